@@ -36,6 +36,7 @@
 #include "editing/typeahead.h"
 #include "excmd/cmdcontext.h"
 #include "excmd/cmdline.h"
+#include "excmd/docmd.h"
 #include "excmd/tags.h"
 #include "pattern/includesearch.h"
 #include "pattern/regexp.h"
@@ -986,7 +987,11 @@ static void scan_function(void)
     char_u zero[] = "0";
     char_u *args[2] = {zero, base};
     pos_rec pos = current_window->cursor;
+    // The completion goes on in this window and text when the function
+    // returns: it may not change them.
+    ++excmd_state.text_lock_depth;
     list_rec *l = script_call_list(func, 2, args, 0);
+    --excmd_state.text_lock_depth;
     current_window->cursor = pos;
     mem_free(base);
     if (l == nullptr)
@@ -1530,7 +1535,11 @@ static int start_completion(void)
         char_u empty[] = "";
         char_u *args[2] = {one, empty};
         pos_rec pos = wp->cursor;
+        // wp and its line are used after the call: the text and the windows
+        // are locked while it runs.
+        ++excmd_state.text_lock_depth;
         int32_t col = script_call_number(func, 2, args, 0);
+        --excmd_state.text_lock_depth;
         wp->cursor = pos;
         if (col < 0 || col > static_cast<int32_t>(curs))
             col = static_cast<int32_t>(curs);

@@ -23,10 +23,22 @@
 #include "script/vars.h"
 #include "script/vvars.h"
 
-// The target of ":redir => var": NULL when none is active.
-static lvalue_rec *redir_lvalue;
-static char_u *redir_end;
+// The target of ":redir => var", kept as its text: every append finds it
+// again (the script may have unlet, replaced or locked what it named).
+// The subscripts are those the first parse evaluated, written as values:
+// an append runs no user code. NULL when none is active.
 static char_u *redir_var_name;
+// The running call whose l: or a: the target is in (NULL: another scope);
+// appends made while other calls run still address that one's variables.
+static func_call_rec *redir_call;
+// That call has returned: its variables are gone.
+static int16_t redir_call_ended;
+// An append is being made: text output meanwhile (its error message, what
+// a function in an index writes) is not appended.
+static int16_t redir_busy;
+// Counts the redirections begun, to know one ended and another begun by
+// user code that an append ran.
+static uint32_t redir_serial;
 
 // The chains of running calls set aside, the last one first.
 static func_call_rec *set_aside_head;
@@ -322,22 +334,61 @@ void var_set_string_by_name(const char_u *name, const char_u *value)
     clear_tv(&tv);
 }
 
-// Assigns text with op to the redirection target; 0 when that gave an error.
-static int redir_assign(char_u *text, const char *op)
+// Parses the redirection target again and assigns text to it with op
+// ("=" or "."); at the start (begin) it also learns whether the target is
+// in the running call's scope and keeps the target's resolved text. 0 when
+// that gave an error.
+static int redir_assign(char_u *text, const char *op, int begin)
 {
+    // The parse may run user code that ends the redirection: it reads a copy.
+    char_u *name = str_dup(redir_var_name);
+    if (name == nullptr)
+        return 0;
     tv_rec tv = {};
     tv.type = TV_STRING;
     tv.vval.string = text;
-    int saved = msg_state.emsg_was_shown;
-    msg_state.emsg_was_shown = 0;
-    lvalue_assign(redir_lvalue, redir_end, &tv, 1, reinterpret_cast<const char_u *>(op));
-    int failed = msg_state.emsg_was_shown;
-    msg_state.emsg_was_shown = static_cast<int16_t>(saved || failed);
+    int saved_called = msg_state.emsg_was_called;
+    msg_state.emsg_was_called = 0;
+    ++redir_busy;
+    func_call_rec *saved_call = current_func_call;
+    if (redir_call != nullptr)
+        current_func_call = redir_call;
+    lvalue_rec lv;
+    grow_array_rec resolved;
+    grow_array_init_sized(1, 40, &resolved);
+    char_u *end = lvalue_parse_resolved(name, &tv, &lv, 0, 0, 0, FNE_CHECK_START, begin ? &resolved : nullptr);
+    if (end == nullptr || lv.name == nullptr) {
+        // An index out of the List's range fails without a message in ":let".
+        if (!msg_state.emsg_was_called && lv.list != nullptr)
+            emsg_show_long("E684: list index out of range: %ld", lv.index1);
+        else if (!msg_state.emsg_was_called)
+            emsg_show("E474: Invalid argument");
+    } else if (*end != 0) {
+        emsg_show("E488: Trailing characters");
+    } else {
+        if (begin && grow_array_append_byte(0, &resolved) && redir_var_name != nullptr) {
+            mem_free(redir_var_name);
+            redir_var_name = static_cast<char_u *>(resolved.data);
+            grow_array_init_sized(1, 40, &resolved);
+            const char_u *varname = nullptr;
+            int scope = var_table_scope_letter(var_scope_table(lv.name, &varname));
+            redir_call = scope == 'l' || scope == 'a' ? current_func_call : nullptr;
+        }
+        lvalue_assign(&lv, end, &tv, 1, reinterpret_cast<const char_u *>(op));
+    }
+    lvalue_clear(&lv);
+    grow_array_clear(&resolved);
+    current_func_call = saved_call;
+    --redir_busy;
+    mem_free(name);
+    int failed = msg_state.emsg_was_called;
+    msg_state.emsg_was_called = static_cast<int16_t>(saved_called || failed);
     return !failed;
 }
 
 int redir_to_var_begin(const char_u *name, int append)
 {
+    redir_to_var_end();
     if (!is_name_start_char(*name)) {
         emsg_show("E474: Invalid argument");
         return 0;
@@ -345,50 +396,49 @@ int redir_to_var_begin(const char_u *name, int append)
     redir_var_name = str_dup(name);
     if (redir_var_name == nullptr)
         return 0;
-    redir_lvalue = static_cast<lvalue_rec *>(mem_alloc_zeroed(sizeof(lvalue_rec)));
-    if (redir_lvalue == nullptr) {
-        redir_to_var_end();
-        return 0;
-    }
-    redir_end = lvalue_parse(redir_var_name, nullptr, redir_lvalue, 0, 0, 0, FNE_CHECK_START);
-    if (redir_end == nullptr || redir_lvalue->name == nullptr || *redir_end != 0) {
-        const char *msg = redir_end != nullptr && *redir_end != 0 ? "E488: Trailing characters" : "E474: Invalid argument";
-        redir_to_var_end();
-        emsg_show(msg);
-        return 0;
-    }
+    ++redir_serial;
     static char_u empty[1];
-    if (!redir_assign(empty, append ? "." : "=")) {
+    if (!redir_assign(empty, append ? "." : "=", 1)) {
         redir_to_var_end();
         return 0;
     }
-    // Later appends address the entry that now exists.
-    mem_free(redir_lvalue->new_key);
-    redir_lvalue->new_key = nullptr;
     return 1;
 }
 
 void redir_to_var_append(int len, const char_u *text)
 {
-    if (redir_lvalue == nullptr)
+    if (redir_var_name == nullptr || redir_busy > 0)
         return;
+    if (redir_call_ended) {
+        ++redir_busy;
+        emsg_show_str("E121: Undefined variable: %s", reinterpret_cast<const char *>(redir_var_name));
+        --redir_busy;
+        redir_to_var_end();
+        return;
+    }
     char_u *copy = len == -1 ? str_dup(text) : str_dup_len(static_cast<uint32_t>(len), text);
     if (copy == nullptr)
         return;
-    int ok = redir_assign(copy, ".");
+    uint32_t serial = redir_serial;
+    int ok = redir_assign(copy, ".", 0);
     mem_free(copy);
-    if (!ok)
+    // A redirection that the append's user code began is not ended for it.
+    if (!ok && serial == redir_serial)
         redir_to_var_end();
+}
+
+void redir_to_var_call_ended(func_call_rec *fc)
+{
+    if (redir_var_name != nullptr && redir_call == fc) {
+        redir_call = nullptr;
+        redir_call_ended = 1;
+    }
 }
 
 void redir_to_var_end(void)
 {
-    if (redir_lvalue != nullptr) {
-        lvalue_clear(redir_lvalue);
-        mem_free(redir_lvalue);
-        redir_lvalue = nullptr;
-    }
     mem_free(redir_var_name);
     redir_var_name = nullptr;
-    redir_end = nullptr;
+    redir_call = nullptr;
+    redir_call_ended = 0;
 }

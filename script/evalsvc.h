@@ -44,3 +44,7 @@ void var_set_string_by_name(const char_u *name, const char_u *value);
 // ":redir => name" (append: "=>>"); 1 when the redirection started.
 int redir_to_var_begin(const char_u *name, int append);
 void redir_to_var_end(void);
+// A call returns: a redirection to one of its variables has lost its target
+// (the next append gives the error and ends it).
+struct func_call_rec;
+void redir_to_var_call_ended(func_call_rec *fc);

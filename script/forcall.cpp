@@ -110,7 +110,13 @@ static int assign_target(for_info_rec *fi, char_u *arg, tv_rec *tv)
         let_assign_plain_name(arg, arg + fi->target_length, tv, 1, nullptr);
         return 1;
     }
-    return ex_let_vars(arg, tv, 1, fi->semicolon, fi->target_count, nullptr);
+    // An index expression of the target may remove the item tv is in: the
+    // value is assigned from a copy.
+    tv_rec copy;
+    copy_tv(tv, &copy);
+    int ok = ex_let_vars(arg, &copy, 1, fi->semicolon, fi->target_count, nullptr);
+    clear_tv(&copy);
+    return ok;
 }
 
 int for_next_item(for_info_rec *fi, char_u *arg)
@@ -148,14 +154,12 @@ void ex_call(excmd_arg_rec *eap)
 {
     char_u *arg = eap->arg;
     func_target_rec target = {};
-    char_u *tofree = func_name_translate(&arg, eap->skip, TFN_INT, &target);
-    mem_free(target.new_key);
-    target.new_key = nullptr;
-    if (tofree == nullptr)
-        return;
     // The Dictionary of a member stays while the function runs.
-    if (target.dict != nullptr)
-        ++target.dict->refcount;
+    char_u *tofree = func_name_translate(&arg, eap->skip, TFN_INT, &target);
+    if (tofree == nullptr) {
+        func_target_clear(&target);
+        return;
+    }
     int len = static_cast<int>(std::strlen(reinterpret_cast<char *>(tofree)));
     char_u *funcref_name = nullptr;
     char_u *name = funcref_resolve_name(tofree, &len, &funcref_name);
@@ -197,7 +201,7 @@ void ex_call(excmd_arg_rec *eap)
             }
         }
     }
-    dict_release(target.dict);
+    func_target_clear(&target);
     mem_free(funcref_name);
     mem_free(tofree);
 }

@@ -20,6 +20,7 @@
 #include "script/condloop.h"
 #include "script/except.h"
 #include "script/eval.h"
+#include "script/evalsvc.h"
 #include "script/scriptid.h"
 #include "script/value.h"
 #include "script/vars.h"
@@ -409,6 +410,7 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
         --msg_state.msg_no_enter_count;
     }
     msg_state.emsg_was_shown |= saved_error;
+    redir_to_var_call_ended(fc);
     current_func_call = fc->caller;
     // The scopes live on while a value still refers to them.
     dict_release(fc->arg_vars);

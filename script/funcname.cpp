@@ -13,6 +13,25 @@
 #include "script/scriptid.h"
 #include "script/value.h"
 
+void func_target_clear(func_target_rec *fdp)
+{
+    dict_release(fdp->dict);
+    mem_free(fdp->new_key);
+    mem_free(fdp->item_key);
+    std::memset(fdp, 0, sizeof *fdp);
+}
+
+void func_target_find_again(func_target_rec *fdp)
+{
+    if (fdp->dict == nullptr || fdp->item_key == nullptr)
+        return;
+    fdp->item = dict_lookup(fdp->dict, fdp->item_key, -1);
+    if (fdp->item == nullptr) {
+        fdp->new_key = fdp->item_key;
+        fdp->item_key = nullptr;
+    }
+}
+
 char_u *func_name_translate(char_u **pp, int skip, int flags, func_target_rec *fdp)
 {
     if (fdp != nullptr)
@@ -62,11 +81,14 @@ char_u *func_name_translate(char_u **pp, int skip, int flags, func_target_rec *f
         return nullptr;
     }
     if (lv.target != nullptr) {
-        if (fdp != nullptr) {
+        if (fdp != nullptr && lv.dict != nullptr) {
             fdp->dict = lv.dict;
+            ++fdp->dict->refcount;
             fdp->new_key = lv.new_key;
             lv.new_key = nullptr;
             fdp->item = lv.dict_item;
+            if (fdp->item != nullptr)
+                fdp->item_key = str_dup(fdp->item->key);
         }
         if (lv.target->type == TV_FUNC && lv.target->vval.string != nullptr) {
             name = str_dup(lv.target->vval.string);

@@ -46,12 +46,21 @@ constexpr int TFN_INT = 1;     // names that look like built-in ones are allowed
 constexpr int TFN_QUIET = 2;   // no messages
 
 // What a name naming a Dictionary member found: the Dictionary, a new key
-// (allocated) when the member does not exist, or the existing item.
+// (allocated) when the member does not exist, or the existing item and its
+// key (allocated). The Dictionary comes with a reference of its own (the
+// index expressions of the name may have freed every other one); the
+// record is ended with func_target_clear.
 struct func_target_rec {
     dict_rec *dict;
     char_u *new_key;
     dict_item_rec *item;
+    char_u *item_key;
 };
+// Releases what the record holds and empties it.
+void func_target_clear(func_target_rec *fdp);
+// After user code may have run: the item is looked up again by its key; a
+// key no longer there becomes the new key.
+void func_target_find_again(func_target_rec *fdp);
 
 // Arguments a call takes at most.
 constexpr int MAX_FUNC_ARGS = 20;

@@ -4,10 +4,12 @@
 // ":unlet", ":lockvar" and ":unlockvar".
 #include "script/let.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/charclass.h"
 #include "core/filename.h"
+#include "core/garray.h"
 #include "core/hashtab.h"
 #include "core/main.h"
 #include "core/memory.h"
@@ -132,6 +134,8 @@ void let_assign_plain_name(char_u *name, char_u *end, tv_rec *tv, int copy, cons
 
 void lvalue_clear(lvalue_rec *lp)
 {
+    clear_tv(&lp->container);
+    value_init(&lp->container);
     mem_free(lp->expanded_name);
     lp->expanded_name = nullptr;
     mem_free(lp->new_key);
@@ -337,8 +341,52 @@ static int lvalue_index_list(lvalue_rec *lp, lvalue_subscript *sub)
     return 1;
 }
 
+// Adds to text the subscript sub read with the value it gave: ".key", or
+// "[...]" with a number for a List, a quoted key for a Dictionary.
+static void lvalue_resolve_subscript(grow_array_rec *text, lvalue_rec *lp, lvalue_subscript *sub)
+{
+    if (sub->len >= 0) {
+        grow_array_append_byte('.', text);
+        for (int i = 0; i < sub->len; ++i)
+            grow_array_append_byte(sub->key[i], text);
+        return;
+    }
+    char_u buf[NUMBUFLEN + 2];
+    grow_array_append_byte('[', text);
+    if (lp->target->type == TV_DICT) {
+        grow_array_append_byte('\'', text);
+        for (const char_u *k = get_tv_string_or_empty(&sub->var1); *k != 0; ++k) {
+            if (*k == '\'')
+                grow_array_append_byte('\'', text);
+            grow_array_append_byte(*k, text);
+        }
+        grow_array_append_byte('\'', text);
+    } else {
+        if (!sub->empty1) {
+            std::snprintf(reinterpret_cast<char *>(buf), sizeof buf, "%ld",
+                          static_cast<long>(get_tv_number_or_zero(&sub->var1)));
+            grow_array_append_str(text, buf);
+        }
+        if (lp->is_range) {
+            grow_array_append_byte(':', text);
+            if (!lp->index2_empty) {
+                std::snprintf(reinterpret_cast<char *>(buf), sizeof buf, "%ld",
+                              static_cast<long>(get_tv_number_or_zero(&sub->var2)));
+                grow_array_append_str(text, buf);
+            }
+        }
+    }
+    grow_array_append_byte(']', text);
+}
+
 char_u *lvalue_parse(char_u *name, tv_rec *rettv, lvalue_rec *lp, int unlet, int skip, int quiet,
                      int fne_flags)
+{
+    return lvalue_parse_resolved(name, rettv, lp, unlet, skip, quiet, fne_flags, nullptr);
+}
+
+char_u *lvalue_parse_resolved(char_u *name, tv_rec *rettv, lvalue_rec *lp, int unlet, int skip, int quiet,
+                              int fne_flags, grow_array_rec *resolved)
 {
     std::memset(lp, 0, sizeof *lp);
     if (skip) {
@@ -346,6 +394,14 @@ char_u *lvalue_parse(char_u *name, tv_rec *rettv, lvalue_rec *lp, int unlet, int
         return name_end_find(name, nullptr, nullptr, FNE_INCL_BR | fne_flags);
     }
     char_u *p = lvalue_parse_name(name, lp, unlet, quiet, fne_flags);
+    if (resolved != nullptr && p != nullptr && lp->name != nullptr) {
+        if (lp->expanded_name != nullptr) {
+            grow_array_append_str(resolved, lp->expanded_name);
+        } else {
+            for (const char_u *c = name; c < p; ++c)
+                grow_array_append_byte(*c, resolved);
+        }
+    }
     if (p == nullptr || (*p != '[' && *p != '.') || lp->name == nullptr)
         return p;
 
@@ -360,9 +416,18 @@ char_u *lvalue_parse(char_u *name, tv_rec *rettv, lvalue_rec *lp, int unlet, int
 
     lp->target = &v->value;
     while (*p == '[' || (*p == '.' && lp->target->type == TV_DICT)) {
+        // The container is held before its subscript is read: that may run
+        // user code, and only what the parse holds is still there after.
+        tv_rec held;
+        copy_tv(lp->target, &held);
+        clear_tv(&lp->container);
+        lp->container = held;
+        lp->target = &lp->container;
         lvalue_subscript sub;
         if (!lvalue_read_subscript(&p, rettv, lp, quiet, &sub))
             return nullptr;
+        if (resolved != nullptr)
+            lvalue_resolve_subscript(resolved, lp, &sub);
         if (lp->target->type == TV_DICT) {
             int r = lvalue_index_dict(&p, lp, unlet, quiet, &sub);
             if (r < 0)
@@ -474,7 +539,7 @@ void lvalue_assign(lvalue_rec *lp, char_u *endp, tv_rec *rettv, int copy, const 
         *endp = cc;
         return;
     }
-    int lock = lp->new_key == nullptr ? lp->target->lock : lp->target->vval.dict->lock;
+    int lock = lp->new_key == nullptr ? lp->target->lock : lp->dict->lock;
     if (target_locked(lp, endp, lock))
         return;
     if (lp->is_range) {
@@ -524,7 +589,7 @@ void lvalue_assign(lvalue_rec *lp, char_u *endp, tv_rec *rettv, int copy, const 
         if (di == nullptr)
             return;
         value_init(&di->value);
-        if (!dict_add_item(lp->target->vval.dict, di)) {
+        if (!dict_add_item(lp->dict, di)) {
             mem_free(di);
             return;
         }
@@ -695,24 +760,11 @@ char_u *let_assign_one(char_u *arg, tv_rec *tv, int copy, const char_u *endchars
     return arg_end;
 }
 
-int ex_let_vars(char_u *arg, tv_rec *tv, int copy, int semicolon, int var_count, const char_u *op)
+// The targets of "[...]" one by one from the items of list, a copy made
+// by ex_let_vars (a target's index expression may change the List given).
+static int let_assign_items(char_u *arg, list_rec *list, const char_u *op)
 {
-    if (*arg != '[')
-        return let_assign_one(arg, tv, copy, op, op) != nullptr;
-    if (tv->type != TV_LIST || tv->vval.list == nullptr) {
-        emsg_show("E714: List required");
-        return 0;
-    }
-    int32_t n = list_length(tv->vval.list);
-    if (semicolon == 0 && var_count < n) {
-        emsg_show("E687: Less targets than List items");
-        return 0;
-    }
-    if (var_count - semicolon > n) {
-        emsg_show("E688: More targets than List items");
-        return 0;
-    }
-    list_item_rec *item = tv->vval.list->first;
+    list_item_rec *item = list->first;
     while (*arg != ']') {
         arg = skip_blanks(arg + 1);
         arg = let_assign_one(arg, &item->value, 1, reinterpret_cast<const char_u *>(",;]"), op);
@@ -736,6 +788,34 @@ int ex_let_vars(char_u *arg, tv_rec *tv, int copy, int semicolon, int var_count,
         }
     }
     return 1;
+}
+
+int ex_let_vars(char_u *arg, tv_rec *tv, int copy, int semicolon, int var_count, const char_u *op)
+{
+    if (*arg != '[')
+        return let_assign_one(arg, tv, copy, op, op) != nullptr;
+    if (tv->type != TV_LIST || tv->vval.list == nullptr) {
+        emsg_show("E714: List required");
+        return 0;
+    }
+    int32_t n = list_length(tv->vval.list);
+    if (semicolon == 0 && var_count < n) {
+        emsg_show("E687: Less targets than List items");
+        return 0;
+    }
+    if (var_count - semicolon > n) {
+        emsg_show("E688: More targets than List items");
+        return 0;
+    }
+    // The items are those the List has now: a copy is walked.
+    list_rec *items = list_duplicate(tv->vval.list, 0, 0);
+    if (items == nullptr)
+        return 0;
+    ++items->refcount;
+    // Cut short by an interrupt or lack of memory: no item is assigned.
+    int ok = list_length(items) == n && let_assign_items(arg, items, op);
+    list_release(items);
+    return ok;
 }
 
 // ---- Listing ----

@@ -15,6 +15,11 @@ struct lvalue_rec {
     char_u *name;           // start of the name in the command text; NULL: none
     char_u *expanded_name;  // allocated name after curly-brace expansion
     tv_rec *target;         // the value assigned; NULL for a plain variable
+    // The List or Dictionary last indexed, with a reference of its own: an
+    // index expression may run a function that frees every other (unlets
+    // the variable, removes the item that held it). For a key still to be
+    // added target is this value. Released by lvalue_clear.
+    tv_rec container;
     list_item_rec *list_item;
     list_rec *list;
     int16_t is_range;
@@ -49,6 +54,11 @@ char_u *let_assign_one(char_u *arg, tv_rec *tv, int copy, const char_u *endchars
 // Parses a target into lp; the text after it, or NULL.
 char_u *lvalue_parse(char_u *name, tv_rec *rettv, lvalue_rec *lp, int unlet, int skip, int quiet,
                      int fne_flags);
+// lvalue_parse that also adds to resolved (when not NULL) the target's text
+// with every subscript written as the value its expression gave and a
+// curly-brace name expanded: parsing that text again runs no user code.
+char_u *lvalue_parse_resolved(char_u *name, tv_rec *rettv, lvalue_rec *lp, int unlet, int skip, int quiet,
+                              int fne_flags, grow_array_rec *resolved);
 void lvalue_clear(lvalue_rec *lp);
 void lvalue_assign(lvalue_rec *lp, char_u *endp, tv_rec *rettv, int copy, const char_u *op);
 // tv1 op= tv2; 1 done, 0 after E734.

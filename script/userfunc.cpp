@@ -779,7 +779,7 @@ void ex_function(excmd_arg_rec *eap)
             if (def.target.new_key != nullptr)
                 emsg_show_str("E716: Key not present in Dictionary: %s",
                               reinterpret_cast<const char *>(def.target.new_key));
-            mem_free(def.target.new_key);
+            func_target_clear(&def.target);
             return;
         }
         eap->skip = 1;
@@ -798,13 +798,24 @@ void ex_function(excmd_arg_rec *eap)
             check_new_name(def.name, arg);
         if ((p = take_arg_names(&def, p, arg)) != nullptr) {
             p = take_attributes(&def, p);
-            if (take_body(eap, &def, p) && !def.skip && !msg_state.emsg_was_shown)
+            // Typed body lines may run user code (an <expr> mapping, an
+            // autocommand) and wait for keys, where garbage is collected:
+            // the Dictionary is held and its entry looked up again.
+            tv_rec held = {};
+            held.type = TV_DICT;
+            held.vval.dict = def.target.dict;
+            gc_root_rec hold;
+            gc_root_hold(&hold, &held, 1);
+            int body = take_body(eap, &def, p);
+            gc_root_release(&hold);
+            func_target_find_again(&def.target);
+            if (body && !def.skip && !msg_state.emsg_was_shown)
                 define_function(eap, &def);
         }
     }
     func_free_parts(&def.args, &def.lines);
     mem_free(def.name);
-    mem_free(def.target.new_key);
+    func_target_clear(&def.target);
     msg_state.emsg_was_shown |= saved_error;
 }
 
@@ -815,14 +826,15 @@ void ex_delfunction(excmd_arg_rec *eap)
     char_u *p = eap->arg;
     func_target_rec target;
     char_u *name = func_name_translate(&p, eap->skip, 0, &target);
-    mem_free(target.new_key);
     if (name == nullptr) {
         if (target.dict != nullptr && !eap->skip)
             emsg_show("E718: Funcref required");
+        func_target_clear(&target);
         return;
     }
     if (!excmd_char_ends_cmd(*skip_blanks(p))) {
         mem_free(name);
+        func_target_clear(&target);
         eap->error_message = "E488: Trailing characters";
         return;
     }
@@ -841,4 +853,5 @@ void ex_delfunction(excmd_arg_rec *eap)
             func_free(fp);
     }
     mem_free(name);
+    func_target_clear(&target);
 }
