@@ -630,9 +630,10 @@ static void do_for_each(excmd_arg_rec *eap)
         && buf_refuse_abandon_changed(1, 0, eap->bang, 0, current_buffer))
         return;
     excmd_state.listcmd_busy = 1;
-    arglist_rec *al = window_list(current_window);
     if (idx == CMD_argdo) {
-        for (int i = 0; i < al->entries.count && !interrupt_flag; ++i) {
+        // The commands may close the window or give it another list, and
+        // free the list it had: the count is read anew each time.
+        for (int i = 0; i < window_list(current_window)->entries.count && !interrupt_flag; ++i) {
             if (current_window->arg_index != i || !arglist_is_editing_current(current_window)) {
                 arglist_edit_index(eap, i);
                 if (current_window->arg_index != i)

@@ -15,6 +15,7 @@
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "editing/normal.h"
+#include "excmd/docmd.h"
 #include "pattern/search.h"
 #include "script/evalsvc.h"
 #include "script/fn_handlers.h"
@@ -261,7 +262,11 @@ int searchpair_core(int dir, int flags, linenr_t stop, pos_rec *match_pos, const
             pos_rec here = wp->cursor;
             wp->cursor = pos;
             int err = 0;
+            // The search goes on in wp and its lines: the expression may not
+            // change the text or the windows.
+            ++excmd_state.text_lock_depth;
             int r = expr_eval_bool(skip_copy, &err, nullptr, 0);
+            --excmd_state.text_lock_depth;
             wp->cursor = here;
             if (err) {
                 wp->cursor = save_cursor;
