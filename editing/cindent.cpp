@@ -1847,14 +1847,16 @@ static int cin_brace_indent(const char_u *theline, pos_rec brace, pos_rec cur)
     return s.amount;
 }
 
-// At top level: no enclosing brace or parenthesis.
+// At top level: no enclosing brace or parenthesis.  A line ending in "{"
+// heads a function or a block: the next line (a brace-less "while (x)",
+// say) does not make it the type line of a declaration.
 static int cin_top_level_indent(const char_u *theline, pos_rec cur)
 {
     if (theline[0] == '{')
         return cino.first_open;
     if (cur.lnum < current_buffer->line_store.line_count && !cin_only_comment(theline)
         && !cin_line_ends_in(theline, ":", nullptr) && !cin_line_ends_in(theline, ",", nullptr)
-        && !cin_terminator(theline, 0, 1) && cin_is_function_decl(nullptr, cur.lnum + 1))
+        && !cin_terminator(theline, 1, 1) && cin_is_function_decl(nullptr, cur.lnum + 1))
         return cino.func_type;
     int amount = 0;
     cursor() = cur;

@@ -150,8 +150,13 @@ void format_line_while_typing(int tw, int second_indent, int flags, int format_o
             wp->cursor.col = static_cast<colnr_t>(startcol);
             break;
         }
-        (void)end_foundcol;
         change_end_hide_dollar();
+        int vreplace = (typeahead_state.editor_mode & MODE_VREPLACE_FLAG) != 0;
+        int back_from = startcol;
+        // In Replace mode the blanks dropped at the break go on the Replace
+        // stack below the entries of the word that moves
+        if (!vreplace && startcol > end_foundcol)
+            replace_stack_set_keep(startcol - end_foundcol);
         // the characters after the break that move to the new line
         wp->cursor.col = static_cast<colnr_t>(foundcol);
         while (is_blank(line[wp->cursor.col]) && (!fo_white || static_cast<int>(wp->cursor.col) < startcol))
@@ -159,8 +164,18 @@ void format_line_while_typing(int tw, int second_indent, int flags, int format_o
         startcol -= static_cast<int>(wp->cursor.col);
         if (startcol < 0)
             startcol = 0;
-        if (!fo_white)
+        char_u *moved = nullptr;
+        if (vreplace) {
+            // Virtual Replace keeps the text after the cursor in its place:
+            // the typed part that moves is copied and backspaced over (which
+            // gives back what it replaced), then typed again on the new line
+            moved = str_dup_len(static_cast<size_t>(startcol), line + wp->cursor.col);
+            colnr_t to = fo_white ? wp->cursor.col : static_cast<colnr_t>(foundcol);
+            wp->cursor.col = static_cast<colnr_t>(back_from);
+            insert_backspace_to_col(to);
+        } else if (!fo_white) {
             wp->cursor.col = static_cast<colnr_t>(foundcol);
+        }
         int16_t saved_mode = typeahead_state.editor_mode;
         if (!(typeahead_state.editor_mode & MODE_INSERT))
             typeahead_state.editor_mode = MODE_INSERT;
@@ -169,6 +184,7 @@ void format_line_while_typing(int tw, int second_indent, int flags, int format_o
                       (flags & INSCHAR_COM_LIST) ? second_indent : insert_state.insert_saved_indent);
         typeahead_state.editor_mode = saved_mode;
         insert_state.insert_saved_indent = 0;
+        replace_stack_set_keep(0);
         if (first_line) {
             if (!(flags & INSCHAR_COM_LIST)) {
                 if (second_indent < 0 && format_option_has('n'))
@@ -178,10 +194,16 @@ void format_line_while_typing(int tw, int second_indent, int flags, int format_o
             }
             first_line = 0;
         }
-        size_t len = ulen(ml_get_cursor_line());
-        wp->cursor.col = static_cast<colnr_t>(wp->cursor.col + startcol);
-        if (static_cast<size_t>(wp->cursor.col) > len)
-            wp->cursor.col = static_cast<colnr_t>(len);
+        if (vreplace) {
+            if (moved != nullptr)
+                line_insert_bytes_at_cursor(moved);
+            mem_free(moved);
+        } else {
+            size_t len = ulen(ml_get_cursor_line());
+            wp->cursor.col = static_cast<colnr_t>(wp->cursor.col + startcol);
+            if (static_cast<size_t>(wp->cursor.col) > len)
+                wp->cursor.col = static_cast<colnr_t>(len);
+        }
         broke = 1;
         lineedit_state.ai_indent_pending = 0;
         lineedit_state.si_indent_done = lineedit_state.si_may_indent = lineedit_state.si_may_indent_back = 0;
@@ -490,14 +512,16 @@ void format_auto_paragraph(int trailing_blank, int previous_line)
     format_remove_added_space(0);
     const char_u *line = ml_get_cursor_line();
     int at_end = line[wp->cursor.col] == 0;
-    // (also inside the line: formatting now would break the line at the
-    // blank just typed, and the blank would be lost)
-    if (*line != 0 && !trailing_blank && wp->cursor.col > 0) {
+    // After a blank typed at the end of the line the user may go on typing
+    // a word: formatting now would drop the blank.  The same holds in front
+    // of a blank (a word typed before the text of the line).  Between two
+    // words the blank splits them, and the paragraph is formatted.
+    if (*line != 0 && !trailing_blank && (at_end || is_blank(line[wp->cursor.col])) && wp->cursor.col > 0) {
         colnr_t col = wp->cursor.col - 1;
         if (format_option_has('1') && !is_blank(line[col]) && col > 0)
             --col;
         if (is_blank(line[col]))
-            return;   // the user may go on typing a word
+            return;
     }
     if (format_option_has('c') && !format_option_has('t')
         && comment_leader_length(line, nullptr, 0) == 0)

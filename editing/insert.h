@@ -10,6 +10,9 @@ int replace_stack_push(int c);
 // Makes room for n more bytes; FALSE (and the out-of-memory message) when
 // the stack cannot grow.
 int replace_stack_room(uint32_t n);
+// Makes the next pushes go below the n top bytes (the entries of a word
+// that a line break moves); 0 ends that.
+void replace_stack_set_keep(int n);
 // The top byte, -1 when empty.
 int replace_stack_pop(void);
 // Removes the n-th separating 0 from the top, joining two entries.

@@ -1,5 +1,6 @@
 // The Replace stack: every character typed in Replace mode pushes a 0 and
 // then the bytes it overwrote, so that Backspace can put them back.
+#include <cassert>
 #include <cstring>
 
 #include "core/memory.h"
@@ -48,6 +49,12 @@ int replace_stack_push(int c)
     *p = (char_u)c;
     ++replace_stack_used;
     return 1;
+}
+
+void replace_stack_set_keep(int n)
+{
+    assert(n >= 0 && n <= INT16_MAX);
+    replace_stack_keep = (int16_t)n;
 }
 
 int replace_stack_pop(void)

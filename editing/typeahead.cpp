@@ -398,19 +398,30 @@ static void fetch_find_mapping(fetch_rec *st)
           && !(typeahead_state.editor_mode == 0x201 && (c1 == 13 || c1 == ' '))
           && typeahead_state.editor_mode != 0x300 && typeahead_state.editor_mode != 0x800))
         return;
-    int translate = c1 != K_SPECIAL && opt_global.p_lmap != nullptr && *opt_global.p_lmap != 0 && !typeahead_state.key_stuffed;
-    int nolmap = c1 == K_SPECIAL;
-    int idx = (st->state & 0x1007) ? c1 : (c1 ^ 0x80);
+    // 'langmap' gives typed keys their Normal-mode meaning before the list
+    // of candidates is picked; keys typed as text (Insert, Command-line,
+    // language mappings) and the bytes of special keys stay as they are
+    int translate = opt_global.p_lmap != nullptr && *opt_global.p_lmap != 0 && !typeahead_state.key_stuffed
+                    && (st->state & 0x1007) != 0;
+    int first = c1 == K_SPECIAL ? c1 : lmap_byte(c1, translate);
+    int idx = (st->state & 0x1007) ? first : (first ^ 0x80);
     for (int local = 1; local >= 0 && st->match_len != -2; --local) {
         for (mapping_rec *mp = map_list(local, idx); mp != nullptr; mp = mp->next) {
-            if (mp->lhs[0] != lmap_byte(c1, translate && !nolmap) || !(mp->modes & st->state))
+            if (mp->lhs[0] != first || !(mp->modes & st->state))
                 continue;
             if ((mp->modes & 0x20) && typeahead_state.typeahead.mapped_length != 0)
                 continue;
             int j = 1;
+            int special_left = c1 == K_SPECIAL ? 2 : 0;   // key bytes after a 0x80
             for (; j < mp->lhs_len && j < typeahead_state.typeahead.length; ++j) {
                 int b = tp[j];
-                if (mp->lhs[j] != lmap_byte(b, translate))
+                if (special_left > 0)
+                    --special_left;
+                else if (b == K_SPECIAL)
+                    special_left = 2;
+                else
+                    b = lmap_byte(b, translate);
+                if (mp->lhs[j] != b)
                     break;
             }
             if (j == mp->lhs_len || (j == typeahead_state.typeahead.length && j < mp->lhs_len)) {

@@ -260,15 +260,28 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
             typeahead_state.editor_mode = MODE_CONFIRM;
             ++msg_state.msg_no_enter_count;
             ++typeahead_state.no_mapping_count;
-            // The question takes the last row without scrolling the screen.
+            // The question takes the last row without scrolling the screen:
+            // one too long for it loses its middle to "..." (as 'shortmess'
+            // "T" shortens messages, here always), so that the match stays
+            // in sight.
             int16_t saved_keep_scroll = msg_state.msg_keep_scroll;
             msg_state.msg_keep_scroll = 0;
             msg_begin();
+            int q_attr = highlight_state.hl_occasion_attrs[hl_occasion_index('r')];
+            static const char q_head[] = "replace with ";
+            static const char q_tail[] = " (y/n/a/q/l/^E/^Y)?";
+            size_t sub_len = std::strlen(reinterpret_cast<const char *>(run->sub));
+            auto *question = static_cast<char_u *>(lalloc(sizeof q_head + sub_len + sizeof q_tail, 1));
+            if (question != nullptr) {
+                std::memcpy(question, q_head, sizeof q_head - 1);
+                std::memcpy(question + sizeof q_head - 1, run->sub, sub_len);
+                std::memcpy(question + sizeof q_head - 1 + sub_len, q_tail, sizeof q_tail);
+                char_u *shortened = msg_truncate_copy(1, question);
+                msg_put_str_attr(shortened != nullptr ? shortened : question, q_attr);
+                mem_free(shortened);
+                mem_free(question);
+            }
             msg_state.msg_keep_scroll = saved_keep_scroll;
-            msg_put_str_attr(reinterpret_cast<const char_u *>("replace with "), highlight_state.hl_occasion_attrs[hl_occasion_index('r')]);
-            msg_put_str_attr(run->sub, highlight_state.hl_occasion_attrs[hl_occasion_index('r')]);
-            msg_put_str_attr(reinterpret_cast<const char_u *>(" (y/n/a/q/l/^E/^Y)?"),
-                             highlight_state.hl_occasion_attrs[hl_occasion_index('r')]);
             msg_clear_to_end();
             // the cursor waits on the match, not after the question
             saved_block = redraw_block_count;
