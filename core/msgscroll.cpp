@@ -256,8 +256,12 @@ void msg_early_keep(int len, int attr, const char_u *s)
 
 void msg_early_show(void)
 {
+    // the text went to the redirections when it was first written
+    int16_t paused = msgscroll_state.redir_paused;
+    msgscroll_state.redir_paused = 1;
     for (msg_early_rec *mp = msgscroll_state.msg_early_first; mp != nullptr; mp = mp->next)
         msg_put_str_attr(mp->text, mp->attr);
+    msgscroll_state.redir_paused = paused;
     msg_early_free();
 }
 
