@@ -222,6 +222,7 @@ void msg_begin(void)
     msg_state.msg_kept_text = nullptr;
 
     if (msg_state.msg_keep_scroll == 0 && termout_state.full_screen_active) {
+        msg_scrollback_end_line();
         msg_state.msg_cursor_row = msg_state.cmdline_first_row;
         msg_state.msg_cursor_col = static_cast<int16_t>(msg_state.msg_right_to_left ? opt_global.p_co - 1 : 0);
     } else if (msg_state.msg_line_has_text) {
@@ -342,9 +343,13 @@ void msg_put_str_len_attr(int len, int attr, const char_u *s)
     if (msgscroll_state.msg_lines_scrolled && !msg_state.msg_scrolled_ignore)
         msgscroll_state.msg_enter_pending = 1;
     msg_state.msg_any_written = 1;
-    if (msg_use_plain_output())
+    if (msg_use_plain_output()) {
+        // before the screen exists the text goes to the console, which
+        // the screen covers once it is there: it is kept to be shown on it
+        if (main_state.startup_state == 2)
+            msg_early_keep(len, attr, s);
         msg_plain_write(len, s);
-    else
+    } else
         msg_screen_write(len, attr, 0, s);
 }
 

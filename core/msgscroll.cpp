@@ -228,6 +228,54 @@ void msg_plain_write(int len, const char_u *s)
     msg_state.msg_line_has_text = 1;
 }
 
+// The start-up text kept is bounded: a start that writes more (a high
+// 'verbose') shows the first part again.
+static constexpr int32_t MSG_EARLY_MAX_BYTES = 65536;
+
+void msg_early_keep(int len, int attr, const char_u *s)
+{
+    size_t n = 0;
+    while ((len < 0 || n < static_cast<size_t>(len)) && s[n] != 0)
+        ++n;
+    if (n == 0 || msgscroll_state.msg_early_bytes + static_cast<int32_t>(n) > MSG_EARLY_MAX_BYTES)
+        return;
+    auto *mp = static_cast<msg_early_rec *>(lalloc(static_cast<uint32_t>(sizeof(msg_early_rec) + n), 0));
+    if (mp == nullptr)
+        return;
+    mp->next = nullptr;
+    mp->attr = static_cast<int16_t>(attr);
+    std::memcpy(mp->text, s, n);
+    mp->text[n] = 0;
+    if (msgscroll_state.msg_early_last != nullptr)
+        msgscroll_state.msg_early_last->next = mp;
+    else
+        msgscroll_state.msg_early_first = mp;
+    msgscroll_state.msg_early_last = mp;
+    msgscroll_state.msg_early_bytes += static_cast<int32_t>(n);
+}
+
+void msg_early_show(void)
+{
+    // the text went to the redirections when it was first written
+    int16_t paused = msgscroll_state.redir_paused;
+    msgscroll_state.redir_paused = 1;
+    for (msg_early_rec *mp = msgscroll_state.msg_early_first; mp != nullptr; mp = mp->next)
+        msg_put_str_attr(mp->text, mp->attr);
+    msgscroll_state.redir_paused = paused;
+    msg_early_free();
+}
+
+void msg_early_free(void)
+{
+    while (msgscroll_state.msg_early_first != nullptr) {
+        msg_early_rec *mp = msgscroll_state.msg_early_first->next;
+        mem_free(msgscroll_state.msg_early_first);
+        msgscroll_state.msg_early_first = mp;
+    }
+    msgscroll_state.msg_early_last = nullptr;
+    msgscroll_state.msg_early_bytes = 0;
+}
+
 // 1 when byte c at column col (with a pending run of cells) needs a scroll
 // before it can be written on the last row.
 static int msg_needs_scroll(int c, int cells)
@@ -285,10 +333,15 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
                 ++p;
             run = p;
             saved = p;
-            if (opt_global.p_more && msgscroll_state.msg_lines_left > 0) {
-                --msgscroll_state.msg_lines_left;
+            // The count of lines still to pass before the prompt: 0 (left
+            // so by the prompt, or by a command line that starts at the top)
+            // gives the prompt at this line already; -1 counts nothing.
+            // What is written after a quit is not paged.
+            if (opt_global.p_more && msgscroll_state.msg_lines_left >= 0) {
+                if (msgscroll_state.msg_lines_left > 0)
+                    --msgscroll_state.msg_lines_left;
                 if (msgscroll_state.msg_lines_left == 0 && typeahead_state.editor_mode != MODE_HITRETURN && !msgscroll_state.msg_more_disabled &&
-                    main_state.ex_mode_flag == 0) {
+                    !msgscroll_state.msg_more_quit && main_state.ex_mode_flag == 0) {
                     if (msg_more_prompt(0)) {
                         // the dialog's buttons are written again below the text
                         p = dialog_state.dialog_text_tail != nullptr ? dialog_state.dialog_text_tail : p;
@@ -340,8 +393,14 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
             run = p;
     }
     msg_screen_flush_run(attr, p, run, &cells);
-    if (opt_global.p_more && !redraw)
-        msg_scrollback_save(attr, 0, &saved_col, p, &saved);
+    if (opt_global.p_more && !redraw) {
+        // Text that filled its row to the end wrapped: the saved piece ends
+        // its screen line, as when the wrap came inside the text (a
+        // command line drawn a key at a time ends its rows so).
+        int wrapped = p > s && p[-1] != '\n' && p[-1] != '\r' && p[-1] != '\b' && p[-1] != 7
+                      && msg_state.msg_cursor_col == (rtl ? opt_global.p_co - 1 : 0);
+        msg_scrollback_save(attr, wrapped, &saved_col, p, &saved);
+    }
     msg_check_last_line();
 }
 
@@ -377,6 +436,12 @@ void msg_scrollback_save(int attr, int line_end, int *col, const char_u *end,
     *col = 0;
 }
 
+void msg_scrollback_end_line(void)
+{
+    if (!msgscroll_state.msg_scrollback_drop_pending && msgscroll_state.msg_scrollback_last != nullptr)
+        msgscroll_state.msg_scrollback_last->line_end = 1;
+}
+
 void msg_scrollback_mark_reset(void) { msgscroll_state.msg_scrollback_drop_pending = 1; }
 
 // The saved message lines are always dropped under memory pressure; they do
@@ -402,6 +467,7 @@ void msg_scrollback_free(void)
 void msgscroll_state_reset(void)
 {
     msg_scrollback_free();
+    msg_early_free();
     msgscroll_state = msgscroll_state_rec{};
 }
 
@@ -444,6 +510,10 @@ void msg_scrollback_show(void)
         return;
     }
     msg_more_prompt('G');
+    // the prompt goes on the last row, below the lines drawn
+    msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
+    msg_state.msg_cursor_col = 0;
+    msg_state.msg_line_has_text = 0;
     msg_wait_enter(0);
 }
 
@@ -481,6 +551,7 @@ static void msg_blank_last_row(void)
 static msg_scrollback_rec *sb_draw_page(msg_scrollback_rec *mp)
 {
     screen_paint_rect(0, static_cast<int>(opt_global.p_lines), 0, static_cast<int>(opt_global.p_co), ' ', ' ', 0);
+    msgscroll_state.msg_page_stale = 0;
     for (int row = 0; mp != nullptr && row < opt_global.p_lines - 1; ++row) {
         mp = msg_scrollback_put_line(row, mp);
         ++msgscroll_state.msg_lines_scrolled;
@@ -496,9 +567,11 @@ int msg_more_prompt(int k)
     busy = 1;
     int old_mode = typeahead_state.editor_mode;
     int result = 0;
-    int page = static_cast<int>(opt_global.p_lines - 1);
-    // the message goes on where it was once the prompt is left
+    // The message goes on where it was once the prompt is left: as many
+    // rows above the last one, when the screen was resized meanwhile (its
+    // rows are kept at the bottom).
     int32_t save_row = msg_state.msg_cursor_row, save_col = msg_state.msg_cursor_col;
+    int32_t save_lines = opt_global.p_lines;
     // The start of the next saved line to draw at the bottom (NULL: the
     // newest saved line is the one shown last).
     msg_scrollback_rec *next_line = nullptr;
@@ -522,6 +595,8 @@ int msg_more_prompt(int k)
             c = ui_get_one_key();
         int count = 0;
         int quit = 0;
+        // the page as the screen is now: it may have been resized meanwhile
+        int page = static_cast<int>(opt_global.p_lines - 1);
         switch (c) {
         case KEY_BS: case 'k': case K_UP: case K_BS:
             count = -1;
@@ -594,7 +669,8 @@ int msg_more_prompt(int k)
                     top = sb_prev_line(top);
                     ++n;
                 }
-                if (count == -1 && screen_insert_rows(0, 0, 1, nullptr, static_cast<int>(opt_global.p_lines))) {
+                if (count == -1 && !msgscroll_state.msg_page_stale
+                    && screen_insert_rows(0, 0, 1, nullptr, static_cast<int>(opt_global.p_lines))) {
                     msg_scrollback_put_line(0, top);
                     next_line = newest;
                 } else {
@@ -627,8 +703,15 @@ int msg_more_prompt(int k)
         msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
         msg_state.msg_cursor_col = msg_state.msg_right_to_left ? static_cast<int16_t>(opt_global.p_co - 1) : 0;
     } else {
-        msg_state.msg_cursor_row = save_row;
-        msg_state.msg_cursor_col = save_col;
+        save_row += opt_global.p_lines - save_lines;
+        if (save_row < 0)
+            save_row = 0;
+        if (save_row > opt_global.p_lines - 1)
+            save_row = opt_global.p_lines - 1;
+        if (save_col > opt_global.p_co - 1)
+            save_col = opt_global.p_co - 1;
+        msg_state.msg_cursor_row = static_cast<int16_t>(save_row);
+        msg_state.msg_cursor_col = static_cast<int16_t>(save_col);
     }
     busy = 0;
     return result;
@@ -642,9 +725,14 @@ void msg_show_hit_enter_text(void)
     opt_global.p_more = 0;
     if (msg_state.msg_line_has_text)
         msg_put_char('\n');
+    int first_row = msg_state.msg_cursor_row;
+    int scrolled = msgscroll_state.msg_lines_scrolled;
     if (interrupt_flag)
         msg_put_str("Interrupt: ");
     msg_put_str_attr("Press ENTER or type command to continue", msg_occasion_attr(OCC_QUESTION));
+    // the rows the text took, up from the last one, where a resize finds them
+    first_row -= msgscroll_state.msg_lines_scrolled - scrolled;
+    msgscroll_state.msg_prompt_rows = static_cast<int16_t>(first_row < opt_global.p_lines ? opt_global.p_lines - first_row : 1);
     if (!msg_use_plain_output())
         msg_clear_to_end();
     opt_global.p_more = static_cast<int16_t>(save_more);
@@ -670,13 +758,20 @@ void msg_repeat_prompt(void)
     } else if (typeahead_state.editor_mode == MODE_EXTERNCMD) {
         screen_place_cursor(msg_state.msg_cursor_row, msg_state.msg_cursor_col);
     } else if (typeahead_state.editor_mode == MODE_HITRETURN || typeahead_state.editor_mode == MODE_SETWSIZE) {
-        if (msg_state.msg_cursor_col == 0 && msg_state.msg_cursor_row > 0)
-            --msg_state.msg_cursor_row;
+        // The rows were kept at the bottom: the old prompt's rows are
+        // blanked and the prompt written again from the last row.
+        int first = static_cast<int>(opt_global.p_lines) - msgscroll_state.msg_prompt_rows;
+        if (first < 0)
+            first = 0;
+        screen_paint_rect(first, static_cast<int>(opt_global.p_lines), 0, static_cast<int>(opt_global.p_co), ' ', ' ', 0);
         msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
         msg_state.msg_cursor_col = 0;
         msg_state.msg_line_has_text = 0;
         msg_show_hit_enter_text();
     }
+    // the rows above the prompt no longer show a page of saved lines:
+    // going back draws the whole page
+    msgscroll_state.msg_page_stale = 1;
 }
 
 void msg_wait_enter(int redraw)
@@ -770,6 +865,7 @@ void msg_wait_enter(int redraw)
     msg_state.emsg_on_screen = 0;
     msgscroll_state.msg_enter_prompt_done = 1;
     msgscroll_state.msg_lines_left = -1;
+    msgscroll_state.msg_page_stale = 0;
     source_context_forget();
 
     if (msg_state.msg_kept_text != nullptr) {

@@ -15,6 +15,14 @@ struct msg_scrollback_rec {
     char_u text[1];    // the piece's bytes and a NUL, inline
 };
 
+// A piece of message text written on the console before the screen
+// existed (start-up), kept to be shown again on the screen.
+struct msg_early_rec {
+    msg_early_rec *next;
+    int16_t attr;
+    char_u text[1];    // the bytes and a NUL, inline
+};
+
 // Editor modes the prompts set.
 constexpr int MODE_HITRETURN = 0x201;
 constexpr int MODE_ASKMORE = 0x300;
@@ -38,6 +46,11 @@ struct msgscroll_state_rec {
     int16_t no_on_the_fly_scroll = 0;     // messages do not scroll the screen as they come
     msg_scrollback_rec *msg_scrollback_last = nullptr; // the newest scroll-back piece
     int16_t msg_scrollback_drop_pending = 0; // the scroll-back goes with the next piece saved
+    int16_t msg_prompt_rows = 0;          // rows the Enter prompt's text takes, the last one included
+    int16_t msg_page_stale = 0;           // resized at a prompt: the rows above it show no page of saved lines
+    msg_early_rec *msg_early_first = nullptr; // start-up text written before the screen, oldest first
+    msg_early_rec *msg_early_last = nullptr;
+    int32_t msg_early_bytes = 0;          // bytes kept in those pieces
 };
 extern msgscroll_state_rec msgscroll_state;
 // Frees the scroll-back and puts the state back to its start-up value.
@@ -67,6 +80,12 @@ int msg_use_plain_output(void);
 // Writes len bytes (-1: all) to standard error (CR before LF), or to
 // standard output in info mode; follows the message column.
 void msg_plain_write(int len, const char_u *s);
+// Keeps len bytes (-1: all) of s in attr, written on the console before
+// the screen existed, to be shown on it again (msg_early_show).
+void msg_early_keep(int len, int attr, const char_u *s);
+// Writes the kept start-up text at the message position and frees it.
+void msg_early_show(void);
+void msg_early_free(void);
 
 // The more prompt, first key k or 0; 1 when it was quit while a console
 // dialog waits (the caller then writes the dialog's buttons again).
@@ -82,6 +101,9 @@ void msg_repeat_prompt(void);
 void msg_scrollback_save(int attr, int line_end, int *col, const char_u *end,
                          const char_u **start);
 void msg_scrollback_mark_reset(void);
+// The newest saved piece ends its screen line: what comes is written from
+// the start of a row again (a message over the command line).
+void msg_scrollback_end_line(void);
 void msg_scrollback_free(void);
 // Registers the dropping of the saved lines with the allocator (start-up).
 void msg_scrollback_register_release(void);

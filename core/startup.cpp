@@ -225,14 +225,10 @@ static void startup_run_initialisations(startup_params_rec *params, const char_u
 // reads the info file.
 static void startup_launch_gui(const startup_params_rec *params)
 {
-    // An error of an initialisation file is no longer the last one (the
-    // executor clears that flag line by line): any shown so far counts.
-    int early_errors = msg_state.emsg_was_shown || msg_state.emsg_ever_shown;
     gui_launch();
-    early_errors |= gui_errors_before_windows();
     if (!gui_state.in_use && params->easy_mode)
         os_exit(1);
-    if (gui_state.in_use && early_errors)
+    if (gui_state.in_use)
         startup_show_early_messages();
 
     if (opt_string_set("jubinfo"))
@@ -269,6 +265,7 @@ static void startup_load_error_file(const startup_params_rec *params)
 static void startup_enter_full_screen(const startup_params_rec *params)
 {
     main_state.startup_state = 1;
+    msg_early_free();
     os_set_starting(1);
     msg_state.msg_no_enter_count = 0;
     if (!main_state.ex_mode_flag)
@@ -480,20 +477,17 @@ int startup_exec_env_var(int compatible, const char_u *name)
 }
 
 // Messages given before the GUI's screen existed went to the terminal that
-// the screen now covers: when there was an error among them (E282 for a
-// "-u" file, an error in an initialisation file), the messages so far are
-// shown again on the screen, and the Enter prompt of the start-up lets them
-// be read.
+// the screen now covers (the output of the initialisation files, E282 for
+// a "-u" file, their errors): they are shown again on the screen, and the
+// Enter prompt of the start-up lets them be read.
 static void startup_show_early_messages(void)
 {
+    if (msgscroll_state.msg_early_first == nullptr)
+        return;
     int16_t blocked = msg_state.msg_history_blocked;
     msg_state.msg_history_blocked = 1;
     msg_begin();
-    for (msg_history_rec *h = msg_state.msg_history_first; h != nullptr; h = h->next) {
-        if (h != msg_state.msg_history_first)
-            msg_put_char('\n');
-        msg_put_printable_attr(h->text, h->attr);
-    }
+    msg_early_show();
     msg_clear_to_end();
     msg_state.msg_history_blocked = blocked;
     msgscroll_state.msg_enter_pending = 1;

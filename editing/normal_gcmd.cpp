@@ -1,6 +1,6 @@
 // The g commands that move by screen rows (gj gk g$), reselect the previous
 // Visual area (gv gV), start Select mode (gh gH g CTRL-H), switch tab pages
-// (gt gT), show old messages (g<), start the format operators (gq gw) and
+// (gt gT), show the last command's output again (g<), start the format operators (gq gw) and
 // edit the file under the cursor (gf gF).
 #include <cstring>
 
@@ -8,6 +8,7 @@
 #include "core/dialog.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/msgscroll.h"
 #include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/fname_cursor.h"
@@ -286,7 +287,7 @@ int normal_g_screen_command(cmdarg_rec *cap)
         return 1;
     case '<':
         if (!oparg_cancel_if_pending(oap))
-            ex_messages();
+            msg_scrollback_show();
         return 1;
     case 'f': case 'F':
         normal_goto_file(cap);

@@ -67,7 +67,7 @@ const char *host_terminal_note(void) { return host_s.terminal_note; }
 
 void host_shutdown(void) { host_be().stop(); }
 
-void host_console_release(void) { host_be().release(); }
+void host_console_release(int new_row) { host_be().release(new_row); }
 
 void host_console_reclaim(void) { host_be().reclaim(); }
 

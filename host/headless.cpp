@@ -436,6 +436,7 @@ static void headless_wait(int timeout)
 }
 
 static void headless_nothing(void) {}
+static void headless_release(int) {}
 
 static void headless_set_title(const char *) {}
 
@@ -511,7 +512,7 @@ const host_backend_rec host_headless_backend = {
     headless_dialog_rows,
     headless_ask_text,
     headless_popup_menu,
-    headless_nothing,
+    headless_release,
     headless_nothing,
     headless_wait_return,
     headless_nothing,

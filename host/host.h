@@ -196,8 +196,10 @@ void host_set_starting(int starting);
 // Leaves the back end: the terminal is restored. Safe to call more than once.
 void host_shutdown(void);
 // The terminal is left for a while (a shell command): cooked mode, normal
-// screen; host_console_reclaim takes it back and repaints. No effect headless.
-void host_console_release(void);
+// screen; with new_row a line break there first, so that what the command
+// writes starts on a row of its own (not after the last prompt).
+// host_console_reclaim takes it back and repaints. No effect headless.
+void host_console_release(int new_row);
 void host_console_reclaim(void);
 // While the terminal is lent: shows the prompt after what a shell command
 // printed and waits for Enter, so the output can be read. 1 when it waited;

@@ -79,7 +79,7 @@ struct host_backend_rec {
     // and gets the answer; message (or null) stands above the box
     int (*ask_text)(const char *title, const char *message, char *buf, size_t size);
     int (*popup_menu)(host_hmenu menu, int x, int y, host_hwnd owner);  // host_track_popup_menu
-    void (*release)(void);                          // host_console_release
+    void (*release)(int new_row);                   // host_console_release
     void (*reclaim)(void);                          // host_console_reclaim
     int (*wait_return)(const char *prompt);         // host_console_wait_return
     void (*stop)(void);                             // host_shutdown

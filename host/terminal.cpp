@@ -195,9 +195,11 @@ static int open_terminal(void)
     }
     if (!in_ok) tty_in = fd;
     if (!out_ok) tty_out = fd;
-    const char *w = !out_ok ? "Jub: Warning: Output is not to a terminal\r\n" : "Jub: Warning: Input is not from a terminal\r\n";
+    // the warning is kept for ":messages" without the line end
+    const char *w = !out_ok ? "Jub: Warning: Output is not to a terminal" : "Jub: Warning: Input is not from a terminal";
     host_s.terminal_note = w;
     raw_write(w, strlen(w));
+    raw_write("\r\n", 2);
     // a moment to read it before the screen is taken over
     struct timespec pause{1, 0};
     while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
@@ -256,11 +258,14 @@ static void host_term_stop(void)
     term_leave();
 }
 
-// The terminal is lent to a shell command: cooked mode, normal screen.
-static void term_release(void)
+// The terminal is lent to a shell command: cooked mode, normal screen,
+// with new_row the cursor on a fresh row there.
+static void term_release(int new_row)
 {
     host_term_flush();
+    int was_active = term_active;
     term_leave();
+    if (was_active && new_row && !hung_up) raw_write("\r\n", 2);
 }
 
 // The terminal is taken back and shown again in full.

@@ -16,9 +16,6 @@ int gui_state_reset(void);
 int gui_not_active();
 // Reads the GUI initialisation files and opens the GUI.
 void gui_setup_shell();
-// 1 when an error was shown before the GUI's windows were opened (a "-U"
-// file that cannot be read, an error in an initialisation file).
-int gui_errors_before_windows(void);
 void gui_apply_guioptions(const char_u *old_value);
 void gui_pointer_follow_window(void);
 

@@ -130,12 +130,6 @@ static void gui_give_up(void)
     clip_init_state(0);
 }
 
-// Set when an error had been shown by the time the windows were opened:
-// it went to the terminal that the GUI's screen then covers.
-static int16_t errors_before_windows;
-
-int gui_errors_before_windows(void) { return errors_before_windows; }
-
 void gui_setup_shell(void)
 {
     if (wingui_state.gui_init_files_depth == 0) {
@@ -156,7 +150,6 @@ void gui_setup_shell(void)
         wingui_state.gui_init_files_depth--;
     }
     if (gui_state.in_use) return;
-    errors_before_windows = msg_state.emsg_ever_shown;
     gui_state.in_use = 1;
     if (!wingui_open_windows()) {
         gui_give_up();

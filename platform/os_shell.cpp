@@ -98,7 +98,9 @@ int os_run_shell(int options, const char_u *cmd)
     const char *shell = reinterpret_cast<const char *>(opt_global.p_sh);
     const char *flag = opt_global.p_shcf != nullptr && *opt_global.p_shcf != '\0' ? reinterpret_cast<const char *>(opt_global.p_shcf) : "-c";
     int result = -1;
-    host_console_release();
+    // The output of a command that is shown starts on a row of its own,
+    // not after the prompt of the one before.
+    host_console_release(!(options & 0x10));
     pid_t pid = spawn_shell(shell, flag, cmd);
     if (pid == 0)
         result = 127;   // the shell could not be started, as a shell says

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Started by a person with standard input or output redirected, the editor
 # works on the terminal it was started from, with a warning kept in the
-# message history: text piped in with "-" is edited, output sent to a file
+# message history (without a line end): text piped in with "-" is edited, output sent to a file
 # still shows the screen. With no terminal at all it says why and fails.
 set -u
 jub=$1
@@ -23,6 +23,9 @@ start_plain st1 "printf 'piped text\\n' | '$jub' $opts -"
 wait_for_text '^piped text' || fail "the text piped in is not shown"
 tmux -L "$sock" send-keys ':messages' Enter
 wait_for_text 'Input is not from a terminal' || fail "no warning in the message history"
+# kept as a line of its own, without the terminal's line end
+grep -qx 'Jub: Warning: Input is not from a terminal *' "$scratch/cap" \
+  || fail "the warning in the message history is not the plain line"
 tmux -L "$sock" send-keys Escape ':w! p.txt' Enter ':qa!' Enter
 for _ in $(seq 300); do [ -f "$scratch/st1" ] && break; sleep 0.1; done
 grep -qx 'status 0' "$scratch/st1" 2>/dev/null || fail "exit: $(cat "$scratch/st1" 2>/dev/null)"
