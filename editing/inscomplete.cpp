@@ -36,6 +36,7 @@
 #include "editing/typeahead.h"
 #include "excmd/cmdcontext.h"
 #include "excmd/cmdline.h"
+#include "excmd/docmd.h"
 #include "excmd/tags.h"
 #include "pattern/includesearch.h"
 #include "pattern/regexp.h"
@@ -986,7 +987,11 @@ static void scan_function(void)
     char_u zero[] = "0";
     char_u *args[2] = {zero, base};
     pos_rec pos = current_window->cursor;
+    // The text is locked while the function runs: the completion goes on
+    // with the line and the window it started in.
+    ++excmd_state.text_lock_depth;
     list_rec *l = script_call_list(func, 2, args, 0);
+    --excmd_state.text_lock_depth;
     current_window->cursor = pos;
     mem_free(base);
     if (l == nullptr)
@@ -1530,7 +1535,9 @@ static int start_completion(void)
         char_u empty[] = "";
         char_u *args[2] = {one, empty};
         pos_rec pos = wp->cursor;
+        ++excmd_state.text_lock_depth;   // as for the call that finds the matches
         int32_t col = script_call_number(func, 2, args, 0);
+        --excmd_state.text_lock_depth;
         wp->cursor = pos;
         if (col < 0 || col > static_cast<int32_t>(curs))
             col = static_cast<int32_t>(curs);
