@@ -224,15 +224,12 @@ static int edit_entry_buffer(const qf_entry_rec *e, int forceit)
     return edit_file_if_abandonable(e->bufnr, nullptr, nullptr, 1, 1, forceit) > 0 ? FAIL : OK;
 }
 
-// TRUE when e is still entry idx of the list ql of qs: the autocommands of
-// a window change or a load may have replaced the list's entries or
-// dropped the list.
-static int entry_still_at(const qf_stack_rec *qs, const qf_list_rec *ql, const qf_entry_rec *e, int32_t idx)
+// TRUE when e is still entry idx of the list ql, the current list of qs:
+// the autocommands of a window change or a load may have replaced the
+// list's entries, dropped the list or made another list current.
+static int entry_still_at(qf_stack_rec *qs, const qf_list_rec *ql, const qf_entry_rec *e, int32_t idx)
 {
-    int in_stack = 0;
-    for (int i = 0; i < qs->list_count; ++i)
-        in_stack |= &qs->lists[i] == ql;
-    if (!in_stack || idx < 1 || idx > ql->count)
+    if (qf_current_list(qs) != ql || idx < 1 || idx > ql->count)
         return 0;
     const qf_entry_rec *p = ql->first;
     for (int32_t i = 1; i < idx; ++i)
@@ -341,7 +338,7 @@ static void jump_to_entry(qf_stack_rec *qs, int dir, int n, int forceit)
             ql->current = old_e;
             ql->index = old_idx;
         }
-    } else if (ok == OK && entry_still_at(qs, ql, e, idx)) {
+    } else if (ok == OK && entry_still_at(qs, ql, e, idx) && (!has_file || current_buffer->number == e->bufnr)) {
         if (current_buffer == old_buf)
             mark_save_context();
         cursor_to_entry(e);
