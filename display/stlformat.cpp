@@ -753,22 +753,24 @@ static void stl_export_items(const stl_render_state *st, hl_item_rec *hltab, hl_
 // STL_MAX_ITEMS entries, or NULL) receive the highlight switches and the
 // tab-page labels, ended by a NULL start. The expressions in the format run
 // in the sandbox with use_sandbox. At most STL_MAX_ITEMS - 1 items are
-// formatted: the rest of a longer format is dropped.
+// formatted: the rest of a longer format is dropped. fmt is copied first:
+// an expression in it may set the option that holds it.
 int stl_render_format(window_rec *wp, char_u *out, int outlen, const char_u *fmt, int use_sandbox, int fill,
                       int maxwidth, hl_item_rec *hltab, hl_item_rec *tabtab)
 {
     assert(out != nullptr && outlen > 0 && wp != nullptr && wp->buffer != nullptr);
-    char_u *expr_fmt = nullptr;
-    if (fmt[0] == '%' && fmt[1] == '!') {
-        expr_fmt = expr_eval_string_sandbox(fmt + 2, nullptr, use_sandbox);
-        fmt = expr_fmt != nullptr ? expr_fmt : reinterpret_cast<const char_u *>("");
-    }
     stl_render_state st;
     st.count = st.depth = 0;
-    st.text = static_cast<char_u *>(lalloc(STL_TEXT_ROOM, 1));
+    char_u *own_fmt = str_dup(fmt);
+    if (own_fmt != nullptr && own_fmt[0] == '%' && own_fmt[1] == '!') {
+        char_u *value = expr_eval_string_sandbox(own_fmt + 2, nullptr, use_sandbox);
+        mem_free(own_fmt);
+        own_fmt = value != nullptr ? value : str_dup(reinterpret_cast<const char_u *>(""));
+    }
+    st.text = own_fmt != nullptr ? static_cast<char_u *>(lalloc(STL_TEXT_ROOM, 1)) : nullptr;
     if (st.text == nullptr) {
         out[0] = 0;
-        mem_free(expr_fmt);
+        mem_free(own_fmt);
         stl_export_items(&st, hltab, tabtab);
         return 0;
     }
@@ -779,7 +781,7 @@ int stl_render_format(window_rec *wp, char_u *out, int outlen, const char_u *fmt
     st.in_insert = (typeahead_state.editor_mode & MODE_INSERT) && wp == current_window;
     st.empty_line = !st.in_insert && *ml_get(st.buf, wp->cursor.lnum, 0) == 0;
     st.empty_buffer = (st.buf->line_store.flags & ML_EMPTY) != 0;
-    st.s = fmt;
+    st.s = own_fmt;
     st.out = st.p = out;
     st.end = out + outlen - 1;
     st.prev_was_item = st.prev_was_flag = 0;
@@ -787,7 +789,7 @@ int stl_render_format(window_rec *wp, char_u *out, int outlen, const char_u *fmt
 
     stl_format_items(&st);
     mem_free(st.text);
-    mem_free(expr_fmt);
+    mem_free(own_fmt);
 
     int width = str_cells(out);
     if (maxwidth > 0 && width > maxwidth)

@@ -151,6 +151,7 @@ void title_refresh(void)
     }
     char_u title[TITLE_BUF_SIZE], icon[TITLE_BUF_SIZE];
     const char_u *title_text = nullptr, *icon_text = nullptr;
+    char_u *title_copy = nullptr;   // 'titlestring' as it is: the icon's format may set it
     building = 1;
     if (opt_global.p_title) {
         int maxlen = 0;
@@ -164,7 +165,7 @@ void title_refresh(void)
         if (*opt_global.p_titlestring == 0)
             title_text = default_title(title, maxlen);
         else if (!(opt_derived.title_icon_format_flags & 0x02))
-            title_text = opt_global.p_titlestring;
+            title_text = title_copy = str_dup(opt_global.p_titlestring);
         else if (format_title_option(title, opt_global.p_titlestring, "titlestring", maxlen))
             title_text = title;
         else
@@ -183,6 +184,7 @@ void title_refresh(void)
     building = 0;
     int changed = title_store_if_changed(title_text, &statusline_state.title_last_shown);
     changed |= title_store_if_changed(icon_text, &statusline_state.icon_last_shown);
+    mem_free(title_copy);
     if (changed)
         title_send_to_window();
 }

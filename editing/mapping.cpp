@@ -731,23 +731,28 @@ int abbr_expand_before_cursor(int key, int col, int mincol, const char_u *line)
         }
     }
     keytext[n] = 0;
+    // An <expr> abbreviation may remove or redefine itself: its flags are
+    // taken before the evaluation.
+    int remap = mp->remap;
+    int silent = mp->silent;
     if (n > 0)
-        typeahead_insert(keytext, 1, 0, 1, mp->silent);
+        typeahead_insert(keytext, 1, 0, 1, silent);
     char_u *evaluated = nullptr;
     const char_u *rhs = mp->rhs;
     if (mp->is_expr) {
         evaluated = map_eval_expr_rhs(mp);
+        mp = nullptr;
         rhs = evaluated == nullptr ? U("") : evaluated;
     }
     int rlen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(rhs)));
     if (rlen > 0)
-        typeahead_insert(rhs, mp->remap, 0, 1, mp->silent);
+        typeahead_insert(rhs, remap, 0, 1, silent);
     mem_free(evaluated);
     char_u *bs = static_cast<char_u *>(mem_alloc(static_cast<size_t>(len) + 1));
     if (bs != nullptr) {
         std::memset(bs, KEY_CTRL_H, static_cast<size_t>(len));
         bs[len] = 0;
-        typeahead_insert(bs, -1, 0, 1, mp->silent);
+        typeahead_insert(bs, -1, 0, 1, silent);
         mem_free(bs);
     }
     // none of it starts an abbreviation: the backspaces, the result and the

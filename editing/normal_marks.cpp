@@ -208,6 +208,9 @@ void normal_colon(cmdarg_rec *cap)
         }
     }
     int16_t old_im = opt_global.p_im;
+    window_rec *old_win = current_window;
+    buffer_rec *old_buf = current_buffer;
+    int old_bufnr = current_buffer->number;
     if (!excmd_run_lines(oap->op_kind != OPKIND_NONE ? EXRUN_KEEP_LINE : 0, nullptr,
                          cmdline_typed_line_getter, nullptr)
         && oap->op_kind != OPKIND_NONE)
@@ -215,7 +218,10 @@ void normal_colon(cmdarg_rec *cap)
     if (opt_global.p_im != old_im)
         normal_state.insert_restart_cmd = opt_global.p_im ? 'i' : 0;
     if (oap->op_kind != OPKIND_NONE) {
-        if (oap->start.lnum > current_buffer->line_store.line_count
+        // The operator's start is in the window and buffer it was given in:
+        // a motion that left them cancels it.
+        if (current_window != old_win || current_buffer != old_buf || current_buffer->number != old_bufnr
+            || oap->start.lnum > current_buffer->line_store.line_count
             || oap->start.col > (colnr_t)std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(oap->start.lnum))))
             oparg_cancel_beep(oap);
     }

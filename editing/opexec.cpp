@@ -22,6 +22,7 @@
 #include "editing/reindent.h"
 #include "editing/typeahead.h"
 #include "excmd/cmdline.h"
+#include "script/evalsvc.h"
 #include "script/funcs.h"
 #include "script/value.h"
 #include "storage/buffer.h"
@@ -656,15 +657,9 @@ void op_call_operatorfunc(oparg_rec *oap)
     current_buffer->changed_end_mark = oap->end;
     if (oap->motion_kind == 0 && !oap->inclusive && !oap->block_mode)
         pos_prev_char_skip_eol(&current_buffer->changed_end_mark);
-    const char *kind = oap->block_mode ? "block" : oap->motion_kind == 1 ? "line" : "char";
-    tv_rec arg;
-    arg.type = TV_STRING;
-    arg.lock = 0;
-    arg.vval.string = const_cast<char_u *>(reinterpret_cast<const char_u *>(kind));
-    tv_rec result;
-    std::memset(&result, 0, sizeof result);
-    int doesrange;
-    if (func_call_dispatch(opt_global.p_opfunc, (int)std::strlen(reinterpret_cast<char *>(opt_global.p_opfunc)), &result, 1, &arg, 0, 0,
-                           &doesrange, 1, nullptr))
-        clear_tv(&result);
+    char_u kind[6];
+    std::strcpy(reinterpret_cast<char *>(kind), oap->block_mode ? "block" : oap->motion_kind == 1 ? "line" : "char");
+    char_u *args[1] = {kind};
+    // Called through a copy of the name: the function may set 'operatorfunc'.
+    script_call_number(opt_global.p_opfunc, 1, args, 0);
 }

@@ -515,10 +515,13 @@ static int fetch_key_code_or_byte(fetch_rec *st)
 }
 
 // Replaces the matched keys by the mapping's right-hand side (evaluated
-// for an <expr> mapping); too deep a recursion flushes everything.
+// for an <expr> mapping); too deep a recursion flushes everything. The
+// expression may remove or redefine the mapping: what is used of it after
+// the evaluation is taken before.
 static int fetch_apply_mapping(fetch_rec *st)
 {
     mapping_rec *best = st->best;
+    st->best = nullptr;
     int match_len = st->match_len;
     if (typeahead_state.typeahead.mapped_length < match_len)
         typeahead_note_typed(match_len - typeahead_state.typeahead.mapped_length,
@@ -540,7 +543,18 @@ static int fetch_apply_mapping(fetch_rec *st)
     }
     char_u *rhs = best->rhs;
     char_u *evaluated = nullptr;
+    int remap = best->remap;
+    int silent = best->silent;
+    int lhs_len = best->lhs_len;
+    const char_u *lhs = best->lhs;
+    char_u *lhs_copy = nullptr;
     if (best->is_expr) {
+        lhs_copy = str_dup_len(static_cast<size_t>(lhs_len), best->lhs);
+        if (lhs_copy == nullptr) {
+            st->c = -1;
+            return FETCH_DONE;
+        }
+        lhs = lhs_copy;
         typeahead_save_rec save;
         typeahead_save_and_clear(&save);
         if (save.fresh_allocated) {
@@ -551,19 +565,21 @@ static int fetch_apply_mapping(fetch_rec *st)
         }
         typeahead_restore_saved(&save);
         rhs = evaluated;
+        best = nullptr;   // the expression may have freed it
     }
     int noremap;
-    if (best->remap != 0)
-        noremap = best->remap;
+    if (remap != 0)
+        noremap = remap;
     else {
-        int n = match_len < best->lhs_len + 1 ? match_len : best->lhs_len + 1;
-        noremap = rhs != nullptr && std::strncmp(reinterpret_cast<char *>(rhs),
-                                                 reinterpret_cast<char *>(best->lhs), static_cast<size_t>(n)) == 0
+        int n = match_len < lhs_len + 1 ? match_len : lhs_len + 1;
+        noremap = rhs != nullptr && std::strncmp(reinterpret_cast<const char *>(rhs),
+                                                 reinterpret_cast<const char *>(lhs), static_cast<size_t>(n)) == 0
             ? -3 : 0;
     }
     int ok = rhs != nullptr && *rhs != 0
-        && typeahead_insert(rhs, noremap, 0, 1, typeahead_state.key_silent || best->silent);
+        && typeahead_insert(rhs, noremap, 0, 1, typeahead_state.key_silent || silent);
     mem_free(evaluated);
+    mem_free(lhs_copy);
     if (!ok) {
         st->c = -1;
         return FETCH_DONE;

@@ -616,11 +616,11 @@ static char_u *read_text_line(FILE *fd)
 
 // Reads one line of plain Ex mode: in silent (batch) mode, or when
 // standard input is not a terminal, from standard input, otherwise key by
-// key. A new line without its line end, or NULL at
-// the end of the input or after an interrupt.
+// key; the Ex mode of a ":normal" reads its keys. A new line without its
+// line end, or NULL at the end of the input or after an interrupt.
 char_u *ex_mode_read_line(int prompt, void *, int indent)
 {
-    if (!main_state.silent_mode && !main_state.ex_lines_piped)
+    if ((!main_state.silent_mode && !main_state.ex_lines_piped) || typeahead_state.normal_cmd_busy > 0)
         return ex_mode_read_typed_line(prompt, indent);
     // As when typed: an interrupt (CTRL-C, or a pattern that used too
     // much memory) ended the command before; the next line runs.
@@ -675,6 +675,7 @@ int ex_batch_read_answer(void)
 
 void ex_mode_loop(int improved)
 {
+    int16_t outer = main_state.ex_mode_flag;
     main_state.ex_mode_flag = static_cast<int16_t>(improved ? 2 : 1);
     if (msg_state.global_cmd_busy)
         return;
@@ -683,6 +684,12 @@ void ex_mode_loop(int improved)
     if (!main_state.silent_mode)
         msg_show("Entering Ex mode.  Type \"visual\" to go to Normal mode.");
     while (main_state.ex_mode_flag) {
+        // Started by ":normal": Ex mode ends with its keys (the Ex mode
+        // that ran the ":normal", if any, goes on).
+        if (typeahead_state.normal_cmd_busy > 0 && typeahead_state.typeahead.length == 0) {
+            main_state.ex_mode_flag = outer;
+            break;
+        }
         msg_state.msg_keep_scroll = 1;
         excmd_state.ex_line_was_empty = 0;
         excmd_state.ex_line_shown = 0;
@@ -692,7 +699,7 @@ void ex_mode_loop(int improved)
         int16_t old_tick = current_buffer->changedtick;
         // Silent Ex mode reads its lines from standard input, with or
         // without line editing.
-        if (improved && !main_state.silent_mode && !main_state.ex_lines_piped)
+        if (improved && ((!main_state.silent_mode && !main_state.ex_lines_piped) || typeahead_state.normal_cmd_busy > 0))
             excmd_run_lines(0, nullptr, cmdline_typed_line_getter, nullptr);
         else
             excmd_run_lines(EXRUN_NO_WAIT, nullptr, ex_mode_read_line, nullptr);

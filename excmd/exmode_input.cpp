@@ -122,11 +122,16 @@ char_u *ex_mode_read_typed_line(int prompt, int indent)
     ++typeahead_state.allow_keys_count;
     interrupt_flag = 0;
     int literal = 0;
+    int keys_ended = 0;
     for (;;) {
         if (!grow_array_reserve(40, &line))
             break;
         int c = typeahead_get_key();
-        if (interrupt_flag) {
+        // The keys of a ":normal" ran out (the end key comes for ever):
+        // the line is abandoned.
+        keys_ended = typeahead_state.normal_cmd_busy > 0 && typeahead_state.typeahead.length == 0
+                     && c == typeahead_state.normal_end_char;
+        if (interrupt_flag || keys_ended) {
             msg_put_char('\n');
             break;
         }
@@ -180,10 +185,10 @@ char_u *ex_mode_read_typed_line(int prompt, int indent)
     }
     --typeahead_state.no_mapping_count;
     --typeahead_state.allow_keys_count;
-    if (!interrupt_flag)
+    if (!interrupt_flag && !keys_ended)
         msg_put_char('\n');   // the next message starts on a new row
     msg_state.emsg_on_screen = 0;
-    if (interrupt_flag) {
+    if (interrupt_flag || keys_ended) {
         grow_array_clear(&line);
         return nullptr;
     }

@@ -224,10 +224,24 @@ static int edit_entry_buffer(const qf_entry_rec *e, int forceit)
     return edit_file_if_abandonable(e->bufnr, nullptr, nullptr, 1, 1, forceit) > 0 ? FAIL : OK;
 }
 
-void qf_jump_to_entry(qf_stack_rec *qs, int dir, int n, int forceit)
+// TRUE when e is still entry idx of the list ql, the current list of qs:
+// the autocommands of a window change or a load may have replaced the
+// list's entries, dropped the list or made another list current.
+static int entry_still_at(qf_stack_rec *qs, const qf_list_rec *ql, const qf_entry_rec *e, int32_t idx)
 {
-    if (qs == nullptr)
-        qs = &qf_global_stack;
+    if (qf_current_list(qs) != ql || idx < 1 || idx > ql->count)
+        return 0;
+    const qf_entry_rec *p = ql->first;
+    for (int32_t i = 1; i < idx; ++i)
+        p = p->next;
+    return p == e;
+}
+
+// qf_jump_to_entry with the stack held. Every step that runs autocommands
+// is followed by a check that the entry is still there; when it is gone
+// the jump ends where it got to.
+static void jump_to_entry(qf_stack_rec *qs, int dir, int n, int forceit)
+{
     qf_list_rec *ql = qf_current_list(qs);
     if (ql == nullptr) {
         emsg_show("E42: No Errors");
@@ -273,6 +287,8 @@ void qf_jump_to_entry(qf_stack_rec *qs, int dir, int n, int forceit)
         }
         if (!opt_global.p_im)
             normal_state.insert_restart_cmd = 0;
+        if (!entry_still_at(qs, ql, e, idx))
+            return;
     }
 
     char_u *saved_swb = nullptr;
@@ -296,31 +312,33 @@ void qf_jump_to_entry(qf_stack_rec *qs, int dir, int n, int forceit)
                 opt_global.p_swb = opt_empty_value;
             }
             current_window->options.p_scrollbind = 0;
-            if (qf_win->location_list_ref != nullptr)
+            if (win_pointer_valid(qf_win) && qf_win->location_list_ref != nullptr)
                 give_location_list(current_window, qs);
         } else {
             window_rec *target = qf_win->location_list_ref != nullptr ? target_from_location_window(qs, e->bufnr)
                                                                       : target_from_quickfix_window(e->bufnr);
             if (target != nullptr && target != current_window)
                 win_switch_to(target);
-            if (qf_win->location_list_ref != nullptr && current_window->location_list == nullptr)
+            if (win_pointer_valid(qf_win) && qf_win->location_list_ref != nullptr
+                && current_window->location_list == nullptr)
                 give_location_list(current_window, qs);
         }
     }
 
     buffer_rec *old_buf = current_buffer;
     linenr_t old_lnum = current_window->cursor.lnum;
-    int ok = OK;
-    if (e->bufnr != 0)
-        ok = edit_entry_buffer(e, forceit);
-    if (ok == FAIL) {
+    int ok = entry_still_at(qs, ql, e, idx);
+    int has_file = ok && e->bufnr != 0;
+    if (has_file && edit_entry_buffer(e, forceit) == FAIL)
+        ok = FAIL;
+    if (has_file && ok == FAIL) {
         if (opened != nullptr && win_pointer_valid(opened) && window_state.first_window != window_state.last_window)
             win_close_window(opened, 1);
-        if (e->bufnr != 0) {
+        if (entry_still_at(qs, ql, old_e, old_idx)) {
             ql->current = old_e;
             ql->index = old_idx;
         }
-    } else {
+    } else if (ok == OK && entry_still_at(qs, ql, e, idx) && (!has_file || current_buffer->number == e->bufnr)) {
         if (current_buffer == old_buf)
             mark_save_context();
         cursor_to_entry(e);
@@ -358,6 +376,20 @@ void qf_jump_to_entry(qf_stack_rec *qs, int dir, int n, int forceit)
         else
             opt_free_str(saved_swb);
     }
+}
+
+void qf_jump_to_entry(qf_stack_rec *qs, int dir, int n, int forceit)
+{
+    if (qs == nullptr)
+        qs = &qf_global_stack;
+    // A window's location lists live as long as a window or a command
+    // holds them: the autocommands of the jump may close the window.
+    int held = qs != &qf_global_stack;
+    if (held)
+        ++qs->refcount;
+    jump_to_entry(qs, dir, n, forceit);
+    if (held)
+        qf_stack_release(&qs);
 }
 
 // ---- Jump commands ----

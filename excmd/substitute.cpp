@@ -424,7 +424,11 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
         }
         current_window->cursor.col = start;
         {
+            // A "\=" expression runs here: the text is locked meanwhile, so
+            // that the line, the match in it and the buffer stay as they are.
+            ++excmd_state.text_lock_depth;
             int n = regsub_for_multiline_match(&run->rm, match_base, run->sub, nullptr, 0, opt_global.p_magic, 1);
+            --excmd_state.text_lock_depth;
             char_u *piece = static_cast<char_u *>(lalloc(static_cast<uint32_t>(n), 1));
             if (piece == nullptr) {
                 run->failed = 1;
