@@ -1133,6 +1133,13 @@ static int popup_level(host_hmenu menu, int col, int row, host_hwnd owner, int d
         host_s.grid = saved;
         draw_box(col, row, static_cast<int>(w), lines, sel);
         for (int k = 0; k < count; k++)
+            if (!usable(k) && !(items[static_cast<size_t>(k)].flags & HOST_MF_SEPARATOR))
+                for (int c = 0; c < static_cast<int>(w); c++) {
+                    // a disabled item is greyed, as in the menu bar
+                    host_cell *cell = host_grid_cell(col + c, row + k);
+                    if (cell) cell->fg = host_rgb(128, 128, 128);
+                }
+        for (int k = 0; k < count; k++)
             if (underline[static_cast<size_t>(k)] >= 0) {
                 host_cell *c = host_grid_cell(col + underline[static_cast<size_t>(k)], row + k);
                 if (c) c->bits |= 0x08;
