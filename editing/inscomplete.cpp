@@ -17,6 +17,7 @@
 #include "core/charclass.h"
 #include "core/filename.h"
 #include "core/garray.h"
+#include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
@@ -29,6 +30,7 @@
 #include "display/screen.h"
 #include "display/window.h"
 #include "display/statusline.h"
+#include "display/termout.h"
 #include "editing/insert.h"
 #include "editing/keys.h"
 #include "editing/lineedit.h"
@@ -103,7 +105,10 @@ static popup_item_rec *compl_popup_items;
 static int compl_popup_item_count;
 static char_u compl_match_ref[31];
 static char_u *compl_file_pattern;   // CTRL-X CTRL-F: the file pattern
-static int compl_key_interrupted;   // complete_check() saw a typed key
+static int compl_key_interrupted;   // a typed key stopped the search
+// Lines a source reads between two looks for a typed key.
+constexpr int GATHER_KEY_POLL_LINES = 200;
+static int gather_key_poll_count;
 
 static const char *const compl_mode_texts[] = {
     " Keyword completion (^N^P)",
@@ -129,6 +134,7 @@ constexpr int MSG_ATTR_ERROR = HLO_ERROR_MSG, MSG_ATTR_QUESTION = HLO_QUESTION,
               MSG_ATTR_WARNING = HLO_WARNING_MSG, MSG_ATTR_NONE = 40;
 
 static size_t slen(const char_u *s) { return std::strlen(reinterpret_cast<const char *>(s)); }
+static int gather_stopped(void);
 
 static void set_mode_msg(int index)
 {
@@ -624,7 +630,7 @@ static void scan_buffer(buffer_rec *buf, int whole_line)
     linenr_t last = buf->line_store.line_count;
     int dir = compl_search_dir;
     if (buf != current_buffer) {
-        for (linenr_t l = dir > 0 ? 1 : last; l >= 1 && l <= last && !interrupt_flag; l += dir) {
+        for (linenr_t l = dir > 0 ? 1 : last; l >= 1 && l <= last && !gather_stopped(); l += dir) {
             if (whole_line)
                 scan_line_whole(buf, l, dir, icase, fname);
             else
@@ -639,7 +645,7 @@ static void scan_buffer(buffer_rec *buf, int whole_line)
     // cursor is, when nothing was typed
     colnr_t after = compl_typed_len > 0 || adding ? sc + 1 : sc;
     if (whole_line) {
-        for (linenr_t i = 0; i < last && !interrupt_flag; ++i) {
+        for (linenr_t i = 0; i < last && !gather_stopped(); ++i) {
             linenr_t l = dir > 0 ? (sl - 1 + 1 + i) % last + 1 : (sl - 1 + last - 1 - i) % last + 1;
             if (l == sl)
                 continue;
@@ -649,12 +655,12 @@ static void scan_buffer(buffer_rec *buf, int whole_line)
     }
     if (dir > 0) {
         scan_line_keywords(buf, sl, after, MAXCOL, dir, icase, fname);
-        for (linenr_t i = 1; i < last && !interrupt_flag; ++i)
+        for (linenr_t i = 1; i < last && !gather_stopped(); ++i)
             scan_line_keywords(buf, (sl - 1 + i) % last + 1, 0, MAXCOL, dir, icase, fname);
         scan_line_keywords(buf, sl, 0, sc, dir, icase, fname);
     } else {
         scan_line_keywords(buf, sl, 0, sc, dir, icase, fname);
-        for (linenr_t i = 1; i < last && !interrupt_flag; ++i)
+        for (linenr_t i = 1; i < last && !gather_stopped(); ++i)
             scan_line_keywords(buf, (sl - 1 + last - i) % last + 1, 0, MAXCOL, dir, icase, fname);
         scan_line_keywords(buf, sl, after, MAXCOL, dir, icase, fname);
     }
@@ -685,7 +691,7 @@ static void scan_dictionary(const char_u *files, int single, int thesaurus)
     int whole_line = compl_submode == 3;
     int icase = opt_global.p_ic && !(opt_global.p_scs && !current_buffer->p_infercase && typed_has_upper());
     const char_u *p = files;
-    while (p != nullptr && *p != '\0' && !interrupt_flag) {
+    while (p != nullptr && *p != '\0' && !gather_stopped()) {
         char_u name[4096];
         size_t n = 0;
         if (single) {
@@ -721,7 +727,7 @@ static void scan_dictionary(const char_u *files, int single, int thesaurus)
         int nfound = 0;
         if (!wild_expand_names(1, WILD_FILES | WILD_SILENT, &found, &nfound, &pat))
             continue;
-        for (int f = 0; f < nfound && !interrupt_flag; ++f) {
+        for (int f = 0; f < nfound && !gather_stopped(); ++f) {
             FILE *fd = std::fopen(reinterpret_cast<const char *>(found[f]), "r");
             if (fd == nullptr)
                 continue;
@@ -731,7 +737,7 @@ static void scan_dictionary(const char_u *files, int single, int thesaurus)
                 scan_note(msg);
             }
             char_u line[COMPL_DICT_LINE + 1];
-            while (!interrupt_flag && std::fgets(reinterpret_cast<char *>(line), sizeof(line), fd) != nullptr) {
+            while (!gather_stopped() && std::fgets(reinterpret_cast<char *>(line), sizeof(line), fd) != nullptr) {
                 size_t l = slen(line);
                 while (l > 0 && (line[l - 1] == '\n' || line[l - 1] == '\r'))
                     line[--l] = '\0';
@@ -924,13 +930,41 @@ int compl_add_script_item(tv_rec *tv)
     return add_script_item(0, tv);
 }
 
+// Notes a key waiting in the input, mappings off, that does not go on
+// with the completion (CTRL-N, CTRL-P, CTRL-X do): the search then stops
+// and the key is read after it.
+static void note_waiting_key(void)
+{
+    if (compl_key_interrupted || interrupt_flag)
+        return;
+    ++typeahead_state.no_mapping_count;
+    int c = typeahead_peek_key();
+    --typeahead_state.no_mapping_count;
+    if (c == KEY_CTRL_C)
+        interrupt_flag = 1;
+    else if (c != 0 && c != 14 && c != 16 && c != 24)
+        compl_key_interrupted = 1;
+}
+
 int compl_poll_keys(void)
 {
-    if (!compl_key_interrupted && !interrupt_flag) {
-        int c = typeahead_peek_key();
-        // a key that goes on with the completion does not stop it
-        if (c != 0 && c != 14 && c != 16 && c != 24)   // CTRL-N, CTRL-P, CTRL-X
-            compl_key_interrupted = 1;
+    note_waiting_key();
+    return compl_key_interrupted || interrupt_flag;
+}
+
+// Called for each line a source reads; TRUE when the search is to stop:
+// on an interrupt (polled every 200 lines), or on a key the user typed
+// meanwhile (looked for every GATHER_KEY_POLL_LINES lines, and only while
+// the completion itself was typed: keys of a mapping, ":normal" or a
+// script going on after it do not stop it).
+static int gather_stopped(void)
+{
+    break_check_every200();
+    if (++gather_key_poll_count >= GATHER_KEY_POLL_LINES) {
+        gather_key_poll_count = 0;
+        ui_poll_interrupt();
+        if (typeahead_state.key_typed && typeahead_state.normal_cmd_busy == 0 && typeahead_state.script_in_level == 0)
+            note_waiting_key();
     }
     return compl_key_interrupted || interrupt_flag;
 }
@@ -1040,7 +1074,7 @@ static void gather_from_complete(void)
     const char_u *cpt = (compl_continue_flags & CONT_LOCAL) ? reinterpret_cast<const char_u *>(".")
                                                              : current_buffer->p_complete;
     const char_u *p = cpt;
-    while (p != nullptr && *p != '\0' && !interrupt_flag) {
+    while (p != nullptr && *p != '\0' && !gather_stopped()) {
         while (*p == ',' || *p == ' ')
             ++p;
         if (*p == '\0')
@@ -1074,7 +1108,7 @@ static void gather_from_complete(void)
                     scan_note(msg);
                     scan_dictionary(b->full_name, 1, 0);
                 }
-                if (interrupt_flag)
+                if (gather_stopped())
                     break;
             }
         } else if (whole_line) {
@@ -1104,7 +1138,7 @@ int compl_include_adding(void) { return (compl_continue_flags & CONT_ADDING) != 
 int compl_include_typed_len(void) { return compl_search_len; }
 int compl_include_sol(void) { return (compl_continue_flags & CONT_SOL) != 0; }
 void compl_scan_note(const char *text) { scan_note(text); }
-int compl_include_poll(void) { return interrupt_flag != 0; }
+int compl_include_poll(void) { return gather_stopped(); }
 
 int compl_add_include_match(int len, const char_u *fname, int dir, int continued, const char_u *word)
 {
@@ -1674,7 +1708,14 @@ int ins_complete(int c)
             compl_start_text = nullptr;
             return 0;
         }
+        // in sight while the sources are searched (CTRL-C stops them)
+        set_extra_msg("-- Searching...", MSG_ATTR_NONE);
+        int16_t saved_block = redraw_block_count;
+        redraw_block_count = 0;
+        screen_draw_mode_msg();
+        redraw_block_count = saved_block;
         set_extra_msg(nullptr, MSG_ATTR_NONE);
+        term_flush_output();
         compl_selected = compl_last_added;
         compl_display_dir = compl_search_dir;
         compl_match_total = gather();
@@ -1689,7 +1730,11 @@ int ins_complete(int c)
     advance(key_count(c), key_inserts_match(c));
     // only the first key stops at the longest common text
     compl_want_longest = 0;
-    if (interrupt_flag) {
+    if (interrupt_flag && !msg_state.global_cmd_busy) {
+        // the CTRL-C that stopped the search is eaten: Insert mode goes on
+        // with the matches found so far
+        if (typeahead_key_available())
+            typeahead_get_key();
         interrupt_flag = 0;
     }
     if (compl_match_total == 0 || compl_ring_head->next == compl_ring_head) {

@@ -248,8 +248,16 @@ int x10_coordinate(unsigned char byte)
 // X10 mouse report: ESC [ M and three bytes, the button code, the column
 // and the row, each plus 32 (cells from 1). The button code has the bits
 // of the SGR form; 3 in its low bits is the release of any button.
+// Its bytes are never below 0x20: such a byte (an ESC that starts the next
+// key, a paste's start) means the report was cut short; what came of it is
+// dropped and the rest is read as what it is.
 int decode_x10_mouse(const unsigned char *buf, int len, term_key_event_rec *ev)
 {
+    for (int i = 3; i < len && i < 6; ++i)
+        if (buf[i] < 0x20) {
+            ev->kind = TERM_KEY_NONE;
+            return i;
+        }
     if (len < 6)
         return 0;
     int b = (buf[3] - 32) & 0xFF;

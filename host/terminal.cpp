@@ -7,6 +7,7 @@
 #include "host/host_charset.h"
 #include "host/term_keys.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -560,6 +561,10 @@ static void host_term_flush(void)
 static bool in_paste;
 static bool paste_after_cr;
 static bool overlay_waiting;   // a dialog or menu waits: the mouse is only theirs
+// Buttons (HOST_MK_ bits) whose press a dialog or menu took and whose
+// release has not come yet: it is dropped when it comes, as the release
+// of a click that closed the overlay must not reach the editor.
+static int overlay_release_drop;
 
 // Modifiers of the key table (0x02 Shift, 0x04 Ctrl, 0x08 Alt) as the
 // host's (1 Shift, 2 Ctrl, 4 Alt).
@@ -601,6 +606,14 @@ static void deliver(const term_key_event_rec &ev)
         host_point pt{col * HOST_CELL_W + HOST_CELL_W / 2, row * HOST_CELL_H + HOST_CELL_H / 2};
         int mods = host_mods(ev.mods);
         int button = ev.button == 1 ? 2 : ev.button == 2 ? 1 : 0;
+        int bit = button == 1 ? HOST_MK_RBUTTON : button == 2 ? HOST_MK_MBUTTON : HOST_MK_LBUTTON;
+        if (ev.action == TERM_MOUSE_PRESS) {
+            overlay_release_drop = 0;
+        } else if (ev.action == TERM_MOUSE_RELEASE && (overlay_release_drop & bit)) {
+            overlay_release_drop &= ~bit;
+            host_s.buttons_down &= ~bit;
+            break;
+        }
         if (overlay_waiting) {
             // A dialog or menu drawn on top takes the presses itself: the
             // toolbar, scroll bars or menu bar under it must not act on
@@ -837,7 +850,19 @@ static bool next_overlay_event(overlay_event *ev)
                 ev->ch = -1;
                 ev->click_col = it->pt.x / HOST_CELL_W;
                 ev->click_row = it->pt.y / HOST_CELL_H;
-                host_s.queue.erase(it);
+                // the press is the overlay's, and so is its release: taken
+                // from the queue when it came in the same read, else
+                // dropped when it comes
+                unsigned up = m == HOST_WM_LBUTTONDOWN ? HOST_WM_LBUTTONUP : HOST_WM_RBUTTONUP;
+                int bit = m == HOST_WM_LBUTTONDOWN ? HOST_MK_LBUTTON : HOST_MK_RBUTTON;
+                size_t at = static_cast<size_t>(it - host_s.queue.begin());
+                auto rel = std::find_if(it + 1, host_s.queue.end(), [up](const host_msg &q) { return q.message == up; });
+                if (rel != host_s.queue.end())
+                    host_s.queue.erase(rel);
+                else
+                    overlay_release_drop |= bit;
+                host_s.buttons_down &= ~bit;
+                host_s.queue.erase(host_s.queue.begin() + static_cast<std::ptrdiff_t>(at));
                 return true;
             }
             if (m == HOST_WM_ENDSESSION) return false;
@@ -1137,6 +1162,13 @@ static int popup_level(host_hmenu menu, int col, int row, host_hwnd owner, int d
         }
         host_s.grid = saved;
         draw_box(col, row, static_cast<int>(w), lines, sel);
+        for (int k = 0; k < count; k++)
+            if (!usable(k) && !(items[static_cast<size_t>(k)].flags & HOST_MF_SEPARATOR))
+                for (int c = 0; c < static_cast<int>(w); c++) {
+                    // a disabled item is greyed, as in the menu bar
+                    host_cell *cell = host_grid_cell(col + c, row + k);
+                    if (cell) cell->fg = host_rgb(128, 128, 128);
+                }
         for (int k = 0; k < count; k++)
             if (underline[static_cast<size_t>(k)] >= 0) {
                 host_cell *c = host_grid_cell(col + underline[static_cast<size_t>(k)], row + k);

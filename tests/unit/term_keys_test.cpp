@@ -255,6 +255,17 @@ TEST(TermKeys, X10MouseReports)
     int used;
     decode("\033[M ", &used);
     EXPECT_EQ(used, 0);
+    // a report cut short by a control byte (here a paste's start after 0,
+    // 1 and 2 of its bytes) is dropped; the paste start is read next
+    for (const char *cut : {"\033[M\033[200~", "\033[M \033[200~", "\033[M !\033[200~"}) {
+        SCOPED_TRACE(cut);
+        term_key_event_rec ev = decode(cut, &used);
+        EXPECT_EQ(ev.kind, TERM_KEY_NONE);
+        EXPECT_EQ(used, static_cast<int>(strlen(cut)) - 6);
+        ev = decode(cut + used, &used);
+        EXPECT_EQ(ev.kind, TERM_KEY_PASTE_START);
+        EXPECT_EQ(used, 6);
+    }
 }
 
 // Not a test on its own: with JUB_TERM_KEYS_PROBE naming a file, reads keys
