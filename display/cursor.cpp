@@ -470,6 +470,7 @@ void view_compute_cursor_line_row(int do_botline, window_rec *wp)
             wp->cursor_line_folded = wp->row_table[i].folded;
         } else if (use_table && past_table) {
             wp->cursor_line_height = 0;
+            wp->cursor_line_folded = (int16_t)fold_closed_at_win(wp->cursor.lnum, NULL, NULL, wp);
         } else {
             wp->cursor_line_height = (int16_t)(wp->cursor.lnum == wp->topline
                 ? line_screen_rows_win(wp->cursor.lnum, 1, wp) + wp->topfill
@@ -550,6 +551,9 @@ void view_compute_cursor_screen_pos(int may_scroll)
     view_scroll_to_cursor();
     if (!(wp->valid_flags & VALID_CROW))
         view_compute_cursor_line_row(0, wp);
+    // (a change of the cursor line, a fold deleted or opened there, keeps
+    // its row but not whether it is folded)
+    view_ensure_cursor_line_height();
     int startcol, vcol, endcol;
     if (wp->cursor_line_folded) {
         startcol = vcol = endcol = wp->leftcol;
