@@ -96,16 +96,18 @@ static int is_breakat(int c)
 }
 
 // Where virtual column col lies in its screen row of the window: the
-// column counted from the row's first text cell, and the text cells of the
-// row ('showbreak' cells included).
-static int wrap_row_offset(int col, window_rec *win, int *rowlen)
+// column counted from the row's first text cell; *rowlen gets the text
+// cells of that row and *nextlen those of every row after the first
+// ('showbreak' cells included).
+static int wrap_row_offset(int col, window_rec *win, int *rowlen, int *nextlen)
 {
     int first = win_width_of(win) - view_text_offset(win);
+    int next = first + view_wrap_number_offset(win);
+    *nextlen = next;
     if (col < first) {
         *rowlen = first;
         return col;
     }
-    int next = first + view_wrap_number_offset(win);
     *rowlen = next;
     return next > 0 ? (col - first) % next : col - first;
 }
@@ -116,8 +118,8 @@ int win_linebreak_cells(int col, const char_u *p, window_rec *win)
     if (!win->options.p_linebreak || !is_breakat(*p) || is_breakat(p[1]) || win->options.p_list
         || !win->options.p_wrap || width <= 0)
         return 0;
-    int rowlen;
-    int colmax = col - wrap_row_offset(col, win, &rowlen) + rowlen;
+    int rowlen, nextlen;
+    int colmax = col - wrap_row_offset(col, win, &rowlen, &nextlen) + rowlen;
     if (rowlen <= 0)
         return 0;
     // the break character, the ones after it and the word that follows
@@ -148,25 +150,34 @@ int win_char_wrap_cells(int col, int *head, const char_u *p, window_rec *win)
     int fill = win_linebreak_cells(col, p, win);
     if (fill > 0)
         size = fill;
-    if (!has_sbr || col == 0)
+    if (!has_sbr)
         return size;
     int sbr = str_cells(opt_global.p_sbr);
-    int rowlen;
-    int rel = wrap_row_offset(col, win, &rowlen);
-    if (rel == 0 && rowlen > 0) {
+    int rowlen, nextlen;
+    int rel = wrap_row_offset(col, win, &rowlen, &nextlen);
+    if (rowlen <= 0)
+        return size;
+    int before = 0;
+    if (rel == 0 && col != 0) {
+        before = sbr;
         if (head != nullptr)
             *head = sbr;
         if (fill > 0)
             return size;
-        if (*p == '	' && (!win->options.p_list || opt_derived.listchar_tab1 != 0)) {
+        if (*p == '\t' && (!win->options.p_list || opt_derived.listchar_tab1 != 0)) {
             int ts = win->buffer->p_tabstop;
-            return sbr + ts - (col + sbr) % ts;
+            size = ts - (col + sbr) % ts;
         }
-        return size + sbr;
+        rel = sbr;
     }
-    if (fill == 0 && rel + size > rowlen)
-        size += sbr;
-    return size;
+    if (fill == 0) {
+        // what does not fit in the row goes on in the rows below, each
+        // after its 'showbreak'
+        int rest = size - (rowlen - rel);
+        for (int per = nextlen - sbr; rest > 0 && per > 0; rest -= per)
+            size += sbr;
+    }
+    return before + size;
 }
 
 // Virtual columns of a position in the window: start, cursor and end.

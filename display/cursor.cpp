@@ -579,10 +579,16 @@ void view_compute_cursor_screen_pos(int may_scroll)
             int n = (cursor_col - wp->width) / width2 + 1;
             cursor_col -= n * width2;
             cursor_row += n;
+            // past the end of a line that filled its last row the cursor
+            // starts a row of its own, which no 'showbreak' begins (unless
+            // 'list' shows the end of the line there)
+            int row_start = extra - view_wrap_number_offset_cur();
+            if (opt_global.p_sbr != NULL && *opt_global.p_sbr != 0
+                && ml_get(wp->buffer, wp->cursor.lnum, 0)[wp->cursor.col] == 0
+                && !(wp->options.p_list && opt_derived.listchar_eol)
+                && cursor_col == row_start + (int)strlen((char *)opt_global.p_sbr))
+                cursor_col = row_start;
         }
-        if (opt_global.p_sbr != NULL && *opt_global.p_sbr != 0 && ml_get(wp->buffer, wp->cursor.lnum, 0)[wp->cursor.col] == 0
-            && cursor_col == (int)strlen((char *)opt_global.p_sbr))
-            cursor_col = 0;
     } else if (may_scroll && !wp->cursor_line_folded) {
         int off_left = startcol - wp->leftcol - opt_sidescrolloff();
         int off_right = end_col + opt_sidescrolloff() - wp->leftcol - wp->width + 1;
