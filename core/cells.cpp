@@ -95,74 +95,89 @@ static int is_breakat(int c)
     return opt_derived.breakat_table[c & 0xFF] != 0;
 }
 
+// Where virtual column col lies in its screen row of the window: the
+// column counted from the row's first text cell; *rowlen gets the text
+// cells of that row and *nextlen those of every row after the first
+// ('showbreak' cells included).
+static int wrap_row_offset(int col, window_rec *win, int *rowlen, int *nextlen)
+{
+    int first = win_width_of(win) - view_text_offset(win);
+    int next = first + view_wrap_number_offset(win);
+    *nextlen = next;
+    if (col < first) {
+        *rowlen = first;
+        return col;
+    }
+    *rowlen = next;
+    return next > 0 ? (col - first) % next : col - first;
+}
+
+int win_linebreak_cells(int col, const char_u *p, window_rec *win)
+{
+    int width = win_width_of(win);
+    if (!win->options.p_linebreak || !is_breakat(*p) || is_breakat(p[1]) || win->options.p_list
+        || !win->options.p_wrap || width <= 0)
+        return 0;
+    int rowlen, nextlen;
+    int colmax = col - wrap_row_offset(col, win, &rowlen, &nextlen) + rowlen;
+    if (rowlen <= 0)
+        return 0;
+    // the break character, the ones after it and the word that follows
+    int vcol = col;
+    for (const char_u *s = p; s[1] != 0 && (is_breakat(s[1]) || s == p || !is_breakat(*s)); ++s) {
+        vcol += win_char_tab_cells(vcol, s, win);
+        if (vcol >= colmax)
+            return colmax - col;
+    }
+    return 0;
+}
+
 // Cells of the byte at p starting at virtual column col in the window, with
 // 'linebreak' and 'showbreak' applied; *head gets the 'showbreak' cells put
-// before it.
+// before it. The cells are those the line renderer draws: a break
+// character that fills its row ends there, 'showbreak' included; a byte
+// that starts a row after the first has 'showbreak' before it (a Tab then
+// reaches its tab stop counted after it); a byte that goes on past the end
+// of its row has 'showbreak' inside it.
 int win_char_wrap_cells(int col, int *head, const char_u *p, window_rec *win)
 {
     int size = win_char_tab_cells(col, p, win);
-    if (!win->options.p_linebreak && *opt_global.p_sbr == 0)
-        return size;
-    int tab_corr = *p == '\t';
-    int width = win_width_of(win);
-    int text_off = view_text_offset(win);
-    int numberextra = view_wrap_number_offset(win);
-    if (win->options.p_linebreak && is_breakat(*p) && !is_breakat(p[1])
-        && !win->options.p_list && win->options.p_wrap && width > 0) {
-        int colmax = width - text_off;
-        int added = 0;
-        if (col >= colmax) {
-            colmax += numberextra;
-            int step = colmax;  // whole screen lines past the first
-            colmax = width - text_off;
-            if (step > 0)
-                while (colmax <= col)
-                    colmax += step;
-        }
-        int vcol = col;
-        const char_u *s = p;
-        for (;;) {
-            const char_u *prev = s;
-            ++s;
-            int c = *s;
-            if (!(c != 0
-                  && (is_breakat(c) || (!is_breakat(c) && (prev == p || !is_breakat(*prev))))))
-                break;
-            vcol += win_char_tab_cells(vcol, prev, win);
-            if (vcol >= colmax) {
-                added = 1;
-                break;
-            }
-        }
-        if (added) {
-            size = colmax - col;
-            tab_corr = 0;
-        }
-    }
-    int added_head = 0;
-    if (*opt_global.p_sbr != 0 && win->options.p_wrap && col != 0) {
-        int sbr = str_cells(opt_global.p_sbr);
-        int c = col + text_off;
-        if (c >= width) {
-            c -= width;
-            int m = width - (text_off - numberextra);
-            if (m > 0)
-                c %= m;
-        }
-        if (c == 0 || c + size > width) {
-            if (tab_corr) {
-                int ts = win->buffer->p_tabstop;
-                size += (sbr / ts) * ts;
-            } else {
-                size += sbr;
-            }
-            if (c == 0)
-                added_head = sbr;
-        }
-    }
+    int has_sbr = *opt_global.p_sbr != 0 && win->options.p_wrap;
     if (head != nullptr)
-        *head = added_head;
-    return size;
+        *head = 0;
+    if (!win->options.p_linebreak && !has_sbr)
+        return size;
+    int fill = win_linebreak_cells(col, p, win);
+    if (fill > 0)
+        size = fill;
+    if (!has_sbr)
+        return size;
+    int sbr = str_cells(opt_global.p_sbr);
+    int rowlen, nextlen;
+    int rel = wrap_row_offset(col, win, &rowlen, &nextlen);
+    if (rowlen <= 0)
+        return size;
+    int before = 0;
+    if (rel == 0 && col != 0) {
+        before = sbr;
+        if (head != nullptr)
+            *head = sbr;
+        if (fill > 0)
+            return size;
+        if (*p == '\t' && (!win->options.p_list || opt_derived.listchar_tab1 != 0)) {
+            int ts = win->buffer->p_tabstop;
+            size = ts - (col + sbr) % ts;
+        }
+        rel = sbr;
+    }
+    if (fill == 0) {
+        // what does not fit in the row goes on in the rows below, each
+        // after its 'showbreak'
+        int rest = size - (rowlen - rel);
+        for (int per = nextlen - sbr; rest > 0 && per > 0; rest -= per)
+            size += sbr;
+    }
+    return before + size;
 }
 
 // Virtual columns of a position in the window: start, cursor and end.

@@ -470,6 +470,7 @@ void view_compute_cursor_line_row(int do_botline, window_rec *wp)
             wp->cursor_line_folded = wp->row_table[i].folded;
         } else if (use_table && past_table) {
             wp->cursor_line_height = 0;
+            wp->cursor_line_folded = (int16_t)fold_closed_at_win(wp->cursor.lnum, NULL, NULL, wp);
         } else {
             wp->cursor_line_height = (int16_t)(wp->cursor.lnum == wp->topline
                 ? line_screen_rows_win(wp->cursor.lnum, 1, wp) + wp->topfill
@@ -550,6 +551,9 @@ void view_compute_cursor_screen_pos(int may_scroll)
     view_scroll_to_cursor();
     if (!(wp->valid_flags & VALID_CROW))
         view_compute_cursor_line_row(0, wp);
+    // (a change of the cursor line, a fold deleted or opened there, keeps
+    // its row but not whether it is folded)
+    view_ensure_cursor_line_height();
     int startcol, vcol, endcol;
     if (wp->cursor_line_folded) {
         startcol = vcol = endcol = wp->leftcol;
@@ -575,10 +579,16 @@ void view_compute_cursor_screen_pos(int may_scroll)
             int n = (cursor_col - wp->width) / width2 + 1;
             cursor_col -= n * width2;
             cursor_row += n;
+            // past the end of a line that filled its last row the cursor
+            // starts a row of its own, which no 'showbreak' begins (unless
+            // 'list' shows the end of the line there)
+            int row_start = extra - view_wrap_number_offset_cur();
+            if (opt_global.p_sbr != NULL && *opt_global.p_sbr != 0
+                && ml_get(wp->buffer, wp->cursor.lnum, 0)[wp->cursor.col] == 0
+                && !(wp->options.p_list && opt_derived.listchar_eol)
+                && cursor_col == row_start + (int)strlen((char *)opt_global.p_sbr))
+                cursor_col = row_start;
         }
-        if (opt_global.p_sbr != NULL && *opt_global.p_sbr != 0 && ml_get(wp->buffer, wp->cursor.lnum, 0)[wp->cursor.col] == 0
-            && cursor_col == (int)strlen((char *)opt_global.p_sbr))
-            cursor_col = 0;
     } else if (may_scroll && !wp->cursor_line_folded) {
         int off_left = startcol - wp->leftcol - opt_sidescrolloff();
         int off_right = end_col + opt_sidescrolloff() - wp->leftcol - wp->width + 1;

@@ -735,8 +735,11 @@ static void draw_line_spell_cell(draw_state_rec *st, int can_spell)
 static void draw_line_text_byte(draw_state_rec *st, int b)
 {
     int list = st->list;
+    // with 'linebreak' a break character (a Tab too) fills the rest of
+    // the row when the word after it does not fit, as the cursor counts it
+    int fill = win_linebreak_cells((colnr_t)(st->vcol - st->sbr_before), st->ptr, st->wp) - st->sbr_before;
     if (b == '\t' && !(list && opt_derived.listchar_tab1 == 0)) {
-        int n = st->ts - st->vcol % st->ts;
+        int n = fill > 0 ? fill : st->ts - st->vcol % st->ts;
         if (list) {
             st->c = opt_derived.listchar_tab1;
             st->c_extra = opt_derived.listchar_tab2;
@@ -766,17 +769,11 @@ static void draw_line_text_byte(draw_state_rec *st, int b)
         st->extra_attr = st->special;
     } else {
         st->c = b;
-        if (st->wp->options.p_linebreak && !list && opt_derived.breakat_table[b] && !opt_derived.breakat_table[st->ptr[1]]) {
-            // the cells counted from where the byte's row begins when
-            // 'showbreak' was just put before it, as the cursor counts them
-            int head = 0;
-            int n = win_char_wrap_cells((colnr_t)(st->vcol - st->sbr_before), &head, st->ptr, st->wp) - head - 1;
-            if (n > 0) {
-                st->c_extra = ' ';
-                st->p_extra = NULL;
-                st->n_extra = n;
-                st->extra_attr = 0;
-            }
+        if (fill > 1) {
+            st->c_extra = ' ';
+            st->p_extra = NULL;
+            st->n_extra = fill - 1;
+            st->extra_attr = 0;
         }
     }
 }

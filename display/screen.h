@@ -82,6 +82,9 @@ void screen_update_begin(void);
 void screen_update_end(void);
 void screen_redraw_line_now(linenr_t lnum, window_rec *wp);
 void screen_redraw_buf_line_now(linenr_t lnum, buffer_rec *buf);
+// Line lnum of buf is drawn again at the next update in every window of
+// the tab page that shows it.
+void screen_request_redraw_buf_line(linenr_t lnum, buffer_rec *buf);
 void screen_draw_window_now(window_rec *wp);
 
 // Drawing a window and its lines.

@@ -39,12 +39,19 @@ static sign_type_rec *type_by_number(int type)
     return nullptr;
 }
 
-// The sign column appears or goes: the buffer's windows are drawn again.
+// The sign column appears or goes: the text of the buffer's windows in
+// every tab page is narrower or wider, so that the lines' heights, the
+// cursor's place and the bottom line are measured again and the windows
+// drawn again.
 static void sign_column_changed(buffer_rec *buf)
 {
-    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
-        if (wp->buffer == buf)
-            screen_request_redraw_win(wp, 40);
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
+        for (window_rec *wp = tabpage_first_window(tp); wp != nullptr; wp = wp->next)
+            if (wp->buffer == buf) {
+                wp->valid_flags = 0;
+                wp->rows_valid = 0;
+                screen_request_redraw_win(wp, 40);
+            }
     view_mark_cursor_stale();
 }
 
@@ -183,12 +190,19 @@ void sign_remove_all(void)
 
 void sign_shift_lines(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t amount_after)
 {
+    int gathered = 0;
     for (sign_rec *s = first_sign_of(current_buffer); s != nullptr; s = s->next) {
-        if (s->line >= line1 && s->line <= line2)
+        if (s->line >= line1 && s->line <= line2) {
             s->line = amount == MAXLNUM ? line1 : s->line + amount;
-        else if (s->line > line2)
+            gathered |= amount == MAXLNUM;
+        } else if (s->line > line2) {
             s->line += amount_after;
+        }
     }
+    // a sign of the deleted lines now marks the line after them, whose
+    // rows only moved on the screen
+    if (gathered)
+        screen_request_redraw_buf_line(line1, current_buffer);
 }
 
 // ---- Types ----

@@ -218,6 +218,23 @@ void screen_redraw_line_now(linenr_t lnum, window_rec *wp)
     }
 }
 
+// Line lnum of wp is drawn at the next update.
+static void request_redraw_win_line(linenr_t lnum, window_rec *wp)
+{
+    if (wp->changed_first == 0 || wp->changed_first > lnum)
+        wp->changed_first = lnum;
+    if (wp->changed_last == 0 || wp->changed_last < lnum)
+        wp->changed_last = lnum;
+    screen_request_redraw_win(wp, 10);
+}
+
+void screen_request_redraw_buf_line(linenr_t lnum, buffer_rec *buf)
+{
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next)
+        if (wp->buffer == buf)
+            request_redraw_win_line(lnum, wp);
+}
+
 // Redraws one line of a buffer in every window that shows it; while
 // messages or a long command line have scrolled the screen up, the rows are
 // not where the windows think, so the line waits for the next update, which
@@ -230,11 +247,7 @@ void screen_redraw_buf_line_now(linenr_t lnum, buffer_rec *buf)
         if (wp->buffer == NULL || lnum <= 0) {
             screen_request_redraw_win(wp, 10);
         } else if (wp->buffer == buf && lnum >= wp->topline && lnum < wp->bottom_line) {
-            if (wp->changed_first == 0 || wp->changed_first > lnum)
-                wp->changed_first = lnum;
-            if (wp->changed_last == 0 || wp->changed_last < lnum)
-                wp->changed_last = lnum;
-            screen_request_redraw_win(wp, 10);
+            request_redraw_win_line(lnum, wp);
         }
         if (wp->redraw_level != 0)
             any = 1;

@@ -10,6 +10,8 @@
 #include "core/charclass.h"
 #include "display/redraw.h"
 #include "display/cursor.h"
+#include "display/diff.h"
+#include "display/fold.h"
 #include "display/screen.h"
 #include "display/statusline.h"
 #include "display/termout.h"
@@ -245,6 +247,7 @@ int insert_prepare_change(void)
         else
             insert_need_undo_save = 1;
     }
+    fold_reveal_cursor_line();
     return !insert_state.insert_moved_by_key && !insert_need_undo_save;
 }
 
@@ -1445,6 +1448,13 @@ struct insert_run_rec {
     int leave;             // the key leaves Insert mode
     int reindent_on;       // keys of 'cinkeys' or 'indentkeys' re-indent
     int reindent_blank;    // the cursor was in the line's indent
+    int did_backspace;     // the last key deleted backwards
+    // the view and the cursor's screen cell when the last key was read, and
+    // the buffer's change count then
+    linenr_t old_topline;
+    int32_t old_topfill;
+    int old_cursor_col;
+    int64_t old_changedtick;
 };
 
 // Insert mode is refused in the sandbox, while text is locked and while the
@@ -1460,6 +1470,17 @@ static int insert_enter_refused(void)
         return 1;
     }
     return 0;
+}
+
+// What the next key is compared with: the view, the cursor's screen column
+// and the buffer's change count.
+static void insert_remember_view(insert_run_rec *st)
+{
+    window_rec *wp = current_window;
+    st->old_topline = wp->topline;
+    st->old_topfill = wp->topfill;
+    st->old_cursor_col = wp->cursor_col;
+    st->old_changedtick = wp->buffer->changedtick;
 }
 
 // Entering: InsertEnter, the redo buffer's command, the mode word and the
@@ -1535,6 +1556,9 @@ static void insert_enter(insert_run_rec *st, int startln)
             replace_stack_clear();
     }
     insert_restart_at_eol = 0;
+    // the text typed is never hidden in a closed fold
+    if (!opt_global.p_im && !st->restart)
+        fold_reveal_cursor_line();
     insert_text_started = 0;
     main_state.insertmode_start_pending = 0;
     insert_need_undo_save = 1;
@@ -1544,6 +1568,7 @@ static void insert_enter(insert_run_rec *st, int startln)
     insert_redo_prefix_len = redo_text_len();
     digraph_backspace_combine(-1);
     statusline_state.mode_msg_dirty = 1;
+    insert_remember_view(st);
 }
 
 // Before each key: the paragraph formatted again when the last key asked
@@ -1560,6 +1585,53 @@ static void insert_before_key(insert_run_rec *st)
     }
 }
 
+// A character typed on the last row the cursor may use ('scrolloff') that
+// wrapped the line onto a row below the window scrolls the window a line
+// up, so that the new row shows.
+static void insert_wrap_scroll(insert_run_rec *st)
+{
+    window_rec *wp = st->wp;
+    if (wp->buffer->changedtick == st->old_changedtick || !wp->options.p_wrap || st->did_backspace
+        || wp->topline != st->old_topline || wp->topfill != st->old_topfill)
+        return;
+    int so = opt_scrolloff();
+    // (the row is still the one of the cursor before the key)
+    int row = wp->cursor_row;
+    view_ensure_cursor_col();
+    if (wp->cursor_col >= st->old_cursor_col - (int)wp->buffer->p_tabstop || row != wp->height - 1 - so
+        || (wp->cursor.lnum == wp->topline && wp->topfill == 0))
+        return;
+    if (wp->topfill > 0) {
+        --wp->topfill;
+    } else {
+        linenr_t last = wp->topline;
+        fold_closed_at_win(wp->topline, nullptr, &last, wp);
+        if (last >= wp->buffer->line_store.line_count)
+            return;
+        wp->topline = last + 1;
+        wp->topfill = diff_filler_above(wp, wp->topline);
+    }
+    view_redraw_after_topline();
+}
+
+// Before a key is read: the folds at the cursor open ('foldopen' "insert")
+// or close ('foldclose'), the window follows the cursor and the screen is
+// brought up to date.
+static void insert_view_follows_cursor(insert_run_rec *st)
+{
+    window_rec *wp = st->wp;
+    if (fold_active_in_win(wp)) {
+        if (opt_derived.foldopen_flags & (FDO_INSERT | FDO_ALL))
+            fold_reveal_cursor_line();
+        if (!typeahead_key_available())
+            fold_apply_foldclose();
+    }
+    insert_wrap_scroll(st);
+    view_scroll_to_cursor();
+    st->did_backspace = 0;
+    view_ensure_cursor_pos();
+}
+
 // CursorMovedI, the screen brought up to date and the next key read and
 // translated (Hebrew, Farsi, right-left, CTRL-\ and the digraph combiner).
 // TRUE when the key is used up already.
@@ -1568,12 +1640,16 @@ static int insert_update_and_read_key(insert_run_rec *st)
     window_rec *wp = st->wp;
     if (!insert_state.insert_moved_by_key)
         wp->wanted_col_stale = 1;
+    insert_view_follows_cursor(st);
     if (au_has_cursormoved_insert() && !typeahead_key_available() && !popup_menu_shown() &&
         (wp->cursor.lnum != main_state.cursormoved_last_pos.lnum || wp->cursor.col != main_state.cursormoved_last_pos.col ||
          wp->cursor.coladd != main_state.cursormoved_last_pos.coladd)) {
         au_fire_event(EVENT_CURSORMOVEDI, 0, nullptr, nullptr, current_buffer);
         wp = st->wp = current_window;
         main_state.cursormoved_last_pos = wp->cursor;
+        // (the autocommands may have moved the cursor)
+        view_scroll_to_cursor();
+        view_ensure_cursor_pos();
     }
     if (pending_redraw_level != 0)
         screen_draw_pending(0);
@@ -1581,6 +1657,12 @@ static int insert_update_and_read_key(insert_run_rec *st)
         screen_draw_mode_msg();
     screen_draw_ruler(0);
     screen_cursor_to_curwin();
+    if (wp->options.p_scrollbind)
+        scrollbind_check(1);
+    if (wp->options.p_cursorbind)
+        view_sync_cursorbind();
+    view_sync_wanted_col();
+    insert_remember_view(st);
     st->prev = st->c;
     int c = typeahead_get_key();
     if (opt_global.p_hk && typeahead_state.key_typed)
@@ -1798,15 +1880,15 @@ static int insert_dispatch_key(insert_run_rec *st)
     switch (c) {
     case K_BS:
     case KEY_BS_CHAR:
-        insert_key_backspace(c, 1);
+        st->did_backspace = insert_key_backspace(c, 1);
         st->format_again = 1;
         return 1;
     case KEY_CTRL_W:
-        insert_key_backspace(c, 2);
+        st->did_backspace = insert_key_backspace(c, 2);
         st->format_again = 1;
         return 1;
     case 21:   // CTRL-U
-        insert_key_backspace(c, 4);
+        st->did_backspace = insert_key_backspace(c, 4);
         st->format_again = 1;
         insert_inserted_space = 0;
         return 1;
@@ -1923,6 +2005,7 @@ static void insert_typed_char(insert_run_rec *st)
     insert_inserted_space = c == ' ';
     // formatted before a key of 'cinkeys' re-indents it
     format_auto_paragraph(0, 1);
+    fold_reveal_cursor_line();
     if (st->reindent_on && insert_state.insert_reindent_allowed && reindent_key_matches(c, ' ', st->reindent_blank)
         && insert_prepare_change())
         reindent_by_expr_or_c();

@@ -6,6 +6,7 @@
 #include "display/diff.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
+#include "display/fold.h"
 #include "editing/insert.h"
 #include "editing/keys.h"
 #include "editing/typeahead.h"
@@ -49,6 +50,10 @@ void normal_open_line(cmdarg_rec *cap)
     if (!insert_cmd_allowed(oap))
         return;
     int dir = cap->cmd_key == 'O' ? -1 : 1;
+    // the new line goes below (above) a closed fold, not into it
+    linenr_t first, last;
+    if (fold_closed_at(wp->cursor.lnum, &first, &last))
+        wp->cursor.lnum = dir == 1 ? last : first;
     linenr_t lnum = wp->cursor.lnum;
     if (!u_save_range(lnum - (dir == -1 ? 1 : 0), lnum + (dir == 1 ? 1 : 0)))
         return;
