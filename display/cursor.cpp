@@ -69,11 +69,16 @@ void view_mark_botline_exact_stale_win(window_rec *wp)
 // Folds or wrapping changed: nothing cached is trusted, redraw the window.
 void view_layout_changed_cur(void)
 {
-    if (current_window == NULL)
+    view_layout_changed_win(current_window);
+}
+
+void view_layout_changed_win(window_rec *wp)
+{
+    if (wp == NULL)
         return;
-    current_window->valid_flags = 0;
-    current_window->rows_valid = 0;
-    screen_request_redraw(40);
+    wp->valid_flags = 0;
+    wp->rows_valid = 0;
+    screen_request_redraw_win(wp, 40);
 }
 
 void view_redraw_after_topline(void)

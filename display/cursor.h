@@ -32,6 +32,8 @@ void view_mark_botline_stale(void);
 void view_mark_botline_stale_win(window_rec *wp);
 void view_mark_botline_exact_stale_win(window_rec *wp);
 void view_layout_changed_cur(void);
+// The same for wp: nothing cached is trusted, the window is redrawn whole.
+void view_layout_changed_win(window_rec *wp);
 void view_redraw_after_topline(void);
 void view_place_line_at_top(linenr_t lnum, window_rec *wp);
 void view_note_cursor_moved(window_rec *wp);

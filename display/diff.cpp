@@ -11,10 +11,12 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
+#include "display/cursor.h"
 #include "display/fold.h"
 #include "display/redraw.h"
 #include "display/window.h"
 #include "excmd/cmdrange.h"
+#include "excmd/docmd.h"
 #include "excmd/shell.h"
 #include "platform/os_services.h"
 #include "script/evalsvc.h"
@@ -131,16 +133,21 @@ void diff_redraw_windows(int folds)
         screen_request_redraw_win(wp, 35);
         if (folds && fold_uses_diff(wp))
             fold_mark_win_stale(wp);
-        if (wp->topline == 1 && wp->topfill == 0) {
-            // the lines other buffers have before the first one show
-            int n = diff_filler_above(wp, 1);
-            wp->topfill = (int16_t)(n < wp->height ? n : wp->height > 0 ? wp->height - 1 : 0);
-        } else if (wp != current_window) {
-            int n = diff_line_kind(wp->topline, wp);
-            if (n < 0)
-                n = 0;
-            if (wp->topfill > n)
-                wp->topfill = (int16_t)n;
+        // filler rows the top line no longer has go (the window's cursor
+        // row is computed again and the scroll check runs); a window that
+        // entered diff mode at line 1 shows the lines other buffers have
+        // above it, as many as fit
+        int n = diff_line_kind(wp->topline, wp);
+        if (n < 0)
+            n = 0;
+        int want = wp->topfill > n ? n : wp->topfill;
+        if (wp->diff_top_filler_pending && wp->topline == 1 && wp->topfill == 0)
+            want = n < wp->height ? n : wp->height > 0 ? wp->height - 1 : 0;
+        wp->diff_top_filler_pending = 0;
+        if (want != wp->topfill) {
+            wp->topfill = (int16_t)want;
+            view_mark_cursor_rows_stale_win(wp);
+            view_mark_botline_stale_win(wp);
         }
     }
 }
@@ -252,7 +259,9 @@ void diff_trim_unchanged(tabpage_rec *tp, diff_block_rec *dp)
 // Lines line1..line2 of the buffer in slot idx became `inserted` lines
 // (deleted of them were there before). The blocks that overlap or touch
 // the change and the change itself become one block; the blocks below move.
-static void shift_blocks_in(tabpage_rec *tp, int idx, linenr_t line1, linenr_t deleted, linenr_t inserted)
+// With busy (a copy between the buffers of tp is under way) only the
+// blocks below move.
+static void shift_blocks_in(tabpage_rec *tp, int idx, linenr_t line1, linenr_t deleted, linenr_t inserted, int busy)
 {
     linenr_t end = line1 + deleted;   // first line after the change (old numbers)
     linenr_t delta = inserted - deleted;
@@ -269,7 +278,7 @@ static void shift_blocks_in(tabpage_rec *tp, int idx, linenr_t line1, linenr_t d
     // dp: the first block below the change; it and the rest move
     for (diff_block_rec *d = dp; d != nullptr && delta != 0; d = d->next)
         d->line[idx] += delta;
-    if (diff_state.diff_busy) {
+    if (busy) {
         // copying between buffers sets the counts of its own block
         return;
     }
@@ -332,19 +341,30 @@ void diff_shift_blocks(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t
         int idx = diff_buffer_slot_in(current_buffer, tp);
         if (idx == DIFF_MAX_BUFFERS || tp->diff_invalid)
             continue;
+        // (a copy between the buffers of the current tab page changes
+        // another tab page's diff of them as any edit does)
+        int busy = diff_state.diff_busy && tp == window_state.current_tabpage;
         if (line2 == MAXLNUM) {
-            shift_blocks_in(tp, idx, line1, 0, amount);
+            shift_blocks_in(tp, idx, line1, 0, amount, busy);
         } else if (amount == MAXLNUM) {
             linenr_t deleted = line2 >= line1 ? line2 - line1 + 1 : 0;
-            shift_blocks_in(tp, idx, line1, deleted, deleted + amount_after);
+            shift_blocks_in(tp, idx, line1, deleted, deleted + amount_after, busy);
         } else {
             // lines moved inside the buffer: compare again when next asked
             tp->diff_invalid = 1;
         }
         if (tp == window_state.current_tabpage) {
             diff_redraw_windows(1);
-            main_state.diff_scrollbind_pending = 1;
+        } else {
+            // shown again when the tab page is entered
+            for (window_rec *wp = tabpage_first_window(tp); wp != nullptr; wp = wp->next)
+                if (wp->options.p_diff) {
+                    if (fold_uses_diff(wp))
+                        fold_mark_win_stale(wp);
+                    view_layout_changed_win(wp);
+                }
         }
+        main_state.diff_scrollbind_pending = 1;
     }
 }
 
@@ -380,7 +400,11 @@ int diff_write_buffer_unix(buffer_rec *buf, const char_u *fname)
 static void run_diff(const char_u *ref, const char_u *fresh, const char_u *out)
 {
     if (opt_global.p_dex != nullptr && *opt_global.p_dex != 0) {
+        // the function must leave the text, the windows and the buffers
+        // being compared alone
+        ++excmd_state.text_lock_depth;
         run_diffexpr(ref, fresh, out);
+        --excmd_state.text_lock_depth;
         return;
     }
     char_u *qref = shell_quote_word(ref), *qnew = shell_quote_word(fresh);
@@ -469,6 +493,14 @@ static int probe_diff_program(const char_u *f1, const char_u *f2, const char_u *
     }
 }
 
+// Whether the current tab page is still tp with the diff buffers saved
+// (user code ran meanwhile).
+static int slots_unchanged(tabpage_rec *tp, buffer_rec *const saved[DIFF_MAX_BUFFERS])
+{
+    return tp == window_state.current_tabpage
+           && std::memcmp(tp->diff_buffers, saved, sizeof(tp->diff_buffers)) == 0;
+}
+
 void ex_diffupdate(excmd_arg_rec *)
 {
     tabpage_rec *tp = window_state.current_tabpage;
@@ -482,18 +514,23 @@ void ex_diffupdate(excmd_arg_rec *)
         others += tp->diff_buffers[i] != nullptr;
     if (others == 0)
         return;
+    buffer_rec *slots[DIFF_MAX_BUFFERS];
+    std::memcpy(slots, tp->diff_buffers, sizeof slots);
     char_u *f1 = os_temp_file_name(), *f2 = os_temp_file_name(), *fo = os_temp_file_name();
     if (f1 != nullptr && f2 != nullptr && fo != nullptr) {
+        // ('diffexpr' is locked; should the tab page or its diff buffers
+        // change all the same, the comparison stops)
         if (!probe_diff_program(f1, f2, fo)) {
             emsg_show("E97: Cannot create diffs");
             diff_a_works = diff_binary_works = 2;
-        } else if (diff_write_buffer_unix(tp->diff_buffers[first], f1)) {
-            for (int i = first + 1; i < DIFF_MAX_BUFFERS; i++) {
-                if (tp->diff_buffers[i] == nullptr)
+        } else if (slots_unchanged(tp, slots) && diff_write_buffer_unix(slots[first], f1)) {
+            for (int i = first + 1; i < DIFF_MAX_BUFFERS && slots_unchanged(tp, slots); i++) {
+                if (slots[i] == nullptr)
                     continue;
-                if (diff_write_buffer_unix(tp->diff_buffers[i], f2)) {
+                if (diff_write_buffer_unix(slots[i], f2)) {
                     run_diff(f1, f2, fo);
-                    diff_read_output(first, i, fo);
+                    if (slots_unchanged(tp, slots))
+                        diff_read_output(first, i, fo);
                 }
             }
         }

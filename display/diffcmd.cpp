@@ -108,13 +108,6 @@ static void set_window_foldmethod(window_rec *wp, const char *method)
     current_buffer = saved_buf;
 }
 
-static void window_layout_dropped(window_rec *wp)
-{
-    wp->valid_flags = 0;
-    wp->rows_valid = 0;
-    screen_request_redraw_win(wp, 40);
-}
-
 void diff_prepare_window(window_rec *wp, int add)
 {
     wp->options.p_diff = 1;
@@ -130,7 +123,8 @@ void diff_prepare_window(window_rec *wp, int add)
         excmd_run_lines(0, (const char_u *)"set sbo+=hor", nullptr, nullptr);
     if (add)
         diff_enlist_buffer(wp->buffer);
-    window_layout_dropped(wp);
+    wp->diff_top_filler_pending = wp->topline == 1 && wp->topfill == 0;
+    view_layout_changed_win(wp);
 }
 
 void ex_diffthis(excmd_arg_rec *) { diff_prepare_window(current_window, 1); }
@@ -171,7 +165,7 @@ void ex_diffoff(excmd_arg_rec *eap)
         wp->options.p_foldenable = 0;
         wp->options.p_foldlevel = 0;
         fold_mark_win_stale(wp);
-        window_layout_dropped(wp);
+        view_layout_changed_win(wp);
         diff_window_option_changed(wp);
     }
     if (!any_left && scrollopt_has_hor())
@@ -200,8 +194,12 @@ void ex_diffpatch(excmd_arg_rec *eap)
         return;
     }
     // 'patchexpr', or the patch program with every name one quoted word
-    if (opt_global.p_pex != nullptr && *opt_global.p_pex != 0)
+    if (opt_global.p_pex != nullptr && *opt_global.p_pex != 0) {
+        // (the function must leave the text and the windows alone)
+        ++excmd_state.text_lock_depth;
         run_patchexpr(tmp_orig, patch, tmp_new);
+        --excmd_state.text_lock_depth;
+    }
     char_u *qnew = shell_quote_word(tmp_new), *qorig = shell_quote_word(tmp_orig),
            *qpatch = shell_quote_word(patch);
     if ((opt_global.p_pex == nullptr || *opt_global.p_pex == 0) && qnew != nullptr && qorig != nullptr && qpatch != nullptr) {

@@ -128,8 +128,9 @@ static void copy_blocks(int from, int to, int cur, linenr_t line1, linenr_t line
                 end_skip = 0;
             }
         }
-        // the lines of the target go, the source's come in
-        int emptied = 0;
+        // the lines of the target go, the source's come in; an empty
+        // buffer's one line goes as a line emptied by the deletions does
+        int emptied = count == 0 && (current_buffer->line_store.flags & ML_EMPTY) != 0;
         for (linenr_t i = 0; i < count; i++) {
             emptied = current_buffer->line_store.line_count == 1;
             ml_remove_line(lnum, 0);
@@ -205,6 +206,11 @@ void ex_diff_get_put(excmd_arg_rec *eap)
     while (len > 0 && (arg[len - 1] == ' ' || arg[len - 1] == '\t'))
         --len;
     other = len > 0 ? slot_by_argument(arg, len) : other_slot(cur, put);
+    if (other == cur) {
+        // (copying a buffer into itself would lose lines)
+        emsg_show("E100: No other buffer in diff mode");
+        return;
+    }
     if (other == DIFF_MAX_BUFFERS)
         return;
     diff_update_if_invalid();

@@ -52,7 +52,8 @@ void screen_draw_window_end(int c1, int c2, int row, int endrow, int hl, window_
 {
     int attr = highlight_state.hl_occasion_attrs[hl];
     int n = 0;
-    int fdc = (int)wp->options.p_foldcolumn;
+    // (the columns never reach past a narrow window)
+    int fdc = (int)wp->options.p_foldcolumn < wp->width ? (int)wp->options.p_foldcolumn : wp->width;
     int rl = wp->options.p_rightleft;
     if (fdc > 0) {
         int c0 = rl ? wp->col + wp->width - fdc : wp->col;
@@ -60,11 +61,12 @@ void screen_draw_window_end(int c1, int c2, int row, int endrow, int hl, window_
                           highlight_state.hl_occasion_attrs[HLO_FOLD_COLUMN]);
         n += fdc;
     }
-    if (win_has_sign_column(wp)) {
-        int c0 = rl ? wp->col + wp->width - n - 2 : wp->col + n;
-        screen_paint_rect(wp->row + row, wp->row + endrow, c0, c0 + 2, ' ', ' ',
+    int sc = win_has_sign_column(wp) ? (wp->width - n < 2 ? wp->width - n : 2) : 0;
+    if (sc > 0) {
+        int c0 = rl ? wp->col + wp->width - n - sc : wp->col + n;
+        screen_paint_rect(wp->row + row, wp->row + endrow, c0, c0 + sc, ' ', ' ',
                           highlight_state.hl_occasion_attrs[HLO_SIGN_COLUMN]);
-        n += 2;
+        n += sc;
     }
     if (rl) {
         screen_paint_rect(wp->row + row, wp->row + endrow, wp->col, wp->col + wp->width - n - 1,

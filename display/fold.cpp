@@ -392,13 +392,7 @@ int fold_max_depth(window_rec *wp)
 // The window's screen layout no longer holds: drop it and redraw.
 static void fold_layout_changed(window_rec *wp)
 {
-    if (wp == current_window) {
-        view_layout_changed_cur();
-        return;
-    }
-    wp->valid_flags = 0;
-    wp->rows_valid = 0;
-    screen_request_redraw_win(wp, 40);
+    view_layout_changed_win(wp);
 }
 
 static void set_state_recursive(fold_array_rec *fa, int8_t state)

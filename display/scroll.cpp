@@ -394,8 +394,10 @@ static void page_forward(window_rec *wp)
 static void page_backward(window_rec *wp)
 {
     if (wp->topline == 1) {
-        // all the filler rows above the first line
+        // all the filler rows above the first line (the cursor line's
+        // row moves down with them)
         max_topfill();
+        drop_row_caches(wp);
         return;
     }
     if (window_state.first_window == wp && wp->next == nullptr && opt_global.p_wi > 0
@@ -661,6 +663,9 @@ void view_cursor_line_to_top(int min_scroll, int always)
         wp->topline = first;
         wp->topfill = 0;
     }
+    // (a kept top line may have lost filler rows: a copied block, a fold)
+    if (wp->topfill > filler_above(wp->topline))
+        wp->topfill = (int16_t)filler_above(wp->topline);
     view_clamp_topfill(0, wp);
     // (callers may have set the top line before)
     drop_row_caches(wp);

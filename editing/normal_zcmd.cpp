@@ -187,8 +187,11 @@ static void z_fold_after(window_rec *wp, int old_enable, int32_t old_level, int 
     if (wp->options.p_foldenable != old_enable) {
         if (fold_uses_diff(wp) && wp->options.p_scrollbind)
             for (window_rec *w = window_state.first_window; w != nullptr; w = w->next)
-                if (w != wp && fold_uses_diff(w) && w->options.p_scrollbind)
+                if (w != wp && fold_uses_diff(w) && w->options.p_scrollbind
+                    && w->options.p_foldenable != wp->options.p_foldenable) {
                     w->options.p_foldenable = wp->options.p_foldenable;
+                    view_layout_changed_win(w);
+                }
         view_layout_changed_cur();
     }
     if (force_levels || wp->options.p_foldlevel != old_level)

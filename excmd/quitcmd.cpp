@@ -238,6 +238,10 @@ void tabpage_close_current(int bang)
 
 void tabpage_close_given(int bang, tabpage_rec *tp)
 {
+    // (while text is locked, as 'diffexpr' runs, no window closes in any
+    // tab page)
+    if (excmd_state.text_lock_depth > 0)
+        return;
     for (int n = 0; n < 999 && tabpage_pointer_valid(tp); ++n) {
         window_rec *first = tp->first_window;
         win_close_checked(bang, tp, first);

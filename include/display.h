@@ -119,6 +119,9 @@ struct window_rec {
     linenr_t topline;
     int32_t topfill;
     int32_t old_topfill, bottom_filler, old_bottom_filler;
+    // entered diff mode with line 1 on top: the filler rows above line 1
+    // show once the differences are known
+    int8_t diff_top_filler_pending;
     colnr_t leftcol;
     colnr_t skipcol;
     int32_t row, height;
