@@ -222,6 +222,7 @@ static int show_preview(const char_u *info, int repeat)
     if (text == nullptr)
         return 0;
     window_rec *old = current_window;
+    int old_row = old->row, old_col = old->col, old_height = old->height, old_width = old->width;
     int16_t saved_size = tags_state.split_postponed_size;
     tags_state.split_postponed_size = 3;
     ++undo_state.u_sync_suppressed;
@@ -263,6 +264,11 @@ static int show_preview(const char_u *info, int repeat)
     }
     --undo_state.u_sync_suppressed;
     mem_free(text);
+    // autocommands may have moved the window being edited (or closed the
+    // preview window again): the menu's place is stale then too
+    if (!win_pointer_valid(old) || old->row != old_row || old->col != old_col || old->height != old_height
+        || old->width != old_width)
+        resized = 1;
     return resized;
 }
 
