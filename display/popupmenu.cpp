@@ -81,12 +81,12 @@ static int place_menu_once(int count, int selected, popup_item_rec *items, int a
     int line_height = wp->cursor_line_height > 0 ? wp->cursor_line_height : 1;
     int above_row = 0;
     int below_row = msg_state.cmdline_first_row;
-    // the menu keeps off a preview window at the top or the bottom
+    // the menu keeps off a preview window above or below the window
     window_rec *pvw = preview_window();
     if (pvw != nullptr && pvw != wp) {
-        if (pvw->row == 0)
-            above_row = pvw->height;
-        else if (pvw->row + pvw->height + pvw->status_height >= below_row)
+        if (pvw->row < wp->row)
+            above_row = pvw->row + pvw->height;
+        else if (pvw->row > wp->row)
             below_row -= pvw->height + pvw->status_height + 1;
     }
     int limit = POPUP_MAX_ROWS;
@@ -173,8 +173,10 @@ void popup_place_menu(int count, int selected, popup_item_rec *items)
 // TRUE when buf is an unnamed scratch buffer that the preview may reuse.
 static int is_preview_scratch(const buffer_rec *buf)
 {
-    return buf->full_name == nullptr && buf->p_buftype != nullptr && strcmp(reinterpret_cast<const char *>(buf->p_buftype), "nofile") == 0
-           && buf->p_bufhidden != nullptr && strcmp(reinterpret_cast<const char *>(buf->p_bufhidden), "wipe") == 0;
+    const char *bt = reinterpret_cast<const char *>(buf->p_buftype);
+    const char *bh = reinterpret_cast<const char *>(buf->p_bufhidden);
+    return buf->full_name == nullptr && bt != nullptr && strcmp(bt, "nofile") == 0 && bh != nullptr
+           && strcmp(bh, "wipe") == 0;
 }
 
 // Makes the current buffer hold text, split at NL, unmodified and not
