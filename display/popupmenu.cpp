@@ -7,13 +7,23 @@
 #include <cstring>
 
 #include "core/cells.h"
+#include "core/memory.h"
 #include "core/message.h"
+#include "core/option.h"
 #include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/redraw.h"
 #include "display/screen.h"
 #include "display/window.h"
+#include "excmd/docmd.h"
+#include "excmd/tags.h"
+#include "storage/bufedit.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+#include "storage/undo.h"
 #include "syntax/highlight.h"
+
+static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
 
 static popup_item_rec *popup_items;   // NULL while hidden
 static int popup_size;
@@ -46,10 +56,20 @@ static int field_cells(const char_u *s)
     return w;
 }
 
-void popup_place_menu(int count, int selected, popup_item_rec *items)
+// The preview window of the current tab page, NULL when there is none.
+static window_rec *preview_window(void)
+{
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
+        if (wp->options.p_previewwindow)
+            return wp;
+    return nullptr;
+}
+
+// One attempt at placing the menu (attempt counts from 0). Returns 1 when
+// showing the selection resized the preview window: the place is stale.
+static int place_menu_once(int count, int selected, popup_item_rec *items, int attempt)
 {
     window_rec *wp = current_window;
-    JUB_ASSERT(count > 0 && items != nullptr);
     // the cursor position is taken as if the menu were not there
     popup_redraw_busy = 1;
     view_ensure_cursor_pos();
@@ -61,6 +81,14 @@ void popup_place_menu(int count, int selected, popup_item_rec *items)
     int line_height = wp->cursor_line_height > 0 ? wp->cursor_line_height : 1;
     int above_row = 0;
     int below_row = msg_state.cmdline_first_row;
+    // the menu keeps off a preview window above or below the window
+    window_rec *pvw = preview_window();
+    if (pvw != nullptr && pvw != wp) {
+        if (pvw->row < wp->row)
+            above_row = pvw->row + pvw->height;
+        else if (pvw->row > wp->row)
+            below_row -= pvw->height + pvw->status_height + 1;
+    }
     int limit = POPUP_MAX_ROWS;
     if (opt_global.p_ph > 0 && opt_global.p_ph < limit)
         limit = static_cast<int>(opt_global.p_ph);
@@ -74,15 +102,19 @@ void popup_place_menu(int count, int selected, popup_item_rec *items)
         if (height > limit)
             height = limit;
     } else {
-        if (row - above_row < height) {
-            prow = above_row;
-            height = row - above_row;
+        if (row < height) {
+            prow = 0;
+            height = row;
         } else {
             prow = row - height;
         }
     }
     if (height < 1 || (height == 1 && count > 1))
-        return;
+        return 0;
+    if (prow < above_row && height > above_row + 4) {
+        prow += above_row;
+        height -= above_row;
+    }
     int base = 0, kind = 0, extra = 0;
     for (int i = 0; i < count; ++i) {
         int w = field_cells(items[i].text);
@@ -126,11 +158,125 @@ void popup_place_menu(int count, int selected, popup_item_rec *items)
     popup_items = items;
     popup_size = count;
     popup_first = 0;
-    popup_set_selected(selected);
+    return popup_set_selected(selected, attempt);
 }
 
-void popup_set_selected(int index)
+void popup_place_menu(int count, int selected, popup_item_rec *items)
 {
+    JUB_ASSERT(count > 0 && items != nullptr);
+    // a resized preview window changes the room: at most three attempts
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (!place_menu_once(count, selected, items, attempt))
+            break;
+}
+
+// TRUE when buf is an unnamed scratch buffer that the preview may reuse.
+static int is_preview_scratch(const buffer_rec *buf)
+{
+    const char *bt = reinterpret_cast<const char *>(buf->p_buftype);
+    const char *bh = reinterpret_cast<const char *>(buf->p_bufhidden);
+    return buf->full_name == nullptr && bt != nullptr && strcmp(bt, "nofile") == 0 && bh != nullptr
+           && strcmp(bh, "wipe") == 0;
+}
+
+// Makes the current buffer hold text, split at NL, unmodified and not
+// modifiable, with the cursor at its start.
+static void fill_preview_buffer(const char_u *text)
+{
+    buffer_rec *buf = current_buffer;
+    buf->p_modifiable = 1;
+    while ((buf->line_store.flags & ML_EMPTY) == 0)
+        if (ml_remove_line(1, 0) == FAIL)
+            break;
+    linenr_t lnum = 0;
+    for (const char_u *p = text;;) {
+        const char_u *nl = str_find_char('\n', p);
+        size_t len = nl != nullptr ? static_cast<size_t>(nl - p) : strlen(reinterpret_cast<const char *>(p));
+        char_u *line = str_dup_len(len, p);
+        if (line == nullptr || ml_insert_line(lnum, line, 0, 0) == FAIL) {
+            mem_free(line);
+            break;
+        }
+        mem_free(line);
+        ++lnum;
+        if (nl == nullptr)
+            break;
+        p = nl + 1;
+    }
+    // the empty line a cleared buffer keeps goes after the text
+    if (lnum > 0 && buf->line_store.line_count > lnum)
+        ml_remove_line(buf->line_store.line_count, 0);
+    buf->modified = 0;
+    buf->p_modifiable = 0;
+    current_window->cursor.lnum = 1;
+    current_window->cursor.col = 0;
+    current_window->topline = 1;
+    screen_request_redraw_buf(REDRAW_WINDOW, buf);
+}
+
+// Shows info in the preview window, opening one of three rows when there
+// is none, and comes back to the window being edited. repeat is the
+// placing attempt. Returns 1 when the preview window was made or resized.
+static int show_preview(const char_u *info, int repeat)
+{
+    // autocommands below may end the completion that owns info
+    char_u *text = str_dup(info);
+    if (text == nullptr)
+        return 0;
+    window_rec *old = current_window;
+    int old_row = old->row, old_col = old->col, old_height = old->height, old_width = old->width;
+    int16_t saved_size = tags_state.split_postponed_size;
+    tags_state.split_postponed_size = 3;
+    ++undo_state.u_sync_suppressed;
+    int resized = win_prepare_preview(0);
+    tags_state.split_postponed_size = saved_size;
+    if (current_window->options.p_previewwindow && current_window != old) {
+        window_rec *pvw = current_window;
+        if (!is_preview_scratch(current_buffer)) {
+            edit_file_in_window(0, nullptr, nullptr, nullptr, 1, ECMD_HIDE);
+            if (current_window == pvw) {
+                opt_set_value_by_name(0, OPT_LOCAL, nullptr, U("swapfile"));
+                opt_set_value_by_name(0, OPT_LOCAL, U("nofile"), U("buftype"));
+                opt_set_value_by_name(0, OPT_LOCAL, U("wipe"), U("bufhidden"));
+                opt_set_value_by_name(0, OPT_LOCAL, nullptr, U("diff"));
+            }
+        }
+        if (current_window == pvw && is_preview_scratch(current_buffer)) {
+            fill_preview_buffer(text);
+            linenr_t lines = current_buffer->line_store.line_count;
+            int want = lines < opt_global.p_pvh ? static_cast<int>(lines) : static_cast<int>(opt_global.p_pvh);
+            if (repeat == 0 && pvw->height < want) {
+                win_set_height_cur(want);
+                resized = 1;
+            }
+        }
+        if (win_pointer_valid(old) && current_window != old) {
+            popup_redraw_busy = 1;
+            view_ensure_cursor_pos();
+            screen_request_redraw(REDRAW_WINDOW);
+            if (!resized)
+                screen_draw_pending(0);
+            win_make_current(0, old);
+            if (resized)
+                view_scroll_to_cursor();
+            else
+                screen_draw_pending(0);
+            popup_redraw_busy = 0;
+        }
+    }
+    --undo_state.u_sync_suppressed;
+    mem_free(text);
+    // autocommands may have moved the window being edited (or closed the
+    // preview window again): the menu's place is stale then too
+    if (!win_pointer_valid(old) || old->row != old_row || old->col != old_col || old->height != old_height
+        || old->width != old_width)
+        resized = 1;
+    return resized;
+}
+
+int popup_set_selected(int index, int repeat)
+{
+    int resized = 0;
     popup_selected = index;
     if (index >= 0 && index < popup_size) {
         if (popup_first > index - 4) {
@@ -164,12 +310,21 @@ void popup_set_selected(int index)
                 popup_first = index + context - popup_height + 1;
             }
         }
+        const char_u *info = popup_items[index].info;
+        if (info != nullptr && opt_global.p_lines > 10 && repeat <= 1
+            && str_find_char('p', opt_global.p_cot) != nullptr)
+            resized = show_preview(info, repeat);
+        // autocommands of the preview may have ended the completion
+        if (popup_items == nullptr)
+            return 0;
     }
     if (popup_first > popup_size - popup_height)
         popup_first = popup_size - popup_height;
     if (popup_first < 0)
         popup_first = 0;
-    popup_redraw();
+    if (!resized)
+        popup_redraw();
+    return resized;
 }
 
 // Writes len bytes of a field at col, a Tab shown as two blanks; stops
@@ -195,7 +350,7 @@ static int draw_field(const char_u *p, int row, int col, int attr, int *total)
 
 void popup_redraw(void)
 {
-    if (popup_items == nullptr)
+    if (popup_items == nullptr || popup_redraw_busy)
         return;
     int attr_norm = highlight_state.hl_occasion_attrs[HLO_PMENU];
     int attr_sel = highlight_state.hl_occasion_attrs[HLO_PMENU_SEL];

@@ -18,8 +18,11 @@ constexpr int POPUP_MIN_WIDTH = 15;
 
 // Places the menu for count items with selected (-1 none) chosen and draws it.
 void popup_place_menu(int count, int selected, popup_item_rec *items);
-// Selects item index and scrolls the view to it; redraws the menu.
-void popup_set_selected(int index);
+// Selects item index and scrolls the view to it; shows its info in the
+// preview window when 'completeopt' asks for it (repeat: the placing
+// attempt). Returns 1 when the preview window was made or resized: the
+// menu must be placed again; otherwise the menu is drawn.
+int popup_set_selected(int index, int repeat);
 // Draws the menu rows into the screen image (after a screen update).
 void popup_redraw(void);
 // Hides the menu; the windows under it are drawn again.

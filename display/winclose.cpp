@@ -195,6 +195,10 @@ void win_close_window(window_rec *wp, int free_buf)
     if (!win_pointer_valid(wp))
         return;
     int was_current = wp == current_window;
+    // A wiped buffer's record is gone: the window must not point at it while
+    // it is freed (flushing the output refreshes every window's scroll bars).
+    if (wp->buffer != NULL && !buf_exists(wp->buffer))
+        wp->buffer = NULL;
     int dir = 0;
     window_rec *recv = win_free_and_give_space(wp, &dir, NULL);
     if (was_current) {

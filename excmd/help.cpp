@@ -615,7 +615,12 @@ int win_prepare_preview(int undo_sync)
             win_make_current(undo_sync, wp);
             return 0;
         }
+    window_rec *before = current_window;
     if (win_new_by_split(tags_state.split_postponed_size > 0 ? tags_state.split_postponed_size : 0, 0) == FAIL)
+        return 0;
+    // autocommands of the split may have closed the new window: the one
+    // they went back to is not made the preview window
+    if (current_window == before)
         return 0;
     current_window->options.p_previewwindow = 1;
     current_window->options.p_winfixheight = 1;
