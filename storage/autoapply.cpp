@@ -216,6 +216,10 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
     int16_t saved_nested = au_nested_allowed;
     buffer_rec *saved_buffer = current_buffer;
     int16_t saved_modified = current_buffer != nullptr ? current_buffer->modified : 0;
+    // The commands may wipe the buffer and a new one take its address: the
+    // same buffer is the same pointer with no buffer freed, or its number.
+    int saved_number = current_buffer != nullptr ? current_buffer->number : 0;
+    uint32_t saved_freed = buffer_state.buffer_free_count;
 
     // "<afile>" is a copy: the commands may free the buffer it names.
     const char_u *afile = fname_io != nullptr ? fname_io
@@ -304,6 +308,7 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
     }
 
     if (current_buffer == saved_buffer && current_buffer != nullptr
+        && (saved_freed == buffer_state.buffer_free_count || current_buffer->number == saved_number)
         && (event == EVENT_BUFREADPOST || event == EVENT_BUFWRITEPOST || event == EVENT_FILEAPPENDPOST
             || event == EVENT_JUBLEAVE || event == EVENT_JUBLEAVEPRE)) {
         if (current_buffer->modified != saved_modified)
