@@ -19,14 +19,9 @@ endfunc
 set tw=10 formatexpr=F()
 JUB
 
-# A server of its own each time: a new one on the socket of a server that
-# is still going away may fail to start.
-base_sock=$sock
-runs=0
+# A server of its own each time.
 start() {
-  tmux -L "$sock" kill-server 2>/dev/null
-  runs=$((runs + 1))
-  sock="$base_sock.$runs"
+  terminal_new_server
   rm -f "$scratch"/.*.sw? "$scratch/formatting"
   start_in_terminal -N -u NONE -i NONE "$@"
   wait_for_text '^~' || fail "the editor did not start"

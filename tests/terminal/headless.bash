@@ -31,6 +31,17 @@ terminal_test_begin() {
 }
 fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }
 
+# Ends the tmux server on $sock and names a new socket for the next start:
+# a new server on the socket of one that is still going away may fail to
+# start.
+#
+#   terminal_new_server
+terminal_new_server() {
+  tmux -L "$sock" kill-server 2>/dev/null
+  server_runs=$((${server_runs:-0} + 1))
+  sock="${sock%%.*}.$server_runs"
+}
+
 # Starts the editor in an 80x24 tmux session (socket $sock) on the
 # terminal back end, in $scratch, with ARGUMENTS. The scroll bars ("r" and
 # "L") are taken out of 'guioptions' first, so that the text has all 80

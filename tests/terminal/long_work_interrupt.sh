@@ -20,14 +20,9 @@ for f in a b c; do printf '%s\n' "$f" > "$scratch/$f.txt"; done
 
 # Starts the editor afresh on f.txt (and a.txt, b.txt) in a shell that
 # says how it ended; leaves the editor's process id in $editor.
-# A server of its own each time: a new one on the socket of a server
-# that is still going away may fail to start.
-base_sock=$sock
-runs=0
+# A server of its own each time.
 start() {
-  tmux -L "$sock" kill-server 2>/dev/null
-  runs=$((runs + 1))
-  sock="$base_sock.$runs"
+  terminal_new_server
   rm -f "$scratch"/.*.sw? "$scratch"/*.sw? "$scratch/recovered"
   printf 'first\nend here\n' > "$scratch/f.txt"
   tmux -L "$sock" new-session -d -x 80 -y 24 \
