@@ -199,6 +199,7 @@ void normal_char_search(cmdarg_rec *cap)
     }
     current_window->wanted_col_stale = 1;
     current_window->cursor.coladd = 0;
+    normal_open_folds_for(cap, FDO_HOR);
 }
 
 int search_declaration(int len, int local, int this_block, int flags, const char_u *name)

@@ -14,9 +14,11 @@
 #include "core/message.h"
 #include "core/option_vars.h"
 #include "display/cursor.h"
+#include "display/fold.h"
 #include "display/input.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
+#include "editing/typeahead.h"
 #include "platform/os_services.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
@@ -237,9 +239,13 @@ void u_undo(int undo)
     buf->undo_time_current = cur->time;
 }
 
+// Reports an undo or redo step: opens the folds at the cursor when
+// 'foldopen' has "undo" and the key was typed, then gives the message.
 void u_undo_report(int did_undo, int absolute)
 {
     buffer_rec *buf = current_buffer;
+    if ((opt_derived.foldopen_flags & (FDO_UNDO | FDO_ALL)) && typeahead_state.key_typed)
+        fold_reveal_cursor_line();
     if (msg_state.global_cmd_busy)
         return;
     if (buf->line_store.flags & ML_EMPTY)
