@@ -212,16 +212,10 @@ static int edit_entry_buffer(const qf_entry_rec *e, int forceit)
         int flags = ECMD_HELP | (buf_should_hide(current_buffer) ? ECMD_HIDE : 0) | (forceit ? ECMD_FORCEIT : 0);
         return edit_file_in_window(e->bufnr, nullptr, nullptr, nullptr, 1, flags);
     }
-    // 'switchbuf' "useopen": a window that shows the buffer is taken.
-    if (e->bufnr != current_buffer->number && opt_global.p_swb != nullptr && std::strstr(C(opt_global.p_swb), "useopen") != nullptr)
-        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
-            if (wp->buffer->number == e->bufnr) {
-                win_switch_to(wp);
-                return OK;
-            }
+    // The window is chosen by 'switchbuf'.
     if (e->bufnr != current_buffer->number)
         mark_save_context();
-    return edit_file_if_abandonable(e->bufnr, nullptr, nullptr, 1, 1, forceit) > 0 ? FAIL : OK;
+    return buf_edit_by_number(e->bufnr, 1, 1 | 4, forceit);
 }
 
 // TRUE when e is still entry idx of the list ql, the current list of qs:

@@ -597,6 +597,34 @@ void mark_shift_columns(linenr_t lnum, colnr_t from_col, linenr_t line_amount, i
 
 // ---- editing a buffer by number ----
 
+static int switchbuf_has(int letter)
+{
+    return opt_global.p_swb != nullptr && std::strchr(reinterpret_cast<const char *>(opt_global.p_swb), letter) != nullptr;
+}
+
+// Picks the window for editing buf by 'switchbuf': a window showing it in
+// this tab page ("useopen"), then in any tab page ("usetab"), else a new
+// split window ("split" and "usetab" hold a "t") unless the current buffer
+// is one empty line. Returns 0 when a split failed or the autocommands of
+// a window change took buf away; the caller edits buf in the window that
+// is current then.
+static int switchbuf_window_for(buffer_rec *buf)
+{
+    if (switchbuf_has('o') && win_enter_first_showing(buf) != nullptr)
+        return buf_exists(buf);
+    if (switchbuf_has('a') && win_enter_any_tab_showing(buf) != nullptr)
+        return buf_exists(buf);
+    if (!buf_exists(buf))
+        return 0;
+    int one_empty_line = current_buffer->line_store.line_count == 1 && *ml_get_in_curbuf(1) == '\0';
+    if (switchbuf_has('t') && !one_empty_line) {
+        if (!win_new_by_split(0, 0))
+            return 0;
+        current_window->options.p_scrollbind = 0;
+    }
+    return buf_exists(buf);
+}
+
 int buf_edit_by_number(int fnum, linenr_t lnum, int opts, int force)
 {
     buffer_rec *buf = buf_find_by_number(fnum);
@@ -615,6 +643,10 @@ int buf_edit_by_number(int fnum, linenr_t lnum, int opts, int force)
     }
     if (buffer_state.buffer_switch_lock > 0)
         return FAIL;
+    if ((opts & 4) && !switchbuf_window_for(buf))
+        return FAIL;
+    if (buf == current_buffer)
+        return OK;
     colnr_t col = 0;
     if (lnum == 0) {
         pos_rec *pos = buf_remembered_pos(buf);
