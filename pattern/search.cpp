@@ -12,6 +12,7 @@
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/option.h"
+#include "core/option_complete.h"
 #include "core/option_vars.h"
 #include "display/input.h"
 #include "display/redraw.h"
@@ -900,8 +901,12 @@ static void write_escaped(FILE *fd, const char_u *s)
     std::fputc('\n', fd);
 }
 
+// Writes the search section: the 'hlsearch' state and the two remembered
+// patterns; nothing when 'jubinfo' gives "/" the number 0.
 void search_infofile_write(FILE *fd)
 {
+    if (infofile_param_number('/') == 0)
+        return;
     std::fprintf(fd, "\n# hlsearch on (H) or off (h):\n~%c",
                  (search_state.search_no_hlsearch
                   || (p_jubinfo != nullptr

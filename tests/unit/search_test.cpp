@@ -312,4 +312,18 @@ TEST_F(Search, InfoFileLines)
     EXPECT_EQ(std::string(out), "\n# hlsearch on (H) or off (h):\n~H"
                                 "\n# Last Search Pattern:\n~MSle0~/a\x16nb\x16\x16\n"
                                 "\n# Last Substitute Search Pattern:\n~mSle0&old\n");
+
+    // "/0" in 'jubinfo' leaves the whole section out; any other number keeps it.
+    for (const char *value : {"'20,/0,:0", "'20,/5"}) {
+        args = std::string("jubinfo=") + value;
+        opt_parse_set_args(0, reinterpret_cast<char_u *>(args.data()));
+        char part[512] = {};
+        fd = fmemopen(part, sizeof part - 1, "w");
+        ASSERT_NE(fd, nullptr);
+        search_infofile_write(fd);
+        std::fclose(fd);
+        EXPECT_EQ(std::string(part).empty(), value[5] == '0') << value;
+    }
+    args = "jubinfo=";
+    opt_parse_set_args(0, reinterpret_cast<char_u *>(args.data()));
 }
