@@ -444,6 +444,15 @@ void ex_loadkeymap(excmd_arg_rec *eap)
     keymap_status_changed();
 }
 
+void keymap_load_pending(buffer_rec *buf)
+{
+    if (!buf_exists(buf) || buf != current_buffer || !(buf->keymap_state & 1))
+        return;
+    const char *err = keymap_option_changed();
+    if (err != nullptr)
+        emsg_show(err);
+}
+
 // The side effects of option changes that belong to the editing engine.
 const char *opt_hook_editing(int row, int opt_flags)
 {

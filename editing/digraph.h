@@ -31,6 +31,9 @@ void digraph_free_all(void);
 // Loads the keymap the current buffer's 'keymap' names (unloads it when
 // empty); null when done, else the error text.
 const char *keymap_option_changed(void);
+// Loads the keymap of buf when it is the current buffer and its keymap
+// was set while it was not loaded (keymap_state bit 1); errors are given.
+void keymap_load_pending(buffer_rec *buf);
 // Removes the current buffer's keymap and its language mappings.
 void keymap_remove_all(void);
 // Frees the pairs of buf's keymap (not its mappings).

@@ -20,6 +20,7 @@
 #include "platform/gui.h"
 #include "platform/os_entry.h"
 #include "editing/cursorcol.h"
+#include "editing/digraph.h"
 #include "editing/normal.h"
 #include "editing/typeahead.h"
 #include "excmd.h"
@@ -622,6 +623,7 @@ static int edit_show_buffer(edit_call_rec *st)
             }
     if (st->oldbuf && !st->auto_buf)
         buffer_state.fileinfo_pending = 1;
+    keymap_load_pending(buf);
     redraw_block_count--;
     return retval;
 }

@@ -885,11 +885,7 @@ void buf_enter(buffer_rec *buf)
     // the window may now show another file than its current argument
     if (current_window != nullptr && current_window->buffer != nullptr)
         arglist_check_win_current(current_window);
-    if (buf_exists(buf) && buf == current_buffer && (buf->keymap_state & 1)) {
-        const char *err = keymap_option_changed();
-        if (err != nullptr)
-            emsg_show(err);
-    }
+    keymap_load_pending(buf);
     screen_request_redraw(40);
 }
 
