@@ -162,41 +162,6 @@ static void unlink_and_free(menu_item_rec *item)
     item_free(item);
 }
 
-// Removes the modes from an item and its children; an item left in no
-// mode, or a menu whose items all went, is freed. 1 when item went.
-static int remove_modes_below(menu_item_rec *item, int modes)
-{
-    int had_children = item->children != nullptr;
-    for (menu_item_rec *c = item->children, *next; c != nullptr; c = next) {
-        next = c->next;
-        remove_modes_below(c, modes);
-    }
-    for (int i = 0; i < MENU_MODES; ++i)
-        if (modes & (1 << i)) {
-            mem_free(item->strings[i]);
-            item->strings[i] = nullptr;
-        }
-    item->modes = (int16_t)(item->modes & ~modes);
-    if (item->modes != 0 && !(had_children && item->children == nullptr))
-        return 0;
-    unlink_and_free(item);
-    return 1;
-}
-
-// Removes the modes from an item and its children; the menus above that
-// are left without items go too.
-static void remove_modes(menu_item_rec *item, int modes)
-{
-    menu_item_rec *parent = item->parent;
-    if (!remove_modes_below(item, modes))
-        return;
-    while (parent != nullptr && parent->children == nullptr) {
-        menu_item_rec *up = parent->parent;
-        unlink_and_free(parent);
-        parent = up;
-    }
-}
-
 menu_item_rec *menu_find_by_id(int id, menu_item_rec *first)
 {
     for (menu_item_rec *m = first; m != nullptr; m = m->next) {
@@ -501,15 +466,45 @@ void menu_show_popup(void)
     show_popup(m, keycodes_state.mouse_row, keycodes_state.mouse_col);
 }
 
+menu_item_rec *menu_find_submenu(const char_u *arg)
+{
+    char_u *path = str_dup(arg);
+    if (path == nullptr)
+        return nullptr;
+    char_u *elems[MENU_MAX_DEPTH];
+    int n = split_path(path, elems);
+    menu_item_rec *m = nullptr, *list = wingui_state.menu_root;
+    const char *err = nullptr;
+    for (int i = 0; i < n && err == nullptr; ++i) {
+        const char *e = reinterpret_cast<const char *>(elems[i]);
+        for (m = list; m != nullptr; m = m->next)
+            if (std::strcmp(reinterpret_cast<const char *>(m->name), e) == 0
+                || std::strcmp(reinterpret_cast<const char *>(m->display_name), e) == 0)
+                break;
+        if (m == nullptr)
+            err = "E337: Menu not found - check menu names";
+        else if (m->children == nullptr)
+            err = i + 1 < n ? "E327: Part of menu-item path is not sub-menu" : "E336: Menu path must lead to a sub-menu";
+        else
+            list = m->children;
+    }
+    mem_free(path);
+    if (n < 0)
+        err = "E337: Menu not found - check menu names";
+    if (err != nullptr) {
+        emsg_show(reinterpret_cast<const char_u *>(err));
+        return nullptr;
+    }
+    return m;
+}
+
 // ":popup[!] name": the menu shown as a pop-up menu, below and right of
 // the cursor (with "!" at the mouse pointer).
 void ex_popup(excmd_arg_rec *eap)
 {
-    menu_item_rec *m = find_path(eap->arg);
-    if (m == nullptr) {
-        emsg_show((const char_u *)"E336: Menu path must lead to a sub-menu");
+    menu_item_rec *m = menu_find_submenu(eap->arg);
+    if (m == nullptr)
         return;
-    }
     if (eap->bang)
         show_popup(m, keycodes_state.mouse_row, keycodes_state.mouse_col);
     else
@@ -823,13 +818,30 @@ void ex_menutranslate(excmd_arg_rec *eap)
 
 // ---- The commands ----
 
+// Sets (enable 1) or clears the modes in the enabled bits of the item and
+// of every item below it.
+static void enable_tree(int modes, int enable, menu_item_rec *m)
+{
+    m->enabled = (int16_t)(enable ? m->enabled | modes : m->enabled & ~modes);
+    for (menu_item_rec *c = m->children; c != nullptr; c = c->next)
+        enable_tree(modes, enable, c);
+}
+
+// TRUE for a path element that names every item of its level: "*" or an
+// empty one.
+static int element_is_all(const char_u *elem)
+{
+    return *elem == 0 || std::strcmp(reinterpret_cast<const char *>(elem), "*") == 0;
+}
+
 // Sets (enable 1) or clears the modes in the enabled bits of the items a
 // path names below parent; an element "*" (or an empty one) names every
-// item of its level. 0 after an error (shown unless quiet).
+// item of its level, and as the last element everything below them too.
+// 0 after an error (shown unless quiet).
 static int enable_path(int modes, int enable, char_u **elems, int n, menu_item_rec *parent, int quiet)
 {
     assert(n >= 1);
-    int all = *elems[0] == 0 || std::strcmp(reinterpret_cast<char *>(elems[0]), "*") == 0;
+    int all = element_is_all(elems[0]);
     menu_item_rec *m = all ? *list_of(parent) : find_or_add(parent, elems[0], 0, 0);
     if (m == nullptr && !all) {
         if (!quiet)
@@ -845,10 +857,10 @@ static int enable_path(int modes, int enable, char_u **elems, int n, menu_item_r
             }
             if (!enable_path(modes, enable, elems + 1, n - 1, m, quiet))
                 return 0;
-        } else if (enable) {
-            m->enabled = (int16_t)(m->enabled | modes);
+        } else if (all) {
+            enable_tree(modes, enable, m);
         } else {
-            m->enabled = (int16_t)(m->enabled & ~modes);
+            m->enabled = (int16_t)(enable ? m->enabled | modes : m->enabled & ~modes);
         }
     }
     return 1;
@@ -856,6 +868,16 @@ static int enable_path(int modes, int enable, char_u **elems, int n, menu_item_r
 
 static menu_item_rec *add_item(char_u **elems, int n, const int *prio, int nprio, int modes,
                                const char_u *cmd, int noremap, int silent, int wrap);
+
+// TRUE when the display name of a path element marks a separator.
+static int element_is_separator(const char_u *elem)
+{
+    int mn;
+    char_u *d = display_name_of(elem, &mn);
+    int sep = d != nullptr && menu_name_marks_separator(d);
+    mem_free(d);
+    return sep;
+}
 
 // The parts of a menu command's argument before the path.
 struct menu_cmd_args {
@@ -899,7 +921,11 @@ static char_u *menu_parse_prefix(char_u *arg, menu_cmd_args *a)
         }
         arg = skip_blanks(a->icon_end);
     }
-    if (!a->unmenu) {
+    // digits and dots followed by a blank are a priority list
+    char_u *list_end = arg;
+    while ((*list_end >= '0' && *list_end <= '9') || *list_end == '.')
+        ++list_end;
+    if (!a->unmenu && list_end > arg && (*list_end == ' ' || *list_end == '\t')) {
         while ((*arg >= '0' && *arg <= '9') || *arg == '.') {
             // priorities are 16-bit: a larger number is held at the limit
             int32_t v;
@@ -944,26 +970,78 @@ static void menu_enable_items(const menu_cmd_args *a, char_u **elems, int n)
     menu_update_gui(0);
 }
 
-// ":unmenu": the item (every item for "*") is removed for the modes.
-static void menu_remove_items(int modes, char_u **elems, int n, const char_u *path)
+// Takes the modes from an item, their command slots with them, and adds
+// the modes in keep; an item left in no real mode is freed.
+static void drop_modes(menu_item_rec *m, int modes, int keep)
 {
-    if (n == 1 && std::strcmp(reinterpret_cast<char *>(elems[0]), "*") == 0) {
-        for (menu_item_rec *m = wingui_state.menu_root, *next; m != nullptr; m = next) {
-            next = m->next;
-            remove_modes(m, modes);
+    for (int i = 0; i < MENU_MODES; ++i)
+        if (modes & (1 << i)) {
+            mem_free(m->strings[i]);
+            m->strings[i] = nullptr;
         }
-    } else {
-        menu_item_rec *m = nullptr;
-        for (int i = 0; i < n; ++i) {
-            m = find_or_add(m, elems[i], 0, 0);
-            if (m == nullptr)
-                break;
-        }
-        if (m == nullptr)
-            emsg_show_str("E329: No menu \"%s\"", reinterpret_cast<const char *>(path));
-        else
-            remove_modes(m, modes);
+    m->modes = (int16_t)((m->modes & ~modes) | keep);
+    if (!(m->modes & MENU_ALL_MODES))
+        unlink_and_free(m);
+}
+
+// Removes the modes from the items a path names below parent. An element
+// "*" (or an empty one) names every item of its level, and an empty rest
+// every item below; a named menu keeps the modes its remaining items have.
+// 0 after an error (shown unless quiet).
+static int remove_path(int modes, int quiet, char_u **elems, int n, menu_item_rec *parent)
+{
+    menu_item_rec *m = *list_of(parent);
+    if (m == nullptr)
+        return 1;
+    int all = n == 0 || element_is_all(elems[0]);
+    if (!all)
+        m = find_or_add(parent, elems[0], 0, 0);
+    if (m == nullptr) {
+        if (!quiet)
+            emsg_show_str("E329: No menu \"%s\"", reinterpret_cast<const char *>(elems[0]));
+        return 0;
     }
+    int rest = n > 0 ? n - 1 : 0;
+    for (menu_item_rec *next; m != nullptr; m = next) {
+        next = all ? m->next : nullptr;
+        if (rest > 0 && m->children == nullptr) {
+            if (!quiet)
+                emsg_show((const char_u *)"E327: Part of menu-item path is not sub-menu");
+            return 0;
+        }
+        if (m->modes & modes) {
+            if (!remove_path(modes, quiet, elems + (n > 0), rest, m))
+                return 0;
+        } else if (!all) {
+            if (!quiet)
+                emsg_show((const char_u *)"E328: Menu only exists in another mode");
+            return 0;
+        }
+        int below = 0;
+        if (!all)
+            for (menu_item_rec *c = m->children; c != nullptr; c = c->next)
+                below |= c->modes;
+        drop_modes(m, modes, below);
+    }
+    return 1;
+}
+
+// ":unmenu": the items of the path (every item for "*") lose the modes;
+// for the pop-up menu each mode's copy first, quietly.
+static void menu_remove_items(int modes, char_u **elems, int n)
+{
+    if (std::strcmp(reinterpret_cast<char *>(elems[0]), "PopUp") == 0)
+        for (int i = 0; i < MENU_INDEX_TIP; ++i) {
+            if (!(modes & (1 << i)))
+                continue;
+            char_u name[8];
+            popup_mode_name(name, i);
+            char_u *saved = elems[0];
+            elems[0] = name;
+            remove_path(MENU_ALL_MODES, 1, elems, n, nullptr);
+            elems[0] = saved;
+        }
+    remove_path(modes, 0, elems, n, nullptr);
     menu_create_gui_tree(wingui_state.menu_root);
 }
 
@@ -1044,6 +1122,11 @@ void ex_menu(excmd_arg_rec *eap)
         path = translate_path(path);
     if (path == nullptr)
         return;
+    if (*path == '.') {
+        emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(path));
+        mem_free(path);
+        return;
+    }
     tab_notation_to_tab(path);
     char_u *rhs = skip_blanks(end);
     char_u *elems[MENU_MAX_DEPTH];
@@ -1055,7 +1138,7 @@ void ex_menu(excmd_arg_rec *eap)
     } else if (a.enable >= 0) {
         menu_enable_items(&a, elems, n);
     } else if (a.unmenu) {
-        menu_remove_items(a.modes, elems, n, path);
+        menu_remove_items(a.modes, elems, n);
     } else if (*rhs == 0 && !menu_name_marks_separator(elems[n - 1])) {
         show_path(a.modes, elems, n);
     } else {
@@ -1122,6 +1205,10 @@ static menu_item_rec *add_item(char_u **elems, int n, const int *prio, int nprio
         if (found == nullptr && m == nullptr && i + 1 == n) {
             // an entry cannot stand in the menu bar itself
             emsg_show(reinterpret_cast<const char_u *>("E331: Must not add menu items directly to menu bar"));
+            return nullptr;
+        }
+        if (found == nullptr && i + 1 < n && element_is_separator(elems[i])) {
+            emsg_show(reinterpret_cast<const char_u *>("E332: Separator cannot be part of a menu path"));
             return nullptr;
         }
         if (found == nullptr)

@@ -63,6 +63,9 @@ int menu_name_marks_separator(const char_u *name);
 void wingui_dialog_base_units(void);
 // The item of a command identifier, searched from first down.
 menu_item_rec *menu_find_by_id(int id, menu_item_rec *first);
+// The sub-menu a path names (whole names compared, case-sensitive), null
+// after E337 (no such item), E327 or E336 (the path ends at an entry).
+menu_item_rec *menu_find_submenu(const char_u *path);
 // Queues the menu key of a chosen item.
 void gui_menu_callback(menu_item_rec *item);
 // A menu key was read: the item's command for the current mode goes into
