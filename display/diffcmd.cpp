@@ -240,7 +240,7 @@ void ex_diffpatch(excmd_arg_rec *eap)
             std::snprintf((char *)nn, n, "%s.new", (const char *)old_name);
             char_u *full = buf_full_path_of(nn);
             // named as ":file" does: the file of that name was never read
-            if (full != nullptr && buf_set_names(current_buffer, full, nn) == OK)
+            if (full != nullptr && buf_set_file_name(1, full, nn, current_buffer) == OK)
                 current_buffer->flags |= BF_NOTEDITED;
             mem_free(full);
             mem_free(nn);

@@ -498,6 +498,7 @@ void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp)
     if (current_window->width < opt_global.p_wiw && !current_window->options.p_winfixwidth)
         win_resize_width_cur((int)opt_global.p_wiw);
     window_state.mouse_follow_pending = 1;
+    buf_autochdir();
 }
 
 // Enters the first window of the current tab page that shows buf.

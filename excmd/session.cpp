@@ -487,18 +487,16 @@ static int local_dir_among_windows(int tabs)
 }
 
 // The ":cd" to the session's directory ("sesdir") or to the global current
-// directory ("curdir"); nothing without either. It also leaves the
-// window-local directory of the window it runs in.
-static int write_global_cd(FILE *fd, const char_u *start_dir)
+// directory ("curdir", as remembered when the command started: going
+// through the tab pages enters windows with their own); nothing without
+// either. It also leaves the window-local directory of the window it runs in.
+static int write_global_cd(FILE *fd, const char_u *global_dir)
 {
     uint16_t flags = opt_derived.sessionoptions_flags;
     if (flags & SSOP_SESDIR)
         return session_write_line(fd, "exe \"cd \" . escape(expand(\"<sfile>:p:h\"), " SESSION_SCRIPT_ESC ")");
-    if (flags & SSOP_CURDIR) {
-        const char_u *dir = window_state.win_saved_global_dir != nullptr ? window_state.win_saved_global_dir : start_dir;
-        if (dir != nullptr && *dir != 0)
-            return write_name_line(fd, "cd", dir);
-    }
+    if ((flags & SSOP_CURDIR) && global_dir != nullptr && *global_dir != 0)
+        return write_name_line(fd, "cd", global_dir);
     return 1;
 }
 
@@ -506,7 +504,7 @@ static int write_global_cd(FILE *fd, const char_u *start_dir)
 // one only. With window-local directories about, a new tab page leaves the
 // one it took over from the window it was opened from: its windows get
 // their own with their views.
-static int write_tab_pages(FILE *fd, int tabs, const char_u *start_dir)
+static int write_tab_pages(FILE *fd, int tabs, const char_u *global_dir)
 {
     int n = 1;
     for (tabpage_rec *tp = tabs ? window_state.first_tabpage : window_state.current_tabpage; tp != nullptr; ++n) {
@@ -514,7 +512,7 @@ static int write_tab_pages(FILE *fd, int tabs, const char_u *start_dir)
             tabpage_go_to_number(n);
             if (n > 1 && !session_write_line(fd, "tabnew"))
                 return 0;
-            if (n > 1 && session_names_in_full && !write_global_cd(fd, start_dir))
+            if (n > 1 && session_names_in_full && !write_global_cd(fd, global_dir))
                 return 0;
         }
         if (!write_tab_windows(fd))
@@ -527,7 +525,7 @@ static int write_tab_pages(FILE *fd, int tabs, const char_u *start_dir)
 }
 
 // The body of a session file.
-static int write_layout(FILE *fd, const char_u *start_dir)
+static int write_layout(FILE *fd, const char_u *global_dir)
 {
     uint16_t flags = opt_derived.sessionoptions_flags;
     session_restore_size = 1;
@@ -538,7 +536,7 @@ static int write_layout(FILE *fd, const char_u *start_dir)
         return 0;
     if (!session_write_line(fd, "silent only"))
         return 0;
-    if (!write_global_cd(fd, start_dir))
+    if (!write_global_cd(fd, global_dir))
         return 0;
     if (!session_write_line(fd, "if expand('%') == '' && !&modified && line('$') <= 1 && getline(1) == ''")
         || !session_write_line(fd, "  let s:wipebuf = bufnr('%')") || !session_write_line(fd, "endif")
@@ -568,7 +566,7 @@ static int write_layout(FILE *fd, const char_u *start_dir)
     if (show_tabline && !session_write_line(fd, "let s:stal_save = &showtabline | set showtabline=2"))
         return 0;
     session_names_in_full = local_dir_among_windows(tabs);
-    int ok = write_tab_pages(fd, tabs, start_dir);
+    int ok = write_tab_pages(fd, tabs, global_dir);
     session_names_in_full = 0;
     if (!ok)
         return 0;
@@ -719,6 +717,8 @@ void ex_make_session_file(excmd_arg_rec *eap)
         } else if (ok) {
             char cwd[4096];
             char_u *start_dir = getcwd(cwd, sizeof cwd) != nullptr ? str_dup(us(cwd)) : nullptr;
+            const char_u *remembered = window_state.win_saved_global_dir != nullptr ? window_state.win_saved_global_dir : start_dir;
+            char_u *global_dir = remembered != nullptr ? str_dup(remembered) : nullptr;
             int changed = 0;
             if (*flagp & SSOP_SESDIR) {
                 char_u *full = path_full_copy(0, name);
@@ -731,9 +731,10 @@ void ex_make_session_file(excmd_arg_rec *eap)
             } else if ((*flagp & SSOP_CURDIR) && window_state.win_saved_global_dir != nullptr) {
                 changed = change_dir(window_state.win_saved_global_dir);
             }
-            ok = write_layout(fd, start_dir);
+            ok = write_layout(fd, global_dir);
             if (changed && !change_dir(start_dir))
                 emsg_show(us("E459: Cannot go back to previous directory"));
+            mem_free(global_dir);
             mem_free(start_dir);
         }
         ok = ok && session_write_line(fd, "let &so = s:so_save | let &siso = s:siso_save")

@@ -33,7 +33,7 @@ void ex_recover(excmd_arg_rec *eap)
 {
     main_state.recovering_swap = 1;
     if (!buf_refuse_abandon_changed(opt_global.p_awa, 1, eap->bang, 0, current_buffer)
-        && (*eap->arg == '\0' || buf_set_names(current_buffer, eap->arg, eap->arg) == OK))
+        && (*eap->arg == '\0' || buf_set_file_name(1, eap->arg, eap->arg, current_buffer) == OK))
         swap_recover_buffer();
     main_state.recovering_swap = 0;
 }

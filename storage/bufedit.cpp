@@ -559,6 +559,11 @@ static void edit_place_cursor(edit_call_rec *st)
     buffer_rec *buf = st->buf;
     window_rec *win = st->win;
     if (st->lnum < 1) {
+        // Ex mode goes on at the end of the text read, as at start-up,
+        // unless a "+cmd" places the cursor or autocommands moved it.
+        int plus_cmd = st->eap != nullptr && st->eap->plus_command != nullptr;
+        if (main_state.ex_mode_flag && !plus_cmd && win->cursor.lnum == 1)
+            win->cursor.lnum = buf->line_store.line_count;
         cursor_to_first_nonblank();
         return;
     }
@@ -610,8 +615,10 @@ static int edit_show_buffer(edit_call_rec *st)
         retval = edit_load_text(st);
     syn_window_take_back_own_block(win, buf, own_syntax);
     // the load's autocommands may have closed the window
-    if (win == current_window && buf_exists(buf) && current_buffer == buf)
+    if (win == current_window && buf_exists(buf) && current_buffer == buf) {
         edit_place_cursor(st);
+        buf_autochdir();
+    }
     // The text read may be shorter than the one the windows showed, also
     // those of other tab pages.
     for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)

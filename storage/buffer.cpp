@@ -230,11 +230,34 @@ int buf_set_file_name(int report, const char_u *full, const char_u *short_name, 
                 return FAIL;
             }
             buf_close_in_window(4, other, nullptr);
+            // its autocommands may have wiped out this one too
+            if (!buf_exists(buf))
+                return FAIL;
         }
     } else {
         full = nullptr;
     }
-    return buf_set_names(buf, full, short_name);
+    if (buf_set_names(buf, full, short_name) == FAIL)
+        return FAIL;
+    buf_name_changed(buf);
+    return OK;
+}
+
+void buf_name_changed(buffer_rec *buf)
+{
+    if (buf->line_store.block_file != nullptr) {
+        ml_rename_swap_file(buf);
+        // Block 0 names the new file with its time, size and mode (which
+        // the buffer takes as read), and reaches the disk at once: another
+        // editor opening the file reads it there.
+        ml_upd_block0_time(buf);
+        ml_update_block0_flags(buf);
+    }
+    if (current_window != nullptr && current_window->buffer == buf)
+        arglist_check_win_current(current_window);
+    statusline_state.title_needs_update = 1;
+    screen_request_status_all();
+    filemarks_connect_buffer(buf);
 }
 
 // TRUE while `buf` is in the list, when it was there as `freed` was the
@@ -604,6 +627,7 @@ void buf_close_in_window(int action, buffer_rec *buf, window_rec *win)
     buf->window_count--;
     if (buf == current_buffer && was_current != buf)
         return;
+    buf_autochdir();
 
     // A window that autocommands made show the buffer keeps it as a deleted
     // buffer: the record is freed only when no window can point to it.
@@ -885,6 +909,7 @@ void buf_enter(buffer_rec *buf)
     // the window may now show another file than its current argument
     if (current_window != nullptr && current_window->buffer != nullptr)
         arglist_check_win_current(current_window);
+    buf_autochdir();
     keymap_load_pending(buf);
     screen_request_redraw(40);
 }

@@ -117,6 +117,11 @@ int buf_set_names(buffer_rec *buf, const char_u *full, const char_u *short_name)
 // Names the buffer after a file, refusing (E95 with report) the file of
 // another loaded buffer and wiping out an unloaded one; OK or FAIL.
 int buf_set_file_name(int report, const char_u *full, const char_u *short_name, buffer_rec *buf);
+// After the buffer got a new name (or lost it): the swap file moves to the
+// new name and block 0 takes it, with the file's time, size and mode; the
+// current window's argument, the title, the status lines and the file
+// marks of the file follow. Every renaming of a buffer ends here.
+void buf_name_changed(buffer_rec *buf);
 
 void buf_wininfo_store(buffer_rec *buf, window_rec *win, linenr_t lnum, colnr_t col,
                        int copy_options);

@@ -118,7 +118,7 @@ static int saveas_swap_held_names(buffer_rec *buf, buffer_rec *alt)
     buf_index_refile(buf);
     buf_index_refile(alt);
     buf->flags |= BF_NOTEDITED;
-    ml_rename_swap_file(buf);
+    buf_name_changed(buf);
     au_fire_event(EVENT_BUFFILEPOST, 0, nullptr, nullptr, buf);
     au_fire_event(EVENT_BUFFILEPOST, 0, nullptr, nullptr, alt);
     // The old name lives on in the alternate buffer: it joins the list.
@@ -251,27 +251,28 @@ void ex_file(excmd_arg_rec *eap)
         // Held until BufFilePost is done: the alternate buffer made for the
         // old name fires BufNew, whose autocommands may not wipe it.
         buf_hold(buf);
+        // The display name is the full name when the file lies outside the
+        // current directory: then there is no short name.
         char_u *old_full = buf->full_name;
         char_u *old_short = buf->short_name;
+        char_u *old_display = buf->display_name;
         buf->full_name = nullptr;
         buf->short_name = nullptr;
         buf->display_name = nullptr;
         buf_index_refile(buf);
-        if (*eap->arg != '\0' && buf_set_file_name(1, eap->arg, eap->arg, buf) == FAIL) {
+        if (buf_set_file_name(1, *eap->arg != '\0' ? eap->arg : nullptr, eap->arg, buf) == FAIL) {
             buf->full_name = old_full;
             buf->short_name = old_short;
-            buf->display_name = old_short;
+            buf->display_name = old_display;
             buf_index_refile(buf);
             buf_let_go(buf);
             return;
         }
         buf->flags |= BF_NOTEDITED;
-        if (old_short != nullptr && *old_short != '\0') {
+        if (old_display != nullptr && *old_display != '\0')
             buf_set_alternate_file(current_window->cursor.lnum, old_full, old_short);
-        }
         mem_free(old_full);
         mem_free(old_short);
-        ml_rename_swap_file(buf);
         au_fire_event(EVENT_BUFFILEPOST, 0, nullptr, nullptr, buf);
         buf_let_go(buf);
     }

@@ -143,8 +143,10 @@ int buf_name_from_file(const char_u *full, const char_u *short_name)
         au_fire_event(EVENT_BUFWIPEOUT, 0, nullptr, nullptr, buf);
     if (script_must_abort() || !buf_exists(buf) || buf != current_buffer)
         return FAIL;
-    if (buf_set_names(buf, full, short_name) == OK)
+    if (buf_set_file_name(0, full, short_name, buf) == OK)
         buf->flags |= BF_NOTEDITED;
+    if (!buf_exists(buf))
+        return FAIL;
     au_fire_event(EVENT_BUFNEW, 0, nullptr, nullptr, buf);
     if (buf_exists(buf) && buf->p_buflisted)
         au_fire_event(EVENT_BUFADD, 0, nullptr, nullptr, buf);

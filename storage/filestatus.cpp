@@ -18,6 +18,8 @@
 #include "core/message.h"
 #include "core/option_vars.h"
 #include "display/diff.h"
+#include "display/redraw.h"
+#include "display/statusline.h"
 #include "display/window.h"
 #include "excmd.h"
 #include "storage/autocmd.h"
@@ -104,6 +106,9 @@ void buf_names_relative_to_cwd(int force)
         buf->short_name = copy;
         buf->display_name = copy != nullptr ? copy : buf->full_name;
     }
+    // the names shown change in every status line and in the tab labels
+    screen_request_status_all();
+    statusline_state.tabline_needs_redraw = 1;
 }
 
 // After a change of the current directory: the swap files keep their full
@@ -113,6 +118,28 @@ void buf_names_follow_cwd(void)
     for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next)
         bf_use_full_name(buf->line_store.block_file);
     buf_names_relative_to_cwd(1);
+}
+
+void buf_autochdir(void)
+{
+    buffer_rec *buf = current_buffer;
+    if (!opt_global.p_acd || buf == nullptr || buf->full_name == nullptr)
+        return;
+    char_u *dir = str_dup(buf->full_name);
+    if (dir == nullptr)
+        return;
+    char_u *tail = path_tail(dir);
+    // the root keeps its separator
+    if (tail > dir + 1)
+        tail[-1] = 0;
+    else
+        *tail = 0;
+    char cwd[PATH_MAX];
+    const char *here = getcwd(cwd, sizeof cwd);
+    if (*dir != 0 && (here == nullptr || strcmp(here, (const char *)dir) != 0)
+        && chdir((const char *)dir) == 0)
+        buf_names_follow_cwd();
+    mem_free(dir);
 }
 
 int file_read_line_bounded(int size, FILE *fd, char_u *buf)

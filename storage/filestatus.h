@@ -33,6 +33,9 @@ void buf_names_relative_to_cwd(int force);
 // After a change of the current directory: the swap files keep their full
 // names and the buffer names are made relative to the new directory.
 void buf_names_follow_cwd(void);
+// With 'autochdir' on and a file name for the current buffer: the file's
+// directory becomes the current directory and the names follow.
+void buf_autochdir(void);
 // Reads one line (with its LF) of at most size - 1 bytes; the rest of a
 // longer line is dropped. TRUE at end of file or on an error.
 int file_read_line_bounded(int size, FILE *fd, char_u *buf);

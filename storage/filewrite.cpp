@@ -283,6 +283,10 @@ static int write_adopt_name(write_job *job)
         return OK;
     if (buf_name_from_file(job->full, job->short_name) == FAIL)
         return FAIL;
+    // the file of another loaded buffer is not taken: the write goes on
+    // under the name asked for
+    if (buf->full_name == nullptr)
+        return OK;
     job->full = buf->full_name;
     job->short_name = buf->short_name;
     return OK;

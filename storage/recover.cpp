@@ -496,6 +496,7 @@ static int recover_show_names(recover_run_rec *st)
         // an empty name was an unnamed buffer's, which stays unnamed
         if (buf_set_names(buf, expanded[0] != 0 ? expanded : nullptr, expanded) != OK)
             return 0;
+        buf_name_changed(buf);
     }
     msg_begin();
     msg_put_str(T("Using swap file \""));

@@ -553,8 +553,9 @@ void ml_close_unchanged_buffers(void)
 // setting 'undolevels' closes the current undo step, and
 // setting 'key' writes the swap file again at once with the text enciphered
 // under the new key (in the clear when the key is removed), 'eventignore'
-// must name events, and a new 'syntax' or 'filetype' fires Syntax or
-// FileType for the current buffer.
+// must name events, a new 'syntax' or 'filetype' fires Syntax or
+// FileType for the current buffer, and 'autochdir' switched on goes to the
+// directory of the current buffer's file.
 const char *opt_hook_storage(int row, int opt_flags)
 {
     (void)opt_flags;
@@ -573,6 +574,9 @@ const char *opt_hook_storage(int row, int opt_flags)
         break;
     case OPT_IDX_UPDATECOUNT:
         swap_open_all();
+        break;
+    case OPT_IDX_AUTOCHDIR:
+        buf_autochdir();
         break;
     case OPT_IDX_FILEFORMAT:
         if (buf != nullptr)

@@ -454,6 +454,51 @@ TEST_F(StorageTest, SwapFileLayoutOfBlockZero)
     EXPECT_EQ(read_file(swap_name())[1007], 0);
 }
 
+// A buffer given another file's name: its swap file moves, and block 0 on
+// disk names the new file with that file's time at once (another editor
+// reads it there), while the buffer takes the file's time, size and mode
+// as read, so that writing over the file asks nothing.
+TEST_F(StorageTest, NewNameMovesTheSwapFileAndReachesBlockZeroOnDisk)
+{
+    write_file(dir + "/file.txt", "x\n");
+    std::string target = dir + "/target.txt";
+    write_file(target, "older text\n");
+    struct timespec times[2] = {{1577836800, 0}, {1577836800, 0}};  // 2020-01-01
+    ASSERT_EQ(utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    testing::internal::CaptureStderr();
+    ml_start_swap_file(&buf);
+    std::string old_swap = swap_name();
+    ASSERT_EQ(buf_set_file_name(1, U(target.c_str()), U(target.c_str()), &buf), 1);
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(swap_name(), target + ".swp") << out;
+    EXPECT_NE(access(old_swap.c_str(), F_OK), 0);
+    std::string data = read_file(swap_name());
+    ASSERT_GE(data.size(), 1024u);
+    const char_u *b0 = reinterpret_cast<const char_u *>(data.data());
+    EXPECT_STREQ(C(b0 + B0_FNAME), target.c_str());
+    EXPECT_EQ(ml_unpack_long(b0 + B0_MTIME), 1577836800);
+    EXPECT_EQ(buf.read_mtime, 1577836800);
+    EXPECT_EQ(buf.file_mtime, 1577836800);
+    EXPECT_EQ(buf.file_size_low, 11u);
+    EXPECT_EQ(buf.file_mode & 0777, 0640);
+
+    // Losing the name: the swap file of a buffer without a name lies in
+    // the current directory, and block 0 names no file.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    testing::internal::CaptureStderr();
+    int named = buf_set_file_name(1, nullptr, nullptr, &buf);
+    out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(swap_name(), dir + "/_.swp") << out;
+    data = read_file(swap_name());
+    ASSERT_GE(data.size(), 1024u);
+    EXPECT_EQ(data[B0_FNAME], 0);
+    ASSERT_EQ(chdir(cwd), 0);
+}
+
 TEST_F(StorageTest, LongFileNameIsCutInBlockZero)
 {
     ml_close_buffer(&buf, 1);
