@@ -281,6 +281,8 @@ static register_rec *copy_of(const register_rec *src)
 
 register_rec *reg_copy_out(int name, int take)
 {
+    // * and + give what the clipboard holds now
+    name = reg_clipboard_refresh(name);
     reg_select(name, 0);
     if (!take)
         return copy_of(register_state.reg_current);
@@ -301,6 +303,8 @@ void reg_restore(int name, register_rec *saved)
     reg_free_current();
     *register_state.reg_current = *saved;
     mem_free(saved);
+    // a restored clipboard register goes back to the clipboard
+    clipreg_sync_out();
 }
 
 // ---- Recording and executing ----
@@ -585,10 +589,15 @@ void reg_set_contents(int name, const char_u *str, int32_t len, int append, int 
     if (type == 255)
         type = len > 0 && (str[len - 1] == '\n' || str[len - 1] == '\r') ? REG_LINEWISE : REG_CHARWISE;
     register_rec *old_previous = register_state.reg_previous;
+    // appending to * or + adds to what the clipboard holds now
+    if (append && (name == '*' || name == '+'))
+        reg_clipboard_refresh(name);
     reg_select(name, 1);
     if (!(append || register_state.reg_append))
         reg_free_current();
     reg_fill_from_text(type, block_len, len, str, register_state.reg_current);
+    // the clipboard register is the clipboard's: the next read fetches it
+    clipreg_sync_out();
     if (name != '"')
         register_state.reg_previous = old_previous;
 }
