@@ -9,18 +9,11 @@ jub=$1
 terminal_test_begin jubmousemodes
 seq 1 20 | sed 's/$/ alpha beta/; s/^/line /' > "$scratch/in"
 
-# One SGR report: button code, 0-based column and row of the editor's
-# screen (below the rows the window system keeps above it), M press or m
-# release.
-top=0
-sgr() {
-  tmux -L "$sock" send-keys -H $(printf '\033[<%d;%d;%d%s' "$1" $(($2 + 1)) $(($3 + 1 + top)) "$4" | od -An -tx1)
-}
 drag() {   # ROW FROM-COLUMN TO-COLUMN
-  sgr 0 "$2" "$1" M
-  sgr 32 $(($3 - 1)) "$1" M
-  sgr 32 "$3" "$1" M
-  sgr 0 "$3" "$1" m
+  sgr_report 0 "$2" "$1" M
+  sgr_report 32 $(($3 - 1)) "$1" M
+  sgr_report 32 "$3" "$1" M
+  sgr_report 0 "$3" "$1" m
 }
 wait_line() {   # ROW TEXT: the screen row ROW (0-based) becomes TEXT
   want_row=$(($1 + 1 + top)) want_text=$2
@@ -45,8 +38,8 @@ wait_line 4 " 5 alpha beta" || fail "d in the area dragged with slm= did not del
 # a middle click in Replace mode types "* over the line; "." is that text
 tmux -L "$sock" send-keys ':let @*="KK"' Enter 14G0R
 wait_for_text -- '-- REPLACE --' || fail "R did not start Replace mode"
-sgr 1 5 2 M
-sgr 1 5 2 m
+sgr_report 1 5 2 M
+sgr_report 1 5 2 m
 tmux -L "$sock" send-keys Z Escape
 wait_line 13 "KKZe 14 alpha beta" || fail "a middle click in Replace mode did not type the clipboard's text"
 tmux -L "$sock" send-keys ':echo "dot" @.' Enter
@@ -57,8 +50,8 @@ wait_line 14 "KKZe 15 alpha beta" || fail "repeating the replace typed something
 # a click on the "Press ENTER" row ends the hit-Enter prompt
 tmux -L "$sock" send-keys ':echo "aa\nbb"' Enter
 wait_for_text '^Press ENTER' || fail "no hit-Enter prompt"
-sgr 0 5 $((23 - top)) M
-sgr 0 5 $((23 - top)) m
+sgr_report 0 5 $((23 - top)) M
+sgr_report 0 5 $((23 - top)) m
 wait_until '! grep -q "^Press ENTER" "$scratch/cap" && grep -q "^line 1 alpha" "$scratch/cap"' \
   || fail "a click on the prompt row did not end the prompt"
 tmux -L "$sock" send-keys ':qa!' Enter
