@@ -284,7 +284,7 @@ static register_rec *copy_of(const register_rec *src)
 register_rec *reg_copy_out(int name, int take)
 {
     // * and + give what the clipboard holds now
-    name = reg_clipboard_refresh(name);
+    reg_clipboard_refresh(name);
     reg_select(name, 0);
     if (!take)
         return copy_of(register_state.reg_current);
