@@ -19,6 +19,7 @@
 #include "display/redraw.h"
 #include "display/rows.h"
 #include "display/screen.h"
+#include "display/selection.h"
 #include "display/statusline.h"
 #include "display/termout.h"
 #include "editing/typeahead.h"
@@ -636,7 +637,7 @@ int msg_more_prompt(int k)
             quit = 1;
             break;
         case KEY_CTRL_Y:
-            // a finished modeless selection is copied by the selection layer
+            clip_modeless_copy_key();
             continue;
         default:
             msg_blank_last_row();
@@ -813,10 +814,8 @@ void msg_wait_enter(int redraw)
             --typeahead_state.allow_keys_count;
             if (had_interrupt && msg_state.global_cmd_busy == 0)
                 interrupt_flag = 0;
-            if (c == KEY_CTRL_Y) {
-                // a finished modeless selection is copied by the selection layer
+            if (c == KEY_CTRL_Y && clip_modeless_copy_key() > 0)
                 c = K_IGNORE;
-            }
             if (opt_global.p_more && !opt_global.p_cp) {
                 if (c == 'b' || c == 'k' || c == 'u' || c == 'g' || c == K_UP) {
                     msg_more_prompt(c);

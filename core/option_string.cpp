@@ -38,7 +38,11 @@
 // constinit: its start values are in place before any start-up code runs.
 constinit opt_derived_rec opt_derived;
 
-void opt_derived_reset(void) { opt_derived = opt_derived_rec{}; }
+void opt_derived_reset(void)
+{
+    mem_free(opt_derived.clip_exclude_prog);
+    opt_derived = opt_derived_rec{};
+}
 
 static const char e_invarg[] = "E474: Invalid argument";
 
@@ -298,7 +302,7 @@ const char *opt_check_status_format(const char_u *s, char_u *errbuf)
 const char *opt_parse_clipboard(void)
 {
     int unnamed = 0, autosel = 0, autoselml = 0;
-    int have_exclude = 0;
+    regprog_rec *exclude = nullptr;
     const char_u *p = opt_global.p_cb;
     while (p != nullptr && *p) {
         const char *s = reinterpret_cast<const char *>(p);
@@ -311,18 +315,22 @@ const char *opt_parse_clipboard(void)
         } else if (std::strncmp(s, "autoselect", 10) == 0 && (s[10] == ',' || s[10] == 0)) {
             autosel = 1;
             p += 10;
-        } else if (std::strncmp(s, "exclude:", 8) == 0 && !have_exclude) {
-            have_exclude = 1;
-            // The pattern runs to the end of the value; it is compiled by
-            // the clipboard code.
+        } else if (std::strncmp(s, "exclude:", 8) == 0 && exclude == nullptr) {
+            // the pattern runs to the end of the value
+            exclude = regex_compile(p + 8, RE_MAGIC);
+            if (exclude == nullptr)
+                return e_invarg;
             p += std::strlen(s);
             break;
         } else {
+            mem_free(exclude);
             return e_invarg;
         }
         if (*p == ',')
             ++p;
     }
+    mem_free(opt_derived.clip_exclude_prog);
+    opt_derived.clip_exclude_prog = exclude;
     opt_derived.clip_use_unnamed = static_cast<int16_t>(unnamed);
     opt_derived.clip_autoselect = static_cast<int16_t>(autosel);
     opt_derived.clip_autoselect_modeless = static_cast<int16_t>(autoselml);

@@ -37,7 +37,7 @@ static int16_t redir_next_column(int col, int c)
 static void redir_append(int len, const char_u *s)
 {
     if (redir_state.redir_register != 0)
-        reg_set_from_string(redir_state.redir_register, len, 1, s);
+        reg_append_held(redir_state.redir_register, len, s);
     else if (redir_state.redir_to_variable)
         redir_to_var_append(len, s);
 }

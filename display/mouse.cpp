@@ -198,8 +198,7 @@ static void mouse_visual_start(void)
     normal_state.visual_active = 1;
     normal_state.visual_reselect = 1;
     normal_state.visual_start = current_window->cursor;
-    if (select_mode_wanted('o'))
-        normal_state.visual_select = 1;
+    normal_state.visual_select = (int16_t)select_mode_wanted('o');
     term_update_mouse();
     if (opt_global.p_smd && msg_state.msg_quiet_level == 0)
         statusline_state.mode_msg_dirty = 1;

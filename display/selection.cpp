@@ -466,3 +466,14 @@ void clip_copy_modeless(int both)
     clip_send_to_os(&clip_state);
     mem_free(buf);
 }
+
+int clip_modeless_copy_key(void)
+{
+    if (clip_state.state == CLIP_IN_PROGRESS)
+        return -1;
+    if (clip_state.state != CLIP_DONE)
+        return 0;
+    if (clip_state.available)
+        clip_copy_modeless(0);
+    return 1;
+}

@@ -47,6 +47,9 @@ void clip_modeless_clear(void);
 void clip_mouse_select(int button, int is_click, int is_drag);
 // Copies the selected cells into the clipboard register and sends them.
 void clip_copy_modeless(int both);
+// CTRL-Y where the mouse selects cells: copies a finished modeless
+// selection (1), 0 when there is none, -1 while one is being made.
+int clip_modeless_copy_key(void);
 // Clears a finished selection overlapping the rows before they change.
 void clip_clear_in_rows(int row1, int row2);
 // Inverts again the part of a redrawn piece of a row inside the selection.

@@ -187,10 +187,12 @@ static void middle_click_insert(int regname, int fixindent)
     } else {
         if (regname == 0)
             regname = '*';
-        if ((typeahead_state.editor_mode & MODE_REPLACE_FLAG) && !reg_is_linewise(regname))
+        if ((typeahead_state.editor_mode & MODE_REPLACE_FLAG) && !reg_is_linewise(regname)) {
+            // the text is typed into Replace mode, which records it for "."
             reg_insert_in_insert_mode(regname, 1);
-        else
-            op_put_register(regname, -1, (fixindent ? PUT_FIXINDENT : 0) | PUT_CURSEND, 1);
+            return;
+        }
+        op_put_register(regname, -1, (fixindent ? PUT_FIXINDENT : 0) | PUT_CURSEND, 1);
         redobuf_add_key(KEY_CTRL_R);
         redobuf_add_key(fixindent ? KEY_CTRL_P : KEY_CTRL_O);
         redobuf_add_key(regname == 0 ? '"' : regname);
@@ -508,8 +510,7 @@ static void click_multi_select(click_rec *st, int clicks)
             normal_state.visual_start = click_state.click_orig_cursor = current_window->cursor;
             normal_state.visual_active = 1;
             normal_state.visual_reselect = 1;
-            if (select_mode_wanted('o'))
-                normal_state.visual_select = 1;
+            normal_state.visual_select = (int16_t)select_mode_wanted('o');
             term_update_mouse();
         }
         if (clicks == MOD_MASK_2CLICK)

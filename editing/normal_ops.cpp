@@ -212,7 +212,8 @@ static void put_cmd(cmdarg_rec *cap, int dir, int flags)
     // overwrites is copied out before and put from the copy
     regname = reg_clipboard_default(regname);
     register_rec *saved = nullptr;
-    if (regname == 0 || regname == '"' || (regname >= '0' && regname <= '9'))
+    if (regname == 0 || regname == '"' || (regname >= '0' && regname <= '9')
+        || ((regname == '*' || regname == '+') && opt_derived.clip_use_unnamed))
         saved = reg_copy_out(regname, 0);
     int mode = normal_state.visual_mode_char;
     oparg_rec del;

@@ -143,8 +143,10 @@ int reg_clipboard_refresh(int name)
 {
     if ((name == '*' || name == '+') && !clipboard_available())
         return 0;
-    if (name == '*' || name == '+')
+    if (name == '*' || name == '+') {
+        clipreg_send_pending();
         clipreg_from_visual(&clip_state);
+    }
     return name;
 }
 
@@ -281,6 +283,8 @@ static register_rec *copy_of(const register_rec *src)
 
 register_rec *reg_copy_out(int name, int take)
 {
+    // * and + give what the clipboard holds now
+    reg_clipboard_refresh(name);
     reg_select(name, 0);
     if (!take)
         return copy_of(register_state.reg_current);
@@ -301,6 +305,8 @@ void reg_restore(int name, register_rec *saved)
     reg_free_current();
     *register_state.reg_current = *saved;
     mem_free(saved);
+    // a restored clipboard register goes back to the clipboard
+    clipreg_sync_out();
 }
 
 // ---- Recording and executing ----
@@ -545,7 +551,12 @@ void reg_fill_from_text(int type, int block_len, int32_t len, const char_u *text
     reg->secret |= static_cast<int8_t>(buf_any_encrypted_loaded());
 }
 
-void reg_set_contents(int name, const char_u *str, int32_t len, int append, int type, int block_len)
+// Slot 37 holds appended text that the clipboard has not been sent yet.
+static int clip_send_pending;
+
+// reg_set_contents; with send 0 a write of slot 37 is sent later
+// (clipreg_send_pending).
+static void set_register(int name, const char_u *str, int32_t len, int append, int type, int block_len, int send)
 {
     if (len < 0)
         len = (int32_t)std::strlen(reinterpret_cast<const char *>(str));
@@ -585,17 +596,47 @@ void reg_set_contents(int name, const char_u *str, int32_t len, int append, int 
     if (type == 255)
         type = len > 0 && (str[len - 1] == '\n' || str[len - 1] == '\r') ? REG_LINEWISE : REG_CHARWISE;
     register_rec *old_previous = register_state.reg_previous;
+    // appending to * or + adds to what the clipboard holds now (text not
+    // sent yet is the newest)
+    if (append && (name == '*' || name == '+') && (send || !clip_send_pending))
+        reg_clipboard_refresh(name);
     reg_select(name, 1);
     if (!(append || register_state.reg_append))
         reg_free_current();
     reg_fill_from_text(type, block_len, len, str, register_state.reg_current);
+    // the clipboard register is the clipboard's: the next read fetches it
+    if (send)
+        clipreg_sync_out();
+    else if (register_state.reg_current == &register_state.reg_slots[REG_SLOT_CLIPBOARD])
+        clip_send_pending = 1;
     if (name != '"')
         register_state.reg_previous = old_previous;
+}
+
+void reg_set_contents(int name, const char_u *str, int32_t len, int append, int type, int block_len)
+{
+    set_register(name, str, len, append, type, block_len, 1);
 }
 
 void reg_set_from_string(int name, int32_t len, int append, const char_u *str)
 {
     reg_set_contents(name, str, len, append, 255, 0);
+}
+
+void reg_append_held(int name, int32_t len, const char_u *str)
+{
+    set_register(name, str, len, 1, 255, 0, 0);
+}
+
+void clipreg_send_pending(void)
+{
+    if (!clip_send_pending)
+        return;
+    clip_send_pending = 0;
+    if (clipboard_available()) {
+        clip_take_ownership(&clip_state);
+        clip_send_to_os(&clip_state);
+    }
 }
 
 int reg_type_of(int name, int32_t *width)
@@ -778,6 +819,7 @@ void ex_show_registers(excmd_arg_rec *eap)
 void clipreg_clear(clip_rec *)
 {
     reg_free_lines(&register_state.reg_slots[REG_SLOT_CLIPBOARD]);
+    clip_send_pending = 0;
 }
 
 void clipreg_from_visual(clip_rec *clip)
@@ -826,6 +868,7 @@ void clipreg_from_visual(clip_rec *clip)
 void clipreg_sync_out(void)
 {
     if (register_state.reg_current == &register_state.reg_slots[REG_SLOT_CLIPBOARD] && clipboard_available()) {
+        clip_send_pending = 0;
         clip_take_ownership(&clip_state);
         clip_send_to_os(&clip_state);
     }

@@ -104,6 +104,14 @@ void reg_set_from_string(int name, int32_t len, int append, const char_u *str);
 // The same with a type (255: line-wise when the text ends in a line break)
 // and a block width (-1: the longest line).
 void reg_set_contents(int name, const char_u *str, int32_t len, int append, int type, int block_len);
+// Appends to a register as reg_set_from_string does, but text appended to
+// * or + reaches the clipboard only with clipreg_send_pending (at the latest
+// when the register is read): ":redir" appends every piece of a message,
+// and sending the whole text each time would take time growing with the
+// square of its length.
+void reg_append_held(int name, int32_t len, const char_u *str);
+// Sends the clipboard register when appended text waits for it.
+void clipreg_send_pending(void);
 // Fills reg from text cut at newlines, joining a character-wise last line.
 void reg_fill_from_text(int type, int block_len, int32_t len, const char_u *text, register_rec *reg);
 // The type of a register (0xFF when empty), the block width in *width.

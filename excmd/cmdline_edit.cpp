@@ -19,6 +19,7 @@
 #include "core/option_vars.h"
 #include "display/keycodes.h"
 #include "display/screen.h"
+#include "display/selection.h"
 #include "display/statusline.h"
 #include "display/termout.h"
 #include "display/window.h"
@@ -1286,6 +1287,10 @@ static int loop_text_keys(edit_loop_rec *L, int c)
     case 21:   // CTRL-U
         cmdline_delete_to(0);
         cmdline_draw();
+        return STEP_GO;
+    case 25:   // CTRL-Y: copies a modeless selection, inserted without one
+        if (clip_modeless_copy_key() == 0)
+            insert_key(c, ec);
         return STEP_GO;
     case 30:   // CTRL-^: language mappings on or off
         if (map_has_lang_mappings()) {

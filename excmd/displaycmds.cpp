@@ -114,6 +114,8 @@ void redir_stop(void)
         redir_state.redir_file = nullptr;
     }
     redir_state.redir_register = 0;
+    // the text redirected to * or + goes to the clipboard once
+    clipreg_send_pending();
     if (redir_state.redir_to_variable) {
         redir_to_var_end();
         redir_state.redir_to_variable = 0;

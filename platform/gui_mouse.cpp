@@ -76,7 +76,10 @@ static int mouse_mode_letter(int button, int row, int modifiers, int is_drag)
         letter = 'n';
     else if (mode & MODE_CMDLINE)
         letter = row >= msg_state.cmdline_first_row || button == 1 ? 'c' : ' ';
-    if ((typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT)) && window_state.top_frame != nullptr
+    // below the windows the mouse does not edit; the hit-Enter prompt's own
+    // row takes a click as a key that ends the prompt
+    if ((typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT)) && typeahead_state.editor_mode != MODE_HITRETURN
+        && window_state.top_frame != nullptr
         && row >= window_state.first_window->row + window_state.top_frame->height && !is_drag && !mouse_state.ui_drag_status_rows
         && !mouse_state.ui_drag_sep_cols)
         letter = ' ';

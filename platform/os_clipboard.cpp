@@ -1,6 +1,7 @@
 // The system clipboard: the clipboard register given to it as plain text
 // (CR-LF between lines) and in the editor's own format, which keeps the
 // register's motion type, and taken back from it.
+#include <cstdint>
 #include <cstring>
 
 #include "core/memory.h"
@@ -38,12 +39,13 @@ void os_clipboard_fetch(clip_rec *cbd)
     }
     const auto *text = static_cast<const char_u *>(host_get_clipboard_data(HOST_CF_TEXT, &len));
     if (text != nullptr) {
-        size_t n;
-        if (header[1] >= 0)
-            n = (size_t)header[1] < len ? (size_t)header[1] : len;
-        else
-            n = strnlen(reinterpret_cast<const char *>(text), len);
-        if (n > 0 && text[0] != 0) {
+        // Text the editor put there is the whole block, NULs included: the
+        // header's 16-bit length cannot hold a text of 32 KB or more. Other
+        // text ends at its first NUL.
+        size_t n = priv != nullptr && cbd->format != 0 ? len : strnlen(reinterpret_cast<const char *>(text), len);
+        if (n > INT32_MAX - 1)
+            n = INT32_MAX - 1;
+        if (n > 0) {
             int type = header[0];
             if (type < 0)
                 type = std::memchr(text, '\n', n) != nullptr ? REG_LINEWISE : REG_CHARWISE;
@@ -73,8 +75,11 @@ void os_clipboard_store(clip_rec *cbd)
     int type = clipreg_get_text(&text, &len, cbd);
     if (type < 0)
         return;
+    // the length field is a signed 16-bit number: a longer text says the
+    // most it can; the fetch takes the length of the text block
+    int32_t hlen = len < INT16_MAX ? len : INT16_MAX;
     unsigned char header[CLIP_HEADER_SIZE] = {(unsigned char)(type & 0xff), (unsigned char)((type >> 8) & 0xff),
-                                              (unsigned char)(len & 0xff), (unsigned char)((len >> 8) & 0xff),
+                                              (unsigned char)(hlen & 0xff), (unsigned char)((hlen >> 8) & 0xff),
                                               0, 0, 0, 0};
     if (host_open_clipboard(wingui_state.wingui_main_window)) {
         if (host_empty_clipboard()) {

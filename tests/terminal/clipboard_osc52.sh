@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # With 'clipboard' "unnamed" a yank in a real terminal also goes to the
 # terminal's clipboard: an OSC 52 sequence whose base64 text is the yanked
-# line (with its line break); a yank without it sends nothing.
+# line (with its line break); a yank without it sends nothing. Text a
+# script puts in "* goes there too.
 set -u
 jub=$1
 . "$(dirname "$0")/headless.bash"
@@ -25,5 +26,11 @@ want=$(printf 'second line caf\xc3\xa9\n' | od -c | head -3)
 $got
 expected
 $want"
+tmux -L "$sock" send-keys ':let @* = "from a script"' Enter
+for _ in $(seq 300); do
+  [ "$(payloads | wc -l)" -ge 2 ] && break
+  sleep 0.1
+done
+[ "$(payloads | sed -n 2p | base64 -d)" = "from a script" ] || fail "the OSC 52 text after :let @* is '$(payloads | sed -n 2p | base64 -d)'"
 tmux -L "$sock" send-keys ':q!' Enter
 echo ok

@@ -31,6 +31,17 @@ terminal_test_begin() {
 }
 fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }
 
+# Sends one SGR mouse report to the pane: the button code, the 0-based
+# column and row of the editor's screen, which starts $top rows (default 0)
+# below the top of the pane (rows the window system keeps above it), and M
+# for a press or m for a release.
+#
+#   sgr_report CODE COLUMN ROW M|m
+sgr_report() {
+  tmux -L "$sock" send-keys -H $(printf '\033[<%d;%d;%d%s' "$1" $(($2 + 1)) $(($3 + 1 + ${top:-0})) "$4" \
+    | od -An -tx1)
+}
+
 # Ends the tmux server on $sock and names a new socket for the next start:
 # a new server on the socket of one that is still going away may fail to
 # start.

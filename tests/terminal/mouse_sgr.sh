@@ -9,15 +9,7 @@ jub=$1
 terminal_test_begin jubmouse
 seq 1 60 | sed 's/$/ alpha beta/; s/^/line /' > "$scratch/in"
 
-# One SGR report: button code, 0-based column and row of the editor's
-# screen (below the rows the window system keeps above it), M press or m
-# release.
-top=0
-sgr() {
-  tmux -L "$sock" send-keys -H $(printf '\033[<%d;%d;%d%s' "$1" $(($2 + 1)) $(($3 + 1 + top)) "$4" \
-    | od -An -tx1)
-}
-click() { sgr 0 "$1" "$2" M; sgr 0 "$1" "$2" m; }
+click() { sgr_report 0 "$1" "$2" M; sgr_report 0 "$1" "$2" m; }
 wait_line() {   # ROW TEXT: the editor's screen row ROW (0-based) becomes TEXT
   for _ in $(seq 300); do
     tmux -L "$sock" capture-pane -p > "$scratch/cap"
@@ -43,20 +35,20 @@ click 14 4
 tmux -L "$sock" send-keys d
 wait_line 4 "line 5 alpha" || fail "a double click did not select the word"
 # a drag from line 7 column 0 to line 8 column 3, then d
-sgr 0 0 6 M
-sgr 32 2 7 M
-sgr 32 3 7 M
-sgr 0 3 7 m
+sgr_report 0 0 6 M
+sgr_report 32 2 7 M
+sgr_report 32 3 7 M
+sgr_report 0 3 7 m
 tmux -L "$sock" send-keys d
 wait_line 6 " 8 alpha beta" || fail "a drag did not make a Visual area over two lines"
 # the status line of the upper window dragged up by four rows
 tmux -L "$sock" send-keys ':split' Enter
 wait_for_text "^in \[+\]" || fail "no status line after :split"
 st=$(($(grep -n '^in \[+\]' "$scratch/cap" | head -1 | cut -d: -f1) - 1 - top))
-sgr 0 10 $st M
-sgr 32 10 $((st - 2)) M
-sgr 32 10 $((st - 4)) M
-sgr 0 10 $((st - 4)) m
+sgr_report 0 10 $st M
+sgr_report 32 10 $((st - 2)) M
+sgr_report 32 10 $((st - 4)) M
+sgr_report 0 10 $((st - 4)) m
 wait_line $((st - 4)) "in [+]" || fail "dragging the status line did not move it up by four rows"
 # a click on the first tab label goes to the first tab page
 tmux -L "$sock" send-keys ':tabnew' Enter
