@@ -201,7 +201,9 @@ int op_delete_range(oparg_rec *oap)
                 lineedit_state.ai_indent_pending = 1;
                 lineedit_state.ai_indent_col = wp->cursor.col;
             } else {
+                // no virtual offset: typing starts at the line's start
                 wp->cursor.col = 0;
+                wp->cursor.coladd = 0;
             }
             line_truncate_at_cursor(0);
             if (oap->line_count > 1)
