@@ -370,14 +370,18 @@ int farsi_cmdline_key(int key, char_u *at)
         return K_IGNORE;
     }
     if (!letter && at != nullptr && farsi_is_char(here)) {
-        // the letter before a non-letter takes its final shape
+        // the letter before a non-letter takes its final shape; the text
+        // is typed right to left, so the letter before that one in reading
+        // order follows it in the text, and the four- and three-form
+        // letters stay joined to it when it joins forward
+        int joined = farsi_joins_forward(at[1]);
         int n;
         switch (here) {
-        case 143: case 144: n = 214; break;
-        case 146: case 147: n = 215; break;
-        case 159: n = 225; break;
-        case 236: n = 251; break;
-        case 238: n = 254; break;
+        case 143: case 144: n = joined ? 145 : 214; break;
+        case 146: case 147: n = joined ? 148 : 215; break;
+        case 159: n = joined ? 255 : 225; break;
+        case 236: n = joined ? 237 : 251; break;
+        case 238: n = joined ? 239 : 254; break;
         default: n = farsi_standalone_form(here); break;
         }
         *at = static_cast<char_u>(n);
@@ -565,4 +569,91 @@ void normal_farsi_fkey(cmdarg_rec *cap)
         farsi_convert_to_standard();
     else
         farsi_convert_from_standard();
+}
+
+// ---- Reversals ----
+//
+// With 'altkeymap' in a right-to-left window Farsi is typed in reading
+// order but shown mirrored: the text of patterns, substitute arguments and
+// mappings typed that way is put into stored order before it is used.
+
+void farsi_reverse_range(size_t len, char_u *text)
+{
+    for (size_t i = 0, j = len; i + 1 < j; ++i, --j) {
+        char_u t = text[i];
+        text[i] = text[j - 1];
+        text[j - 1] = t;
+    }
+}
+
+void farsi_reverse_string(char_u *text)
+{
+    size_t len = std::strlen(reinterpret_cast<const char *>(text));
+    if (len == 0)
+        return;
+    // a special key (three bytes from K_SPECIAL, which also stands for the
+    // Farsi letter 128) is one unit: reversed byte by byte it would become
+    // other keys, or a K_SPECIAL cut off at the end
+    for (size_t i = 0; i < len; ++i)
+        if (text[i] == K_SPECIAL && i + 2 < len) {
+            farsi_reverse_range(3, text + i);   // turned back by the next step
+            i += 2;
+        }
+    farsi_reverse_range(len, text);
+}
+
+// Bytes of a run that a reversal turns around: Farsi letters and digits and
+// the blanks between them (the Farsi space too).
+static int farsi_in_run(int c)
+{
+    return farsi_is_char(c) || farsi_is_digit(c) || c == ' ' || c == 160;
+}
+
+void farsi_reverse_letter_runs(size_t len, char_u *text)
+{
+    if (len == 0)
+        len = std::strlen(reinterpret_cast<const char *>(text));
+    size_t i = 0;
+    while (i < len) {
+        if (!farsi_in_run(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < len && farsi_in_run(text[j]))
+            ++j;
+        farsi_reverse_range(j - i, text + i);
+        i = j;
+    }
+}
+
+void farsi_reverse_subst_pattern(char_u *text)
+{
+    if (*text != '/')
+        return;
+    char_u *pat = text + 1;
+    char_u *p = pat;
+    while (*p != 0 && !(*p == '/' && p[-1] != '\\'))
+        ++p;
+    if (p > pat)
+        farsi_reverse_letter_runs(static_cast<size_t>(p - pat), pat);
+    if (*p == 0)
+        return;
+    char_u *rep = p + 1;
+    const char_u *last = reinterpret_cast<const char_u *>(std::strrchr(reinterpret_cast<const char *>(rep), '/'));
+    size_t len = last != nullptr ? static_cast<size_t>(last - rep) : std::strlen(reinterpret_cast<const char *>(rep));
+    // the backslash goes after what it escapes, so that it is in front
+    // again once the replacement is turned around
+    for (size_t i = 0; i + 1 < len; ++i)
+        if (rep[i] == '\\') {
+            rep[i] = rep[i + 1];
+            rep[i + 1] = '\\';
+            ++i;
+        }
+    farsi_reverse_range(len, rep);
+}
+
+int farsi_reversal_wanted(void)
+{
+    return opt_global.p_akm && current_window != nullptr && current_window->options.p_rightleft;
 }

@@ -37,3 +37,14 @@ void farsi_refuse_replace(void);
 // at is the character at the command-line cursor (null at the end), which
 // may be reshaped. K_IGNORE when the key only changed that character.
 int farsi_cmdline_key(int key, char_u *at);
+
+// Reversals in place, for text typed in a right-to-left window with
+// 'altkeymap' (farsi_reversal_wanted): len bytes; a whole string (special
+// keys kept whole); every run of Farsi letters, digits and blanks (len 0:
+// the whole string); the pattern's runs and the whole replacement of a
+// ":substitute" argument starting with "/".
+int farsi_reversal_wanted(void);
+void farsi_reverse_range(size_t len, char_u *text);
+void farsi_reverse_string(char_u *text);
+void farsi_reverse_letter_runs(size_t len, char_u *text);
+void farsi_reverse_subst_pattern(char_u *text);

@@ -8,6 +8,7 @@
 #include "core/dialog.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/option_complete.h"
 #include "core/option.h"
 #include "core/option_vars.h"
 #include "display/cursor.h"
@@ -93,20 +94,20 @@ void format_line_while_typing(int tw, int second_indent, int flags, int format_o
     }
     int do_comments = (flags & INSCHAR_DO_COMMENTS) != 0;
     int first_line = 1, no_leader = 0, broke = 0;
-    int fo_blank = format_option_has('b'), fo_vi = format_option_has('v');
-    int fo_white = format_option_has('w'), fo_one = format_option_has('1');
+    int fo_blank = opt_formatoptions_has('b'), fo_vi = opt_formatoptions_has('v');
+    int fo_white = opt_formatoptions_has('w'), fo_one = opt_formatoptions_has('1');
     while (!interrupt_flag) {
         int under = c != 0 ? c : char_under_cursor();
         if (cursor_vcol_nolist() + (under != 0 ? char_cells(under) : 1) <= tw)
             break;
         if (no_leader)
             do_comments = 0;
-        else if (!(flags & INSCHAR_FORMAT) && format_option_has('c'))
+        else if (!(flags & INSCHAR_FORMAT) && opt_formatoptions_has('c'))
             do_comments = 1;
         int leader_len = do_comments ? comment_leader_length(ml_get_cursor_line(), nullptr, 0) : 0;
         if (leader_len == 0)
             no_leader = 1;
-        if (!(flags & INSCHAR_FORMAT) && leader_len == 0 && !format_option_has('t'))
+        if (!(flags & INSCHAR_FORMAT) && leader_len == 0 && !opt_formatoptions_has('t'))
             break;
         int startcol = wp->cursor.col;
         if (startcol == 0)
@@ -187,7 +188,7 @@ void format_line_while_typing(int tw, int second_indent, int flags, int format_o
         replace_stack_set_keep(0);
         if (first_line) {
             if (!(flags & INSCHAR_COM_LIST)) {
-                if (second_indent < 0 && format_option_has('n'))
+                if (second_indent < 0 && opt_formatoptions_has('n'))
                     second_indent = indent_of_list_item(wp->cursor.lnum - 1);
                 if (second_indent >= 0)
                     indent_set_cursor_line(second_indent, INDENT_CHANGED);
@@ -324,7 +325,7 @@ int paragraph_starts_at(linenr_t lnum)
 {
     if (lnum <= 1)
         return 1;
-    int do_comments = format_option_has('q');
+    int do_comments = opt_formatoptions_has('q');
     if (*ml_get_in_curbuf(lnum - 1) == 0)
         return 1;
     int len1, len2;
@@ -333,9 +334,9 @@ int paragraph_starts_at(linenr_t lnum)
         return 1;
     if (line_is_not_paragraph(lnum, do_comments, &len2, &flags2))
         return 1;
-    if (format_option_has('w') && !line_ends_in_blank(lnum - 1))
+    if (opt_formatoptions_has('w') && !line_ends_in_blank(lnum - 1))
         return 1;
-    if (format_option_has('n') && indent_of_list_item(lnum) > 0)
+    if (opt_formatoptions_has('n') && indent_of_list_item(lnum) > 0)
         return 1;
     return !same_comment_leader(lnum - 1, len1, flags1, len2, flags2);
 }
@@ -367,10 +368,10 @@ void format_paragraph_lines(int32_t count)
     window_rec *wp = current_window;
     buffer_rec *buf = current_buffer;
     size_t max_len = static_cast<size_t>(format_text_width(1)) * 3;
-    int do_comments = format_option_has('q');
-    int do_second = format_option_has('2');
-    int do_number = format_option_has('n');
-    int do_white = format_option_has('w');
+    int do_comments = opt_formatoptions_has('q');
+    int do_second = opt_formatoptions_has('2');
+    int do_number = opt_formatoptions_has('n');
+    int do_white = opt_formatoptions_has('w');
     int leader_len = 0, next_leader_len = 0;
     char_u *leader_flags = nullptr, *next_leader_flags = nullptr;
     int is_not_par = 1;
@@ -505,7 +506,7 @@ void format_remove_added_space(int end_of_insert)
 
 void format_auto_paragraph(int trailing_blank, int previous_line)
 {
-    if (!format_option_has('a'))
+    if (!opt_formatoptions_has('a'))
         return;
     window_rec *wp = current_window;
     pos_rec pos = wp->cursor;
@@ -518,12 +519,12 @@ void format_auto_paragraph(int trailing_blank, int previous_line)
     // words the blank splits them, and the paragraph is formatted.
     if (*line != 0 && !trailing_blank && (at_end || is_blank(line[wp->cursor.col])) && wp->cursor.col > 0) {
         colnr_t col = wp->cursor.col - 1;
-        if (format_option_has('1') && !is_blank(line[col]) && col > 0)
+        if (opt_formatoptions_has('1') && !is_blank(line[col]) && col > 0)
             --col;
         if (is_blank(line[col]))
             return;
     }
-    if (format_option_has('c') && !format_option_has('t')
+    if (opt_formatoptions_has('c') && !opt_formatoptions_has('t')
         && comment_leader_length(line, nullptr, 0) == 0)
         return;
     // The key that asked for formatting may have changed nothing (a
@@ -550,7 +551,7 @@ void format_auto_paragraph(int trailing_blank, int previous_line)
             wp->cursor.col = static_cast<colnr_t>(len);
     }
     line = ml_get_cursor_line();
-    if (!at_end && line[wp->cursor.col] == 0 && format_option_has('w')) {
+    if (!at_end && line[wp->cursor.col] == 0 && opt_formatoptions_has('w')) {
         size_t len = ulen(line);
         char_u *grown = static_cast<char_u *>(lalloc(len + 2, 1));
         if (grown != nullptr) {

@@ -5,6 +5,7 @@
 
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/option_complete.h"
 #include "core/option_vars.h"
 #include "core/cells.h"
 #include "core/charclass.h"
@@ -219,6 +220,12 @@ static void insert_finish(int by_esc, pos_rec *end_pos)
     }
 }
 
+// For 'formatoptions' "l" and "b": the screen cells of the line where the
+// insert started, and the screen column of the first blank typed on it
+// (MAXCOL none).
+static int insert_start_line_cells;
+static int insert_first_blank_vcol;
+
 // Called before a handler changes text; FALSE when the cursor line could
 // not be saved for undo (the key does nothing).
 int insert_prepare_change(void)
@@ -230,6 +237,7 @@ int insert_prepare_change(void)
             insert_need_undo_save = 0;
         }
         insert_state.insert_start = wp->cursor;
+        insert_start_line_cells = line_cells(ml_get_cursor_line());
         lineedit_state.ai_indent_col = 0;
         if (typeahead_state.editor_mode & MODE_VREPLACE_FLAG) {
             lineedit_state.vr_orig_line_count = current_buffer->line_store.line_count;
@@ -339,9 +347,6 @@ static int insert_check_abbreviation(int c)
     return abbr_expand_before_cursor(c, wp->cursor.col, mincol, ml_get_cursor_line());
 }
 
-// For 'formatoptions' "l" and "b": the width of the line where the insert
-// started, and the screen column of the first blank typed on it (0x7FFF
-// none).
 // Characters typed in the current run of reverse insertion.
 static int insert_revins_count;
 // The mode in which Insert mode reads its keys (Normal when it does not
@@ -353,8 +358,6 @@ int insert_revins_active(void)
 {
     return opt_global.p_ri && (insert_key_mode & ~MODE_LANGMAP) == MODE_INSERT;
 }
-static int insert_start_line_cells;
-static int insert_first_blank_vcol;
 // Set while a character is inserted without breaking the line.
 static int insert_no_wrap;
 
@@ -369,8 +372,8 @@ static void insert_wrap_before_char(int c)
     if ((typeahead_state.editor_mode & MODE_REPLACE_FLAG) && !(typeahead_state.editor_mode & MODE_VREPLACE_FLAG) && char_under_cursor() != 0)
         return;
     if (wp->cursor.lnum == insert_state.insert_start.lnum
-        && ((format_option_has('l') && insert_start_line_cells > tw)
-            || (format_option_has('b') && insert_first_blank_vcol > tw)))
+        && ((opt_formatoptions_has('l') && insert_start_line_cells > tw)
+            || (opt_formatoptions_has('b') && insert_first_blank_vcol > tw)))
         return;
     const char_u *fex = current_buffer->p_formatexpr;
     if (fex != nullptr && *fex != 0 && formatexpr_call(wp->cursor.lnum, 1, c) == 0)
@@ -421,7 +424,7 @@ int insert_key_enter(int key)
     linenr_t lnum = wp->cursor.lnum;
     if (!u_save_range(lnum - 1, lnum + 1))
         return 1;
-    int ok = line_open_new(1, format_option_has('r') ? OPEN_DO_COMMENTS : 0, insert_state.insert_saved_indent);
+    int ok = line_open_new(1, opt_formatoptions_has('r') ? OPEN_DO_COMMENTS : 0, insert_state.insert_saved_indent);
     insert_state.insert_saved_indent = 0;
     insert_state.insert_reindent_allowed = 1;
     return !ok;
@@ -717,8 +720,9 @@ static int insert_key_tab(void)
     colnr_t k = start;
     while (k < end) {
         int tab_end = v + ts - v % ts;
-        if (tab_end <= end_vcol && (tab_end - v > 1 || line[k] == '\t')) {
-            // the blanks up to the next stop become one Tab
+        if (tab_end <= end_vcol) {
+            // the blanks up to the next stop become one Tab, also a single
+            // space one cell before it
             colnr_t j = k;
             int vv = v;
             while (j < end && vv < tab_end) {
@@ -803,6 +807,11 @@ void insert_adjust_indent(int kind, int amount)
         ++nfirst;
     int col = from_text >= 0 ? (int)nfirst + from_text : (int)nfirst;
     int less = (int)first - (int)nfirst;
+    // a cursor on the first non-blank, or in the indent while typing, had
+    // the whole indent changed under it: the insert start and the
+    // autoindent column on this line no longer hold
+    if (from_text == 0 || (from_text < 0 && (typeahead_state.editor_mode & MODE_INSERT)))
+        less = MAXCOL;
     wp->cursor.col = (colnr_t)(col < 0 ? 0 : col);
     wp->wanted_col_stale = 1;
     if (wp->cursor.lnum == insert_state.insert_start.lnum && insert_state.insert_start.col > 0) {
@@ -887,8 +896,8 @@ static void insert_key_delete(void)
     redobuf_add_key(K_DEL);
 }
 
-// The code typed after CTRL-V: up to three decimal digits, "o" and up to
-// three octal digits, "x" and up to two hex digits, or the key itself.
+// The code typed after CTRL-V: up to three digits, decimal until "o"
+// switches to octal or "x" to hex (two digits then), or the key itself.
 int insert_read_char_code(void)
 {
     if (interrupt_flag)
@@ -900,13 +909,13 @@ int insert_read_char_code(void)
         c = typeahead_get_key();
         if (c == K_IGNORE)
             continue;
-        if ((c == 'x' || c == 'X') && digits == 0 && base == 10) {
-            base = 16;
-            max_digits = 2;
-            continue;
-        }
-        if ((c == 'o' || c == 'O') && digits == 0 && base == 10) {
-            base = 8;
+        // "x" and "o" switch the base, also between digits: the digits
+        // so far keep their value
+        if (c == 'x' || c == 'X' || c == 'o' || c == 'O') {
+            base = (c == 'x' || c == 'X') ? 16 : 8;
+            max_digits = base == 16 ? 2 : 3;
+            if (digits >= max_digits)
+                break;
             continue;
         }
         int d = -1;
@@ -1496,8 +1505,6 @@ static void insert_enter(insert_run_rec *st, int startln)
         au_fire_event(EVENT_INSERTENTER, 0, nullptr, nullptr, current_buffer);
         st->wp = current_window;   // the autocommands may have closed the window
     }
-    if (cmd == 'r')
-        st->count = 1;   // gr keeps its count: that many characters are replaced
     if (cmd != 0 && !st->restart) {
         redobuf_reset();
         redobuf_add_number(st->count);
@@ -1509,13 +1516,17 @@ static void insert_enter(insert_run_rec *st, int startln)
                 redobuf_add_key('I');
         }
     }
+    // "3r<CR>" is repeated with its count, but one line break replaces the
+    // characters; gr keeps its count: that many characters are replaced
+    if (cmd == 'r')
+        st->count = 1;
     window_rec *wp = st->wp;
     if (startln)
         wp->cursor.col = 0;
     insert_state.insert_start = wp->cursor;
     if (!lineedit_state.ai_indent_pending)
         lineedit_state.ai_indent_col = 0;
-    insert_start_line_cells = str_cells(ml_get_cursor_line());
+    insert_start_line_cells = line_cells(ml_get_cursor_line());
     insert_revins_count = 0;
     insert_first_blank_vcol = MAXCOL;
     st->replace_state = MODE_REPLACE;
@@ -1903,10 +1914,11 @@ static int insert_dispatch_key(insert_run_rec *st)
         if (insert_check_abbreviation(KEY_TAB + ABBR_END_KEY))
             return 1;
         insert_inserted_space = 0;
+        // a real Tab is typed as text; either way the paragraph is
+        // formatted again
         if (insert_key_tab())
             insert_plain_char(KEY_TAB);
-        else
-            st->format_again = 1;
+        st->format_again = 1;
         return 1;
     case 20:   // CTRL-T
     case 4:    // CTRL-D

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/message.h"
+#include "core/option_complete.h"
 #include "display/diff.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
@@ -57,7 +58,7 @@ void normal_open_line(cmdarg_rec *cap)
     linenr_t lnum = wp->cursor.lnum;
     if (!u_save_range(lnum - (dir == -1 ? 1 : 0), lnum + (dir == 1 ? 1 : 0)))
         return;
-    if (!line_open_new(dir, format_option_has('o') ? OPEN_DO_COMMENTS : 0, 0))
+    if (!line_open_new(dir, opt_formatoptions_has('o') ? OPEN_DO_COMMENTS : 0, 0))
         return;
     insert_mode_invoke(cap, cap->cmd_key, 0);
 }

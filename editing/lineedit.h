@@ -92,5 +92,3 @@ int comment_leader_length(const char_u *line, char_u **flags, int above);
 // the middle leader of an opened line: the middle leader becomes the end
 // less c (c is inserted next as usual).
 void comment_end_complete(int c);
-// TRUE when 'formatoptions' holds the flag.
-int format_option_has(int flag);

@@ -14,6 +14,7 @@
 #include "display/term.h"
 #include "display/window.h"
 #include "editing/keynames.h"
+#include "editing/farsi.h"
 #include "editing/mapping.h"
 #include "script/infovars.h"
 #include "editing/typeahead.h"
@@ -265,6 +266,9 @@ static int map_split_keys(map_cmd_rec *st, char_u *p)
             st->rhs = U("");
         else
             st->rhs = term_replace_key_notation(0, 0, st->special, &st->rhs_buf, rhs_text);
+        // typed in a right-to-left window with 'altkeymap': stored order
+        if (farsi_reversal_wanted() && *st->rhs != 0)
+            farsi_reverse_string(const_cast<char_u *>(st->rhs));
     }
     st->len = static_cast<int>(std::strlen(reinterpret_cast<const char *>(st->lhs)));
     return 1;

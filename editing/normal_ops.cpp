@@ -317,7 +317,7 @@ void normal_replace_char(cmdarg_rec *cap)
     if (!literal && (c == KEY_CR || c == KEY_NL)) {
         line_delete_bytes_at_cursor(cap->count_or_one, 0);
         stuffbuf_add_string(reinterpret_cast<const char_u *>("\r\033"));
-        insert_mode_run('r', 0, 1);
+        insert_mode_run('r', 0, cap->count_or_one);
         return;
     }
     if (literal && c > 0 && c < 256 && (std::isdigit(c) || std::strchr("xXoO", c) != nullptr))

@@ -201,7 +201,9 @@ int op_delete_range(oparg_rec *oap)
                 lineedit_state.ai_indent_pending = 1;
                 lineedit_state.ai_indent_col = wp->cursor.col;
             } else {
+                // no virtual offset: typing starts at the line's start
                 wp->cursor.col = 0;
+                wp->cursor.coladd = 0;
             }
             line_truncate_at_cursor(0);
             if (oap->line_count > 1)
@@ -626,6 +628,15 @@ void block_insert_text(int is_insert, block_line_rec *bd, const char_u *text, op
     typeahead_state.editor_mode = save_mode;
 }
 
+// The bytes of the block line's text from its text column (insert) or
+// after its text (append) to the end of the line.
+static long block_text_after_len(const block_line_rec *bd, int is_insert, const char_u *line)
+{
+    size_t len = ulen(line);
+    size_t at = (size_t)bd->text_col + (is_insert ? 0 : (size_t)bd->text_len);
+    return (long)(len - (at > len ? len : at));
+}
+
 void op_block_insert(oparg_rec *oap, int32_t count)
 {
     window_rec *wp = current_window;
@@ -635,7 +646,6 @@ void op_block_insert(oparg_rec *oap, int32_t count)
     bd.to_line_end = wp->wanted_col == MAXCOL;
     wp->cursor.lnum = oap->start.lnum;
     screen_request_redraw_curbuf(20);
-    long pre_textlen = -1;
     if (oap->block_mode && wp->cursor.coladd > 0) {
         // the start line reaches the block only in virtual space: pad it
         uint16_t saved = opt_derived.virtualedit_flags;
@@ -654,13 +664,8 @@ void op_block_insert(oparg_rec *oap, int32_t count)
         if (!ok)
             return;
     }
-    if (oap->block_mode) {
+    if (oap->block_mode)
         block_line_prepare(oap, &bd, oap->start.lnum, 1);
-        const char_u *first = ml_get_in_curbuf(oap->start.lnum) + bd.text_col;
-        if (!is_insert)
-            first += bd.text_len;
-        pre_textlen = (long)ulen(first);
-    }
     if (!is_insert) {
         if (oap->block_mode && wp->cursor.coladd == 0) {
             wp->wanted_col_stale = 1;
@@ -683,31 +688,48 @@ void op_block_insert(oparg_rec *oap, int32_t count)
     }
     if (!u_save_cursor_line())
         return;
+    // The typed text is what the start line grew by where the insert
+    // began. (Measured from the block's text column instead, a Tab that
+    // the block's edge splits would be taken for typed text, or the
+    // typed text lost: the insert goes before or after the whole Tab.)
+    // Only when the text before that column changed too (CTRL-T, CTRL-W)
+    // is it measured from the block's columns.
+    colnr_t ins_col = wp->cursor.col;
+    const char_u *start_text = ml_get_cursor_line();
+    long pre_textlen = (long)ulen(start_text + ins_col);
+    long pre_blocklen = oap->block_mode ? block_text_after_len(&bd, is_insert, start_text) : -1;
+    char_u *before = str_dup_len((uint32_t)ins_col, start_text);
     linenr_t count_before = last_line();
     insert_mode_run(0, 0, count);
 
     // as for a block change: not into lines that formatting while typing
     // moved (the insert added or removed lines)
     if (oap->block_mode && wp->cursor.lnum >= oap->start.lnum && last_line() == count_before) {
-        block_line_rec bd2;
-        std::memset(&bd2, 0, sizeof bd2);
-        bd2.to_line_end = bd.to_line_end;
-        block_line_prepare(oap, &bd2, oap->start.lnum, 1);
-        if (!bd.to_line_end || bd2.text_len < bd.text_len) {
-            if (!is_insert) {
-                pre_textlen += bd2.text_len - bd.text_len;
-                if (bd2.tail_pad)
-                    --bd2.text_len;
-            }
-            bd.text_col = bd2.text_col;
-            bd.text_len = bd2.text_len;
-        }
         const char_u *first = ml_get_in_curbuf(oap->start.lnum);
-        size_t len = ulen(first);
-        size_t add = (size_t)bd.text_col + (is_insert ? 0 : bd.text_len);
-        first += add > len ? len : add;
+        if (before != nullptr && std::strncmp(reinterpret_cast<const char *>(first),
+                                              reinterpret_cast<const char *>(before), ins_col) == 0) {
+            first += ins_col;
+        } else {
+            block_line_rec bd2;
+            std::memset(&bd2, 0, sizeof bd2);
+            bd2.to_line_end = bd.to_line_end;
+            block_line_prepare(oap, &bd2, oap->start.lnum, 1);
+            if (!bd.to_line_end || bd2.text_len < bd.text_len) {
+                if (!is_insert) {
+                    pre_blocklen += bd2.text_len - bd.text_len;
+                    if (bd2.tail_pad)
+                        --bd2.text_len;
+                }
+                bd.text_col = bd2.text_col;
+                bd.text_len = bd2.text_len;
+            }
+            size_t len = ulen(first);
+            size_t add = (size_t)bd.text_col + (is_insert ? 0 : bd.text_len);
+            first += add > len ? len : add;
+            pre_textlen = pre_blocklen;
+        }
         long ins_len = (long)ulen(first) - pre_textlen;
-        if (pre_textlen >= 0 && ins_len > 0) {
+        if (ins_len > 0) {
             char_u *ins = str_dup_len((uint32_t)ins_len, first);
             if (ins != nullptr) {
                 if (save_span(oap->start.lnum, oap->end.lnum + 1))
@@ -718,4 +740,5 @@ void op_block_insert(oparg_rec *oap, int32_t count)
             }
         }
     }
+    mem_free(before);
 }

@@ -30,11 +30,6 @@ static const char_u *skip_blanks(const char_u *p)
         ++p;
     return p;
 }
-int format_option_has(int flag)
-{
-    const char_u *fo = current_buffer->p_formatoptions;
-    return fo != nullptr && std::strchr(reinterpret_cast<const char *>(fo), flag) != nullptr;
-}
 static size_t ulen(const char_u *s) { return std::strlen(reinterpret_cast<const char *>(s)); }
 static int has_flag(const char_u *flags, int c)
 {

@@ -290,13 +290,36 @@ static void put_block(register_rec *r, int dir, int flags, int32_t count)
     char_u *line = ml_get_cursor_line();
     int s, e;
     pos_virtual_cols(wp, &wp->cursor, &s, nullptr, &e);
-    if (dir > 0 && line[wp->cursor.col] != 0) {
-        ts_col = e + 1;
-        ++wp->cursor.col;
+    int c = line[wp->cursor.col];
+    int ve_all = (opt_derived.virtualedit_flags & VE_ALL) != 0;
+    if (dir > 0 && c != 0) {
+        // after the character; with virtual editing everywhere, after its
+        // first cell, the offset counting from there (a Tab stays under
+        // the cursor: the block goes inside it)
+        if (ve_all) {
+            ts_col = s + 1;
+            if (c != '\t')
+                ++wp->cursor.col;
+        } else {
+            ts_col = e + 1;
+            ++wp->cursor.col;
+        }
     } else {
         ts_col = s;
     }
     ts_col += wp->cursor.coladd;
+    if (ve_all && wp->cursor.coladd > 0) {
+        if (dir > 0 && c == 0)
+            ++ts_col;   // past the end "p" puts one cell after "P"
+        else if (dir < 0 && c != 0)
+            ++wp->cursor.col;
+        if (c == '\t') {
+            if (dir < 0 && wp->cursor.col > 0)
+                --wp->cursor.col;
+            else if (dir > 0 && ts_col == e + 1)
+                ++wp->cursor.col;
+        }
+    }
     wp->cursor.coladd = 0;
 
     linenr_t first = wp->cursor.lnum;

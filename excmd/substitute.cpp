@@ -15,6 +15,7 @@
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/option_complete.h"
+#include "editing/farsi.h"
 #include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/input.h"
@@ -622,6 +623,10 @@ void ex_substitute_variants(excmd_arg_rec *eap)
     char_u *sub = nullptr;
     char_u *cmd = eap->arg;
     int end_col_wanted = 0;
+    // Farsi typed in a right-to-left window: pattern and replacement in
+    // stored order
+    if (eap->command_index == CMD_substitute && farsi_reversal_wanted())
+        farsi_reverse_subst_pattern(cmd);
     if (eap->command_index == CMD_substitute && *cmd != '\0' && !char_is_whitespace(*cmd)
         && !char_is_decimal_digit(*cmd) && std::strchr("cegriIp|\"", *cmd) == nullptr) {
         if (((*cmd >= 'a' && *cmd <= 'z') || (*cmd >= 'A' && *cmd <= 'Z'))) {
@@ -802,6 +807,8 @@ void ex_global_variants(excmd_arg_rec *eap)
     }
     if (eap->skip)
         return;
+    if (farsi_reversal_wanted())
+        farsi_reverse_letter_runs(0, pat);
     regmmatch_rec rm{};
     if (!search_compile_pattern(RE_BOTH, which_pat, SRCH_HIST, &rm, pat)) {
         if (!regex_state.regex_error_reported)

@@ -19,6 +19,7 @@
 #include "display/termout.h"
 #include "display/window.h"
 #include "editing.h"
+#include "editing/farsi.h"
 #include "editing/typeahead.h"
 #include "excmd/cmdline.h"
 #include "pattern/regex_intern.h"
@@ -760,10 +761,20 @@ static int slash_search_once(slash_search_state *st, int32_t count, oparg_rec *o
     slash_step_back_for_offset(st);
     *more = st->pat != nullptr && *st->pat == ';';
     int options = st->options;
+    // Farsi typed in a right-to-left window: its runs in stored order
+    char_u *reversed = nullptr;
+    if (*searchstr != NUL && farsi_reversal_wanted()) {
+        reversed = str_dup(searchstr);
+        if (reversed == nullptr)
+            return 0;
+        farsi_reverse_letter_runs(0, reversed);
+        searchstr = reversed;
+    }
     int c = search_in_buffer(st->dirc == '/' ? 1 : -1,
                              (options & (SRCH_PEEK | SRCH_KEEP | SRCH_START | SRCH_HIST | SRCH_MSG))
                                  | (*more ? 0 : (options & SRCH_NO_OFFSET)) | spat->offset_at_end,
                              RE_LAST, 0, count, searchstr, &st->pos, st->buf, st->win);
+    mem_free(reversed);
     if (dircp != nullptr)
         *dircp = static_cast<char_u>(st->dirc);
     if (c == 0)

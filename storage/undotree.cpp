@@ -419,9 +419,14 @@ void undo_time(int32_t step, int seconds, int absolute)
     if (absolute) {
         target = step;
         closest = -1;
-        // State 0 has no step of its own: stop above step 1.
+        // State 0 has no step of its own: stop above the oldest step of
+        // the current branch (the steps before it may have been freed, by
+        // a reload or 'undolevels', so its number need not be 1).
         if (target == 0) {
-            target = 1;
+            u_header_rec *root = buf->undo_current != nullptr ? buf->undo_current : buf->undo_newest;
+            while (root != nullptr && root->next != nullptr)
+                root = root->next;
+            target = root != nullptr ? root->seq : 1;
             above = 1;
         }
     } else {

@@ -344,6 +344,10 @@ TEST_F(UndoFixture, UndoLevelsLimitAndSwitchOffTheTree)
     EXPECT_EQ(buf->undo_count, 3);
     u_undo_command(4);
     EXPECT_EQ(text(), (Text{"a", "c", "b", ""}));
+    // ":undo 0" goes back as far: to before the oldest step kept
+    u_redo_command(3);
+    undo_time(0, 0, 1);
+    EXPECT_EQ(text(), (Text{"a", "c", "b", ""}));
     // A negative value keeps nothing at all.
     opt_global.p_ul = -1;
     replace(1, "x");
