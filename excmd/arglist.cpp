@@ -5,6 +5,7 @@
 #include "excmd/arglist.h"
 #include "excmd/cmdrange.h"
 
+#include <climits>
 #include <cstring>
 
 #include "core/filename.h"
@@ -12,6 +13,7 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/option.h"
 #include "core/option_vars.h"
 #include "core/wildexpand.h"
 #include "display/cursor.h"
@@ -97,14 +99,37 @@ void arglist_add_name(arglist_rec *list, char_u *name, int mode)
         entry_make_buffer(entry, mode);
 }
 
+// The buffer made for the entry, or NULL when it is gone.
+static buffer_rec *entry_buffer(const arglist_entry_rec *entry)
+{
+    return entry->buffer_number != 0 ? buf_find_by_number(entry->buffer_number) : nullptr;
+}
+
 char_u *arglist_entry_name(arglist_entry_rec *entry)
 {
-    if (entry->buffer_number != 0) {
-        buffer_rec *buf = buf_find_by_number(entry->buffer_number);
-        if (buf != nullptr && buf->short_name != nullptr)
-            return buf->short_name;
-    }
+    // A buffer whose file lies outside the current directory has no short
+    // name: its full name is the one that still names the file after a
+    // change of directory, where the name as typed would not.
+    buffer_rec *buf = entry_buffer(entry);
+    if (buf != nullptr && buf->short_name != nullptr)
+        return buf->short_name;
+    if (buf != nullptr && buf->full_name != nullptr)
+        return buf->full_name;
     return entry->name;
+}
+
+char_u *arglist_entry_full_name(arglist_entry_rec *entry)
+{
+    buffer_rec *buf = entry_buffer(entry);
+    return buf != nullptr ? buf->full_name : nullptr;
+}
+
+// The full path of the entry's file in new memory (NULL when out of
+// memory): its buffer's full name, else its name made full.
+static char_u *entry_full_path(arglist_entry_rec *entry)
+{
+    char_u *full = arglist_entry_full_name(entry);
+    return full != nullptr ? str_dup(full) : buf_full_path_of(entry->name);
 }
 
 static void free_names(int count, char_u **names)
@@ -182,6 +207,20 @@ int arglist_split_args(char_u *text, grow_array_rec *list)
     return OK;
 }
 
+// A copy of a file name with "~" and environment variables expanded, as
+// the shell would; the room is that of a path past the name's own length,
+// so that a long name is not cut. NULL when out of memory.
+static char_u *name_expand_env(const char_u *name)
+{
+    if (str_find_any_of(name, reinterpret_cast<const char_u *>("$~")) == nullptr)
+        return str_dup(name);
+    int size = static_cast<int>(std::strlen(reinterpret_cast<const char *>(name))) + PATH_MAX;
+    auto *copy = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(size)));
+    if (copy != nullptr)
+        env_expand_vars(size, copy, name);
+    return copy;
+}
+
 // The words of a command argument as allocated names, backslash escapes
 // of blanks removed; a word with wildcards becomes the names it matches
 // (itself when it matches nothing). The count, or -1 when out of memory.
@@ -211,7 +250,7 @@ static int argument_names(char_u *text, char_u ***names_out)
             mem_free(names);
             continue;
         }
-        char_u *copy = str_dup(w);
+        char_u *copy = name_expand_env(w);
         ok = copy != nullptr && grow_array_reserve(1, &found);
         if (!ok) {
             mem_free(copy);
@@ -397,10 +436,62 @@ void arglist_check_all_windows(void)
     }
 }
 
+// Appends the names a start-up argument stands for to the array: the
+// files a name with wildcards matches (itself when none), a name with "~"
+// or environment variables expanded, any other name as it is. 0 when out
+// of memory.
+static int startup_names_of(const char_u *name, grow_array_rec *found)
+{
+    char_u **names = nullptr;
+    int count = 0;
+    char_u *pat = const_cast<char_u *>(name);
+    if (wild_has_wildcard(name) && wild_expand_names(1, WILD_FILES | WILD_DIRS | WILD_NOT_FOUND, &names, &count, &pat)) {
+        int ok = grow_array_reserve(count, found);
+        for (int j = 0; j < count; ++j) {
+            if (ok)
+                static_cast<char_u **>(found->data)[found->count++] = names[j];
+            else
+                mem_free(names[j]);
+        }
+        mem_free(names);
+        return ok;
+    }
+    char_u *copy = name_expand_env(name);
+    if (copy == nullptr || !grow_array_reserve(1, found)) {
+        mem_free(copy);
+        return 0;
+    }
+    static_cast<char_u **>(found->data)[found->count++] = copy;
+    return 1;
+}
+
 void arglist_expand_wildcards(int16_t *, int)
 {
-    // Without a wildcard expander the names are the list: each gets its
-    // buffer, the first one reusing the empty current buffer.
+    // The names come in the order a shell gives them: 'suffixes' does not
+    // move any behind the others meanwhile.
+    static char_u no_suffixes[] = "";
+    char_u *saved_su = opt_global.p_su;
+    opt_global.p_su = no_suffixes;
+    grow_array_rec found;
+    grow_array_init_sized(sizeof(char_u *), 20, &found);
+    int ok = 1;
+    for (int i = 0; i < arglist_global.entries.count && ok; ++i)
+        ok = startup_names_of(entries_of(&arglist_global)[i].name, &found);
+    if (opt_global.p_su == no_suffixes)
+        opt_global.p_su = saved_su;
+    else
+        opt_free_str(saved_su);   // a backquoted expression set it
+    if (ok && found.count > 0) {
+        // each name gets its buffer, the first one reusing the empty
+        // current buffer
+        auto **names = static_cast<char_u **>(found.data);
+        int count = found.count;
+        grow_array_init_sized(sizeof(char_u *), 20, &found);
+        arglist_set(&arglist_global, count, names, 1);
+        mem_free(names);
+        return;
+    }
+    grow_array_clear_strings(&found);
     arglist_entry_rec *e = entries_of(&arglist_global);
     for (int i = 0; i < arglist_global.entries.count; ++i)
         if (e[i].buffer_number == 0)
@@ -438,7 +529,7 @@ void arglist_edit_index(excmd_arg_rec *eap, int index)
         if (buf_refuse_abandon_changed(1, 0, eap->bang, 0, current_buffer))
             return;
     } else {
-        char_u *full = buf_full_path_of(arglist_entry_name(&entries_of(al)[index]));
+        char_u *full = entry_full_path(&entries_of(al)[index]);
         int own = full != nullptr && current_buffer->full_name != nullptr
                   && (path_compare_full(1, full, current_buffer->full_name) & FPC_SAME) != 0;
         mem_free(full);
@@ -450,7 +541,11 @@ void arglist_edit_index(excmd_arg_rec *eap, int index)
     if (al == &arglist_global && index == al->entries.count - 1)
         main_state.arg_had_last = 1;
     int flags = (hide ? ECMD_HIDE : 0) | (eap->bang ? ECMD_FORCEIT : 0);
-    if (edit_file_in_window(0, arglist_entry_name(&entries_of(al)[index]), nullptr, eap, ECMD_LAST, flags) == FAIL)
+    // The entry's buffer is edited by its full name: the shown name may
+    // be relative to a directory that is no longer current.
+    arglist_entry_rec *entry = &entries_of(al)[index];
+    if (edit_file_in_window(0, arglist_entry_name(entry), arglist_entry_full_name(entry), eap, ECMD_LAST, flags)
+        == FAIL)
         current_window->arg_index = static_cast<int16_t>(old_index);
     else if (eap->command_index != CMD_argdo)
         mark_set_at_cursor('\'');
@@ -709,7 +804,7 @@ static int argument_of_buffer(arglist_rec *al, buffer_rec *b, window_rec *const 
         arglist_entry_rec *e = &entries_of(al)[i];
         if (e->buffer_number == b->number)
             return i;
-        char_u *full = buf_full_path_of(arglist_entry_name(e));
+        char_u *full = entry_full_path(e);
         int same = full != nullptr && (path_compare_full(1, full, b->full_name) & FPC_SAME) != 0;
         mem_free(full);
         if (same)
@@ -835,7 +930,8 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
                 first_arg_tab = window_state.current_tabpage;
             }
             int hide = buf_should_hide(current_buffer) || buf_is_modified(current_buffer);
-            edit_file_in_window(0, arglist_entry_name(&entries_of(al)[i]), nullptr, nullptr, ECMD_LAST,
+            arglist_entry_rec *entry = &entries_of(al)[i];
+            edit_file_in_window(0, arglist_entry_name(entry), arglist_entry_full_name(entry), nullptr, ECMD_LAST,
                                 (hide ? ECMD_HIDE : 0) | ECMD_OLDBUF);
             if (use_first_window)
                 ++autocmd_state.au_no_leave_count;

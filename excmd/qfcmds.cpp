@@ -219,9 +219,10 @@ static int edit_entry_buffer(const qf_entry_rec *e, int forceit)
                 win_switch_to(wp);
                 return OK;
             }
-    if (e->bufnr != current_buffer->number)
-        mark_save_context();
-    return edit_file_if_abandonable(e->bufnr, nullptr, nullptr, 1, 1, forceit) > 0 ? FAIL : OK;
+    // the jump within the same buffer sets the context mark once it moved
+    return edit_file_if_abandonable(e->bufnr, nullptr, nullptr, e->bufnr != current_buffer->number, 1, forceit) > 0
+               ? FAIL
+               : OK;
 }
 
 // TRUE when e is still entry idx of the list ql, the current list of qs:
