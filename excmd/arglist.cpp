@@ -393,16 +393,27 @@ int arglist_replace_with(const char_u *text)
     return r;
 }
 
+// Whether the entry stands for the buffer: it is the entry's buffer, or
+// the file the entry names (by its buffer's full name when it has one: the
+// name as given may be relative to another directory) is the buffer's.
+static int entry_is_buffer(arglist_entry_rec *e, buffer_rec *buf)
+{
+    if (buf->number == e->buffer_number)
+        return 1;
+    if (buf->full_name == nullptr)
+        return 0;
+    char_u *full = entry_full_path(e);
+    int same = full != nullptr && (path_compare_full(1, full, buf->full_name) & FPC_SAME) != 0;
+    mem_free(full);
+    return same;
+}
+
 int arglist_is_editing_current(window_rec *wp)
 {
     arglist_rec *al = window_list(wp);
     if (wp->arg_index >= al->entries.count)
         return 0;
-    arglist_entry_rec *e = &entries_of(al)[wp->arg_index];
-    if (wp->buffer->number == e->buffer_number)
-        return 1;
-    return wp->buffer->full_name != nullptr
-           && (path_compare_full(1, e->name, wp->buffer->full_name) & FPC_SAME) != 0;
+    return entry_is_buffer(&entries_of(al)[wp->arg_index], wp->buffer);
 }
 
 void arglist_check_win_current(window_rec *wp)
@@ -417,10 +428,7 @@ void arglist_check_win_current(window_rec *wp)
     wp->arg_index_invalid = 1;
     if (wp->arg_index != al->entries.count - 1 && !main_state.arg_had_last && al == &arglist_global
         && al->entries.count > 0 && wp->arg_index < al->entries.count) {
-        arglist_entry_rec *last = &entries_of(al)[al->entries.count - 1];
-        if (wp->buffer->number == last->buffer_number
-            || (wp->buffer->full_name != nullptr
-                && (path_compare_full(1, last->name, wp->buffer->full_name) & FPC_SAME) != 0))
+        if (entry_is_buffer(&entries_of(al)[al->entries.count - 1], wp->buffer))
             main_state.arg_had_last = 1;
     }
 }
