@@ -7,8 +7,9 @@ the cursor had when each buffer was left, the current file and line, the
 argument list and position, the global and the window's local directory,
 and the jump list with its index. The rules:
 - a line jump (NG) puts the cursor in the jump list first;
-- ":e", ":b N", ":bnext", ":bprevious", ":bfirst", ":blast" put the cursor
-  in the jump list, then go to the file at its remembered line;
+- ":e", ":b N", ":bnext", ":bprevious", ":bfirst", ":blast" and CTRL-^
+  (to the file left last) put the cursor in the jump list, then go to the
+  file at its remembered line;
 - editing an argument (":next", ":previous", ":first", ":last",
   ":argument N", ":args NAMES", ":argedit") puts the cursor in the jump
   list, goes to the entry's file at its remembered line and puts the new
@@ -49,6 +50,7 @@ class Model:
         # (start-up puts the first place in the jump list)
         self.jumps = [(self.cur, 1)]
         self.jidx = 1
+        self.alt = None
 
     def cwd(self):
         return self.lcwd or self.gcwd
@@ -66,6 +68,7 @@ class Model:
     def go(self, path, line=None):
         """Leaves the current file for path (its remembered line)."""
         self.left_at[self.cur] = self.line
+        self.alt = self.cur
         self.buffer(path)
         self.cur = path
         self.line = line if line is not None else self.left_at.get(path, 1)
@@ -145,7 +148,13 @@ def step(model, rng, files):
         count = rng.choice([-1, -1, -2, 1])
         model.jump(count)
         return {-1: '<C-O>', -2: '2<C-O>', 1: '<C-I>'}[count]
-    if r < 0.34:
+    if r < 0.30:
+        if model.alt is None or model.alt == model.cur:
+            return ''
+        model.save_context()
+        model.go(model.alt)
+        return '<C-^>'
+    if r < 0.36:
         path = rng.choice(others)
         model.save_context()
         model.go(path)
