@@ -221,6 +221,27 @@ static char_u *name_expand_env(const char_u *name)
     return copy;
 }
 
+// Appends the files a name with wildcards matches (the name itself when
+// none does) to the array of names: 1, 0 when out of memory, -1 when the
+// name has no wildcards or expands to nothing.
+static int append_matches(const char_u *name, grow_array_rec *found)
+{
+    char_u **names = nullptr;
+    int count = 0;
+    char_u *pat = const_cast<char_u *>(name);
+    if (!wild_has_wildcard(name) || !wild_expand_names(1, WILD_FILES | WILD_DIRS | WILD_NOT_FOUND, &names, &count, &pat))
+        return -1;
+    int ok = grow_array_reserve(count, found);
+    for (int j = 0; j < count; ++j) {
+        if (ok)
+            static_cast<char_u **>(found->data)[found->count++] = names[j];
+        else
+            mem_free(names[j]);
+    }
+    mem_free(names);
+    return ok;
+}
+
 // The words of a command argument as allocated names, backslash escapes
 // of blanks removed; a word with wildcards becomes the names it matches
 // (itself when it matches nothing). The count, or -1 when out of memory.
@@ -236,18 +257,9 @@ static int argument_names(char_u *text, char_u ***names_out)
     int ok = 1;
     for (int i = 0; i < words.count && ok; ++i) {
         char_u *w = static_cast<char_u **>(words.data)[i];
-        char_u **names = nullptr;
-        int count = 0;
-        if (wild_has_wildcard(w)
-            && wild_expand_names(1, WILD_FILES | WILD_DIRS | WILD_NOT_FOUND, &names, &count, &w)) {
-            ok = grow_array_reserve(count, &found);
-            for (int j = 0; j < count; ++j) {
-                if (ok)
-                    static_cast<char_u **>(found.data)[found.count++] = names[j];
-                else
-                    mem_free(names[j]);
-            }
-            mem_free(names);
+        int matched = append_matches(w, &found);
+        if (matched >= 0) {
+            ok = matched;
             continue;
         }
         char_u *copy = name_expand_env(w);
@@ -450,20 +462,9 @@ void arglist_check_all_windows(void)
 // of memory.
 static int startup_names_of(const char_u *name, grow_array_rec *found)
 {
-    char_u **names = nullptr;
-    int count = 0;
-    char_u *pat = const_cast<char_u *>(name);
-    if (wild_has_wildcard(name) && wild_expand_names(1, WILD_FILES | WILD_DIRS | WILD_NOT_FOUND, &names, &count, &pat)) {
-        int ok = grow_array_reserve(count, found);
-        for (int j = 0; j < count; ++j) {
-            if (ok)
-                static_cast<char_u **>(found->data)[found->count++] = names[j];
-            else
-                mem_free(names[j]);
-        }
-        mem_free(names);
-        return ok;
-    }
+    int matched = append_matches(name, found);
+    if (matched >= 0)
+        return matched;
     char_u *copy = name_expand_env(name);
     if (copy == nullptr || !grow_array_reserve(1, found)) {
         mem_free(copy);

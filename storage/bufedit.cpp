@@ -655,8 +655,9 @@ static int edit_file_steps(edit_call_rec *st)
         if (r != EDIT_GO_ON)
             return r;
         // The context mark was a line of the buffer left: in the new one
-        // it is the first line.
-        st->win->context_mark = pos_rec{1, 0, 0};
+        // it is the first line (of a window autocommands left open).
+        if (win_pointer_valid(st->win))
+            st->win->context_mark = pos_rec{1, 0, 0};
     } else {
         if (!(st->flags & ECMD_ADDBUF) && !buf_require_file_name())
             return FAIL;
