@@ -478,18 +478,19 @@ void arglist_expand_wildcards(int16_t *, int)
 {
     // The names come in the order a shell gives them: 'suffixes' does not
     // move any behind the others meanwhile.
-    static char_u no_suffixes[] = "";
-    char_u *saved_su = opt_global.p_su;
-    opt_global.p_su = no_suffixes;
+    const auto *su = reinterpret_cast<const char_u *>("suffixes");
+    char_u *saved_su = str_dup(opt_global.p_su != nullptr ? opt_global.p_su : opt_empty_value);
     grow_array_rec found;
     grow_array_init_sized(sizeof(char_u *), 20, &found);
-    int ok = 1;
+    int ok = saved_su != nullptr;
+    if (ok)
+        opt_set_value_by_name(0, OPT_GLOBAL, opt_empty_value, su);
     for (int i = 0; i < arglist_global.entries.count && ok; ++i)
         ok = startup_names_of(entries_of(&arglist_global)[i].name, &found);
-    if (opt_global.p_su == no_suffixes)
-        opt_global.p_su = saved_su;
-    else
-        opt_free_str(saved_su);   // a backquoted expression set it
+    if (saved_su != nullptr) {
+        opt_set_value_by_name(0, OPT_GLOBAL, saved_su, su);
+        mem_free(saved_su);
+    }
     if (ok && found.count > 0) {
         // each name gets its buffer, the first one reusing the empty
         // current buffer

@@ -219,7 +219,8 @@ static int edit_entry_buffer(const qf_entry_rec *e, int forceit)
                 win_switch_to(wp);
                 return OK;
             }
-    // the jump within the same buffer sets the context mark once it moved
+    // The position left goes to the jump list here for another buffer;
+    // within the buffer the jump saves it once the entry was reached.
     return edit_file_if_abandonable(e->bufnr, nullptr, nullptr, e->bufnr != current_buffer->number, 1, forceit) > 0
                ? FAIL
                : OK;
