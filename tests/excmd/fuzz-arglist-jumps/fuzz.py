@@ -43,14 +43,35 @@ class Model:
         self.lcwd = None
         self.buffers = [self.gcwd + '/' + f for f in first]
         self.left_at = {}
-        self.args = list(self.buffers)
+        self.glist = list(self.buffers)
+        self.local = None             # the window's local list, if any
         self.argidx = 0
+        self.invalid = False
         self.cur = self.buffers[0]
         self.line = 1
         # (start-up puts the first place in the jump list)
         self.jumps = [(self.cur, 1)]
         self.jidx = 1
         self.alt = None
+
+    @property
+    def args(self):
+        return self.local if self.local is not None else self.glist
+
+    @args.setter
+    def args(self, paths):
+        if self.local is not None:
+            self.local = paths
+        else:
+            self.glist = paths
+
+    def shows_other(self):
+        n = len(self.args)
+        return n >= 2 and (self.argidx >= n or self.args[self.argidx] != self.cur)
+
+    def recheck(self):
+        """Whether the window shows its current argument, computed again."""
+        self.invalid = self.shows_other()
 
     def cwd(self):
         return self.lcwd or self.gcwd
@@ -72,6 +93,7 @@ class Model:
         self.buffer(path)
         self.cur = path
         self.line = line if line is not None else self.left_at.get(path, 1)
+        self.recheck()
 
     def edit_arg(self, idx):
         if idx < 0 or idx >= len(self.args):
@@ -112,17 +134,17 @@ class Model:
         else:
             self.go(path, line)
 
-    def arg_text(self):
+    def arg_text(self, fresh=False):
         n = len(self.args)
         if n <= 1:
             return ''
-        if self.args[self.argidx] != self.cur:
+        if self.shows_other() if fresh else self.invalid:
             return '((%d) of %d)' % (self.argidx + 1, n)
         return '(%d of %d)' % (self.argidx + 1, n)
 
-    def state(self):
+    def state(self, fresh=False):
         args = "[%s]" % ', '.join("'%s'" % a for a in self.args)
-        return ' # '.join([self.cur, str(self.line), str(self.argidx), args, self.cwd(), self.arg_text()])
+        return ' # '.join([self.cur, str(self.line), str(self.argidx), args, self.cwd(), self.arg_text(fresh)])
 
 
 def name_for(model, path, rng):
@@ -188,18 +210,37 @@ def step(model, rng, files):
         model.edit_arg(idx)
         return cmd + '<CR>'
     if r < 0.70:
+        # (":arglocal" gives the window a new list first, ":argglobal" takes
+        # the global one)
+        cmd = rng.choice([':args', ':args', ':arglocal', ':argglobal'])
+        if cmd == ':arglocal':
+            model.local = []
+        elif cmd == ':argglobal':
+            model.local = None
         paths = rng.sample(others, rng.randint(1, 3))
         names = [name_for(model, p, rng) for p in paths]
         for p in paths:
             model.buffer(p)
         model.args = paths
         model.argidx = 0
+        model.recheck()
         model.edit_arg(0)
-        return ':args %s<CR>' % ' '.join(names)
-    if r < 0.76:
+        return '%s %s<CR>' % (cmd, ' '.join(names))
+    if r < 0.73:
+        # the window's own copy of the global list, or the global list
+        # again (the position stays, and so does what the file message says)
+        if model.local is None:
+            model.local = list(model.glist)
+            return ':arglocal<CR>'
+        if model.argidx >= len(model.glist):
+            return ''
+        model.local = None
+        return ':argglobal<CR>'
+    if r < 0.78:
         path = rng.choice(files)
         model.buffer(path)
         model.args.insert(model.argidx + 1, path)
+        model.recheck()
         return ':argadd %s<CR>' % name_for(model, path, rng)
     if r < 0.82:
         path = rng.choice(others)
@@ -210,6 +251,7 @@ def step(model, rng, files):
         else:
             idx = model.argidx + 1
             model.args.insert(idx, path)
+            model.recheck()
         model.edit_arg(idx)
         return ':argedit %s<CR>' % name
     if r < 0.94:
@@ -245,7 +287,7 @@ def main():
                 if k is None:
                     name = 'ROOT/S%d.jub' % len(sessions)
                     k = ':mksession! %s<CR>' % name
-                    sessions.append((name, model.state()))
+                    sessions.append((name, model.state(fresh=True)))
                 keys.append(k + ':Out ' + STATE + '<CR>')
                 taken.append(k)
                 wanted.append(model.state().replace(root, 'ROOT'))
