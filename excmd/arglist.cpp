@@ -605,6 +605,8 @@ void ex_args_variants(excmd_arg_rec *eap)
             current_window->arg_list = &arglist_global;
         }
         arglist_release(old);
+        // the window's position is one in the other list now
+        arglist_check_win_current(current_window);
     }
     if (*eap->arg != '\0')
         ex_arg_next(eap);

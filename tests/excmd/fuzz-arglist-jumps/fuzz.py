@@ -228,13 +228,15 @@ def step(model, rng, files):
         return '%s %s<CR>' % (cmd, ' '.join(names))
     if r < 0.73:
         # the window's own copy of the global list, or the global list
-        # again (the position stays, and so does what the file message says)
+        # again: the position stays, now one in the other list
         if model.local is None:
             model.local = list(model.glist)
+            model.recheck()
             return ':arglocal<CR>'
         if model.argidx >= len(model.glist):
             return ''
         model.local = None
+        model.recheck()
         return ':argglobal<CR>'
     if r < 0.78:
         path = rng.choice(files)
