@@ -18,7 +18,10 @@ and the jump list with its index. The rules:
   the newest; at the end of the list the cursor is appended first; the
   entry reached gives file and line;
 - names are taken relative to the window's directory, "~" and "$HOME"
-  expanded; an entry keeps its file whatever the directory is later.
+  expanded; an entry keeps its file whatever the directory is later;
+- whether the window shows its current argument is found again whenever
+  the window gets another buffer, its list changes or it takes another
+  list (":arglocal", ":argglobal"); the file message says it.
 """
 import os
 import random
