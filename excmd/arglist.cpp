@@ -5,6 +5,7 @@
 #include "excmd/arglist.h"
 #include "excmd/cmdrange.h"
 
+#include <climits>
 #include <cstring>
 
 #include "core/filename.h"
@@ -12,6 +13,7 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/option.h"
 #include "core/option_vars.h"
 #include "core/wildexpand.h"
 #include "display/cursor.h"
@@ -97,14 +99,37 @@ void arglist_add_name(arglist_rec *list, char_u *name, int mode)
         entry_make_buffer(entry, mode);
 }
 
+// The buffer made for the entry, or NULL when it is gone.
+static buffer_rec *entry_buffer(const arglist_entry_rec *entry)
+{
+    return entry->buffer_number != 0 ? buf_find_by_number(entry->buffer_number) : nullptr;
+}
+
 char_u *arglist_entry_name(arglist_entry_rec *entry)
 {
-    if (entry->buffer_number != 0) {
-        buffer_rec *buf = buf_find_by_number(entry->buffer_number);
-        if (buf != nullptr && buf->short_name != nullptr)
-            return buf->short_name;
-    }
+    // A buffer whose file lies outside the current directory has no short
+    // name: its full name is the one that still names the file after a
+    // change of directory, where the name as typed would not.
+    buffer_rec *buf = entry_buffer(entry);
+    if (buf != nullptr && buf->short_name != nullptr)
+        return buf->short_name;
+    if (buf != nullptr && buf->full_name != nullptr)
+        return buf->full_name;
     return entry->name;
+}
+
+char_u *arglist_entry_full_name(arglist_entry_rec *entry)
+{
+    buffer_rec *buf = entry_buffer(entry);
+    return buf != nullptr ? buf->full_name : nullptr;
+}
+
+// The full path of the entry's file in new memory (NULL when out of
+// memory): its buffer's full name, else its name made full.
+static char_u *entry_full_path(arglist_entry_rec *entry)
+{
+    char_u *full = arglist_entry_full_name(entry);
+    return full != nullptr ? str_dup(full) : buf_full_path_of(entry->name);
 }
 
 static void free_names(int count, char_u **names)
@@ -182,6 +207,41 @@ int arglist_split_args(char_u *text, grow_array_rec *list)
     return OK;
 }
 
+// A copy of a file name with "~" and environment variables expanded, as
+// the shell would; the room is that of a path past the name's own length,
+// so that a long name is not cut. NULL when out of memory.
+static char_u *name_expand_env(const char_u *name)
+{
+    if (str_find_any_of(name, reinterpret_cast<const char_u *>("$~")) == nullptr)
+        return str_dup(name);
+    int size = static_cast<int>(std::strlen(reinterpret_cast<const char *>(name))) + PATH_MAX;
+    auto *copy = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(size)));
+    if (copy != nullptr)
+        env_expand_vars(size, copy, name);
+    return copy;
+}
+
+// Appends the files a name with wildcards matches (the name itself when
+// none does) to the array of names: 1, 0 when out of memory, -1 when the
+// name has no wildcards or expands to nothing.
+static int append_matches(const char_u *name, grow_array_rec *found)
+{
+    char_u **names = nullptr;
+    int count = 0;
+    char_u *pat = const_cast<char_u *>(name);
+    if (!wild_has_wildcard(name) || !wild_expand_names(1, WILD_FILES | WILD_DIRS | WILD_NOT_FOUND, &names, &count, &pat))
+        return -1;
+    int ok = grow_array_reserve(count, found);
+    for (int j = 0; j < count; ++j) {
+        if (ok)
+            static_cast<char_u **>(found->data)[found->count++] = names[j];
+        else
+            mem_free(names[j]);
+    }
+    mem_free(names);
+    return ok;
+}
+
 // The words of a command argument as allocated names, backslash escapes
 // of blanks removed; a word with wildcards becomes the names it matches
 // (itself when it matches nothing). The count, or -1 when out of memory.
@@ -197,21 +257,12 @@ static int argument_names(char_u *text, char_u ***names_out)
     int ok = 1;
     for (int i = 0; i < words.count && ok; ++i) {
         char_u *w = static_cast<char_u **>(words.data)[i];
-        char_u **names = nullptr;
-        int count = 0;
-        if (wild_has_wildcard(w)
-            && wild_expand_names(1, WILD_FILES | WILD_DIRS | WILD_NOT_FOUND, &names, &count, &w)) {
-            ok = grow_array_reserve(count, &found);
-            for (int j = 0; j < count; ++j) {
-                if (ok)
-                    static_cast<char_u **>(found.data)[found.count++] = names[j];
-                else
-                    mem_free(names[j]);
-            }
-            mem_free(names);
+        int matched = append_matches(w, &found);
+        if (matched >= 0) {
+            ok = matched;
             continue;
         }
-        char_u *copy = str_dup(w);
+        char_u *copy = name_expand_env(w);
         ok = copy != nullptr && grow_array_reserve(1, &found);
         if (!ok) {
             mem_free(copy);
@@ -354,16 +405,27 @@ int arglist_replace_with(const char_u *text)
     return r;
 }
 
+// Whether the entry stands for the buffer: it is the entry's buffer, or
+// the file the entry names (by its buffer's full name when it has one: the
+// name as given may be relative to another directory) is the buffer's.
+static int entry_is_buffer(arglist_entry_rec *e, buffer_rec *buf)
+{
+    if (buf->number == e->buffer_number)
+        return 1;
+    if (buf->full_name == nullptr)
+        return 0;
+    char_u *full = entry_full_path(e);
+    int same = full != nullptr && (path_compare_full(1, full, buf->full_name) & FPC_SAME) != 0;
+    mem_free(full);
+    return same;
+}
+
 int arglist_is_editing_current(window_rec *wp)
 {
     arglist_rec *al = window_list(wp);
     if (wp->arg_index >= al->entries.count)
         return 0;
-    arglist_entry_rec *e = &entries_of(al)[wp->arg_index];
-    if (wp->buffer->number == e->buffer_number)
-        return 1;
-    return wp->buffer->full_name != nullptr
-           && (path_compare_full(1, e->name, wp->buffer->full_name) & FPC_SAME) != 0;
+    return entry_is_buffer(&entries_of(al)[wp->arg_index], wp->buffer);
 }
 
 void arglist_check_win_current(window_rec *wp)
@@ -378,10 +440,7 @@ void arglist_check_win_current(window_rec *wp)
     wp->arg_index_invalid = 1;
     if (wp->arg_index != al->entries.count - 1 && !main_state.arg_had_last && al == &arglist_global
         && al->entries.count > 0 && wp->arg_index < al->entries.count) {
-        arglist_entry_rec *last = &entries_of(al)[al->entries.count - 1];
-        if (wp->buffer->number == last->buffer_number
-            || (wp->buffer->full_name != nullptr
-                && (path_compare_full(1, last->name, wp->buffer->full_name) & FPC_SAME) != 0))
+        if (entry_is_buffer(&entries_of(al)[al->entries.count - 1], wp->buffer))
             main_state.arg_had_last = 1;
     }
 }
@@ -397,10 +456,52 @@ void arglist_check_all_windows(void)
     }
 }
 
+// Appends the names a start-up argument stands for to the array: the
+// files a name with wildcards matches (itself when none), a name with "~"
+// or environment variables expanded, any other name as it is. 0 when out
+// of memory.
+static int startup_names_of(const char_u *name, grow_array_rec *found)
+{
+    int matched = append_matches(name, found);
+    if (matched >= 0)
+        return matched;
+    char_u *copy = name_expand_env(name);
+    if (copy == nullptr || !grow_array_reserve(1, found)) {
+        mem_free(copy);
+        return 0;
+    }
+    static_cast<char_u **>(found->data)[found->count++] = copy;
+    return 1;
+}
+
 void arglist_expand_wildcards(int16_t *, int)
 {
-    // Without a wildcard expander the names are the list: each gets its
-    // buffer, the first one reusing the empty current buffer.
+    // The names come in the order a shell gives them: 'suffixes' does not
+    // move any behind the others meanwhile.
+    const auto *su = reinterpret_cast<const char_u *>("suffixes");
+    char_u *saved_su = str_dup(opt_global.p_su != nullptr ? opt_global.p_su : opt_empty_value);
+    grow_array_rec found;
+    grow_array_init_sized(sizeof(char_u *), 20, &found);
+    int ok = saved_su != nullptr;
+    if (ok)
+        opt_set_value_by_name(0, OPT_GLOBAL, opt_empty_value, su);
+    for (int i = 0; i < arglist_global.entries.count && ok; ++i)
+        ok = startup_names_of(entries_of(&arglist_global)[i].name, &found);
+    if (saved_su != nullptr) {
+        opt_set_value_by_name(0, OPT_GLOBAL, saved_su, su);
+        mem_free(saved_su);
+    }
+    if (ok && found.count > 0) {
+        // each name gets its buffer, the first one reusing the empty
+        // current buffer
+        auto **names = static_cast<char_u **>(found.data);
+        int count = found.count;
+        grow_array_init_sized(sizeof(char_u *), 20, &found);
+        arglist_set(&arglist_global, count, names, 1);
+        mem_free(names);
+        return;
+    }
+    grow_array_clear_strings(&found);
     arglist_entry_rec *e = entries_of(&arglist_global);
     for (int i = 0; i < arglist_global.entries.count; ++i)
         if (e[i].buffer_number == 0)
@@ -438,7 +539,7 @@ void arglist_edit_index(excmd_arg_rec *eap, int index)
         if (buf_refuse_abandon_changed(1, 0, eap->bang, 0, current_buffer))
             return;
     } else {
-        char_u *full = buf_full_path_of(arglist_entry_name(&entries_of(al)[index]));
+        char_u *full = entry_full_path(&entries_of(al)[index]);
         int own = full != nullptr && current_buffer->full_name != nullptr
                   && (path_compare_full(1, full, current_buffer->full_name) & FPC_SAME) != 0;
         mem_free(full);
@@ -450,7 +551,11 @@ void arglist_edit_index(excmd_arg_rec *eap, int index)
     if (al == &arglist_global && index == al->entries.count - 1)
         main_state.arg_had_last = 1;
     int flags = (hide ? ECMD_HIDE : 0) | (eap->bang ? ECMD_FORCEIT : 0);
-    if (edit_file_in_window(0, arglist_entry_name(&entries_of(al)[index]), nullptr, eap, ECMD_LAST, flags) == FAIL)
+    // The entry's buffer is edited by its full name: the shown name may
+    // be relative to a directory that is no longer current.
+    arglist_entry_rec *entry = &entries_of(al)[index];
+    if (edit_file_in_window(0, arglist_entry_name(entry), arglist_entry_full_name(entry), eap, ECMD_LAST, flags)
+        == FAIL)
         current_window->arg_index = static_cast<int16_t>(old_index);
     else if (eap->command_index != CMD_argdo)
         mark_set_at_cursor('\'');
@@ -500,6 +605,8 @@ void ex_args_variants(excmd_arg_rec *eap)
             current_window->arg_list = &arglist_global;
         }
         arglist_release(old);
+        // the window's position is one in the other list now
+        arglist_check_win_current(current_window);
     }
     if (*eap->arg != '\0')
         ex_arg_next(eap);
@@ -709,7 +816,7 @@ static int argument_of_buffer(arglist_rec *al, buffer_rec *b, window_rec *const 
         arglist_entry_rec *e = &entries_of(al)[i];
         if (e->buffer_number == b->number)
             return i;
-        char_u *full = buf_full_path_of(arglist_entry_name(e));
+        char_u *full = entry_full_path(e);
         int same = full != nullptr && (path_compare_full(1, full, b->full_name) & FPC_SAME) != 0;
         mem_free(full);
         if (same)
@@ -835,7 +942,8 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
                 first_arg_tab = window_state.current_tabpage;
             }
             int hide = buf_should_hide(current_buffer) || buf_is_modified(current_buffer);
-            edit_file_in_window(0, arglist_entry_name(&entries_of(al)[i]), nullptr, nullptr, ECMD_LAST,
+            arglist_entry_rec *entry = &entries_of(al)[i];
+            edit_file_in_window(0, arglist_entry_name(entry), arglist_entry_full_name(entry), nullptr, ECMD_LAST,
                                 (hide ? ECMD_HIDE : 0) | ECMD_OLDBUF);
             if (use_first_window)
                 ++autocmd_state.au_no_leave_count;

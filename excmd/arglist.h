@@ -37,8 +37,11 @@ void arglist_check_all_windows(void);
 void arglist_add_name(arglist_rec *list, char_u *name, int mode);
 // Start-up expansion of the wildcards of the global list.
 void arglist_expand_wildcards(int16_t *buffer_numbers, int count);
-// The name shown for an entry.
+// The name shown for an entry: its buffer's short name (its full name when
+// the file is not below the current directory), else the name as given.
 char_u *arglist_entry_name(arglist_entry_rec *entry);
+// The full name of the entry's buffer, or NULL when it has none.
+char_u *arglist_entry_full_name(arglist_entry_rec *entry);
 
 // Recomputes whether a window shows the current entry of its list.
 void arglist_check_win_current(window_rec *wp);

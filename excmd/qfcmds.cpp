@@ -212,9 +212,9 @@ static int edit_entry_buffer(const qf_entry_rec *e, int forceit)
         int flags = ECMD_HELP | (buf_should_hide(current_buffer) ? ECMD_HIDE : 0) | (forceit ? ECMD_FORCEIT : 0);
         return edit_file_in_window(e->bufnr, nullptr, nullptr, nullptr, 1, flags);
     }
-    // The window is chosen by 'switchbuf'.
-    if (e->bufnr != current_buffer->number)
-        mark_save_context();
+    // The window is chosen by 'switchbuf'; the position left goes to the
+    // jump list for another buffer (within the buffer the jump saves it
+    // once the entry was reached).
     return buf_edit_by_number(e->bufnr, 1, 1 | 4, forceit);
 }
 

@@ -300,7 +300,10 @@ static int write_arglist(FILE *fd, const char *cmd, arglist_rec *list, int full_
         const char_u *name = arglist_entry_name(&entries[i]);
         if (name == nullptr || !name_fits_line(name))
             continue;
-        char_u *full = full_names ? path_full_copy(0, name) : nullptr;
+        // The buffer's full name is the entry's file also where the shown
+        // name is relative to another directory (a window's local one).
+        const char_u *buf_full = arglist_entry_full_name(&entries[i]);
+        char_u *full = !full_names ? nullptr : buf_full != nullptr ? str_dup(buf_full) : path_full_copy(0, name);
         int ok = std::fputc(' ', fd) != EOF && write_file_name(fd, full != nullptr ? full : name);
         mem_free(full);
         if (!ok)

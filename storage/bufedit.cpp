@@ -32,10 +32,12 @@
 #include "storage/filestatus.h"
 #include "storage/filewrite.h"
 #include "storage/linestore.h"
+#include "storage/mark.h"
 #include "storage/swapname.h"
 #include "script/eval.h"
 #include "script/funcs.h"
 #include "syntax/synengine.h"
+#include "excmd/arglist.h"
 #include "excmd/tags.h"
 
 buffer_rec *au_entering_buffer = nullptr;
@@ -630,6 +632,10 @@ static int edit_show_buffer(edit_call_rec *st)
             }
     if (st->oldbuf && !st->auto_buf)
         buffer_state.fileinfo_pending = 1;
+    // Whatever made the window show another buffer (a new window, help, a
+    // jump), it may no longer show its current argument.
+    if (win_pointer_valid(win) && win->buffer != nullptr)
+        arglist_check_win_current(win);
     keymap_load_pending(buf);
     redraw_block_count--;
     return retval;
@@ -657,6 +663,10 @@ static int edit_file_steps(edit_call_rec *st)
             r = edit_enter_buffer(st);
         if (r != EDIT_GO_ON)
             return r;
+        // The context mark was a line of the buffer left: in the new one
+        // it is the first line (of a window autocommands left open).
+        if (win_pointer_valid(st->win))
+            st->win->context_mark = pos_rec{1, 0, 0};
     } else {
         if (!(st->flags & ECMD_ADDBUF) && !buf_require_file_name())
             return FAIL;
@@ -707,7 +717,8 @@ int edit_file_if_abandonable(int fnum, const char_u *full, const char_u *short_n
             return 2;
         }
     }
-    (void)setpm;
+    if (setpm)
+        mark_save_context();
     if (!other) {
         if (lnum != 0 && current_window != nullptr) {
             current_window->cursor.lnum = lnum;

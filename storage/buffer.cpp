@@ -833,6 +833,9 @@ void buf_set_current(buffer_rec *buf, int action)
 {
     buffer_rec *prev = current_buffer;
     window_rec *win = current_window;
+    // The position left is a place to jump back to.
+    if (current_window != nullptr && prev != nullptr)
+        mark_save_context();
     // Visual mode ends with the buffer its area belongs to.
     visual_abort_clear_reselect();
     if (current_window != nullptr && prev != nullptr)
