@@ -546,10 +546,14 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
         int redraw = lp->row < p->top_end || (lp->row >= p->mid_start && lp->row < p->mid_end)
                      || (p->top_to_mod && p->mod_top != 0 && lp->lnum < p->mod_top) || !has_entry
                      || lp->row + e->rows > p->bot_start
-                     || (p->mod_top != 0 && lp->lnum >= p->mod_top && lp->lnum < p->mod_bot) || prev_folded
-                     // below a change, lines whose syntax state it altered
-                     || (prev_drawn && p->mod_top != 0 && lp->lnum >= p->mod_bot && syn_window_has_items(wp)
-                         && !syn_window_block(wp)->error_disabled && syn_line_state_changed(lp->lnum));
+                     || (p->mod_top != 0 && lp->lnum >= p->mod_top && lp->lnum < p->mod_bot) || prev_folded;
+        // below a change, lines whose syntax state it altered (in the
+        // other windows on the buffer too)
+        if (!redraw && prev_drawn && p->mod_top != 0 && lp->lnum >= p->mod_bot && syn_window_has_items(wp)
+            && !syn_window_block(wp)->error_disabled && syn_line_state_changed(lp->lnum)) {
+            redraw = 1;
+            screen_syntax_changed_at(lp->lnum, wp);
+        }
         prev_drawn = 0;
         colnr_t kept = redraw && !prev_folded ? draw_kept_bytes(wp, p, e, lp->lnum, lp->row, drew_any) : 0;
         if (redraw && p->mod_top != 0 && lp->lnum == p->mod_top && p->mod_bot != 0 && p->mod_bot != MAXLNUM
