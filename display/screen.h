@@ -86,10 +86,6 @@ void screen_redraw_buf_line_now(linenr_t lnum, buffer_rec *buf);
 // Line lnum of buf is drawn again at the next update in every window of
 // the tab page that shows it.
 void screen_request_redraw_buf_line(linenr_t lnum, buffer_rec *buf);
-// The syntax state at the start of line lnum changed while wp drew it:
-// the windows drawn after wp that show the buffer with the same syntax
-// draw the line too (the state saved for it is already the new one).
-void screen_syntax_changed_at(linenr_t lnum, window_rec *wp);
 void screen_draw_window_now(window_rec *wp);
 
 // Drawing a window and its lines.

@@ -235,13 +235,6 @@ void screen_request_redraw_buf_line(linenr_t lnum, buffer_rec *buf)
             request_redraw_win_line(lnum, wp);
 }
 
-void screen_syntax_changed_at(linenr_t lnum, window_rec *wp)
-{
-    for (window_rec *w = wp->next; w != NULL; w = w->next)
-        if (w->buffer == wp->buffer && syn_window_block(w) == syn_window_block(wp))
-            request_redraw_win_line(lnum, w);
-}
-
 // Redraws one line of a buffer in every window that shows it; while
 // messages or a long command line have scrolled the screen up, the rows are
 // not where the windows think, so the line waits for the next update, which
