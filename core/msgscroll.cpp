@@ -328,6 +328,7 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
             if (opt_global.p_more)
                 msg_scrollback_save(attr, 1, &saved_col, p + wrote_last, &saved);
             msg_count_scrolled_line();
+            msgscroll_state.msg_from_top = 0;
             // A file message scrolling (reading, writing) asks for no
             // Enter prompt; the redraw puts it back on the last row. An
             // error above it still needs the prompt to be read.
@@ -380,8 +381,9 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
             // that filled the screen) may not scroll any line away: the
             // prompt comes before the last row is written, not after the
             // first line scrolled off.
-            if (!redraw && opt_global.p_more && msgscroll_state.msg_lines_left == 0
+            if (!redraw && opt_global.p_more && msgscroll_state.msg_from_top && msgscroll_state.msg_lines_left == 0
                 && msg_state.msg_cursor_row == opt_global.p_lines - 2 && msg_more_prompt_allowed()) {
+                msgscroll_state.msg_from_top = 0;
                 if (msg_more_prompt(0)) {
                     p = dialog_state.dialog_text_tail != nullptr ? dialog_state.dialog_text_tail : p;
                     end = nullptr;
