@@ -245,6 +245,7 @@ void msg_begin(void)
 void msg_begin_here(void)
 {
     msgscroll_state.msg_lines_left = msg_state.cmdline_first_row;
+    msgscroll_state.msg_from_top = msg_state.cmdline_first_row == 0;
     msg_state.msg_any_written = 0;
 }
 

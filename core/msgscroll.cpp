@@ -290,6 +290,15 @@ static int msg_needs_scroll(int c, int cells)
     return c == '\t' && msg_state.msg_cursor_col >= ((opt_global.p_co - 1) & ~7);
 }
 
+// Whether reaching the end of the lines counted may give the more prompt:
+// not at the Enter prompt, in Ex mode, after a quit or with output that
+// stops at a full screen.
+static int msg_more_prompt_allowed(void)
+{
+    return typeahead_state.editor_mode != MODE_HITRETURN && !msgscroll_state.msg_more_disabled
+           && !msgscroll_state.msg_more_quit && main_state.ex_mode_flag == 0;
+}
+
 void msg_screen_write(int len, int attr, int redraw, const char_u *s)
 {
     const char_u *p = s;
@@ -320,6 +329,7 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
             if (opt_global.p_more)
                 msg_scrollback_save(attr, 1, &saved_col, p + wrote_last, &saved);
             msg_count_scrolled_line();
+            msgscroll_state.msg_from_top = 0;
             // A file message scrolling (reading, writing) asks for no
             // Enter prompt; the redraw puts it back on the last row. An
             // error above it still needs the prompt to be read.
@@ -341,8 +351,7 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
             if (opt_global.p_more && msgscroll_state.msg_lines_left >= 0) {
                 if (msgscroll_state.msg_lines_left > 0)
                     --msgscroll_state.msg_lines_left;
-                if (msgscroll_state.msg_lines_left == 0 && typeahead_state.editor_mode != MODE_HITRETURN && !msgscroll_state.msg_more_disabled &&
-                    !msgscroll_state.msg_more_quit && main_state.ex_mode_flag == 0) {
+                if (msgscroll_state.msg_lines_left == 0 && msg_more_prompt_allowed()) {
                     if (msg_more_prompt(0)) {
                         // the dialog's buttons are written again below the text
                         p = dialog_state.dialog_text_tail != nullptr ? dialog_state.dialog_text_tail : p;
@@ -369,6 +378,23 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
                 msg_scrollback_save(attr, 1, &saved_col, p, &saved);
         }
         if (c == '\n') {
+            // Messages that began on the top row (after a command line
+            // that filled the screen) may not scroll any line away: the
+            // prompt comes before the last row is written, not after the
+            // first line scrolled off.
+            if (!redraw && opt_global.p_more && msgscroll_state.msg_from_top && msgscroll_state.msg_lines_left == 0
+                && msg_state.msg_cursor_row == opt_global.p_lines - 2 && msg_more_prompt_allowed()) {
+                msgscroll_state.msg_from_top = 0;
+                if (msg_more_prompt(0)) {
+                    p = dialog_state.dialog_text_tail != nullptr ? dialog_state.dialog_text_tail : p;
+                    end = nullptr;
+                    run = saved = p;
+                    saved_col = msg_state.msg_cursor_col;
+                    continue;
+                }
+                if (msgscroll_state.msg_more_quit)
+                    return;
+            }
             msg_state.msg_line_has_text = 0;
             msg_state.msg_cursor_col = rtl ? static_cast<int16_t>(opt_global.p_co - 1) : 0;
             if (msg_state.msg_cursor_row < opt_global.p_lines - 1)

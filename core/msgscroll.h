@@ -37,6 +37,7 @@ constexpr int MSG_SCROLL_ALL = 16959;
 struct msgscroll_state_rec {
     int16_t msg_lines_scrolled = 0;       // screen rows the messages scrolled up
     int16_t msg_lines_left = -1;          // rows until the more prompt, -1 not counting
+    int16_t msg_from_top = 0;             // the count began on the top row: nothing scrolled yet
     int16_t msg_more_disabled = 0;        // no more prompt: the messages scroll on
     int16_t msg_more_quit = 0;            // "q" was typed at the more prompt
     int16_t msg_enter_pending = 0;        // the Enter prompt is to be given

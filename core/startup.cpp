@@ -487,6 +487,9 @@ static void startup_show_early_messages(void)
     int16_t blocked = msg_state.msg_history_blocked;
     msg_state.msg_history_blocked = 1;
     msg_begin();
+    // (counted from the command-line row of the real screen, not of the
+    // size the messages were written for)
+    msg_begin_here();
     msg_early_show();
     msg_clear_to_end();
     msg_state.msg_history_blocked = blocked;

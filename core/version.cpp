@@ -266,8 +266,13 @@ void intro_draw(int colon)
             intro_put_line(row, i == 2, 0, U(p));
         ++row;
     }
-    if (colon)
+    if (colon) {
+        // (the start of an empty row: the Enter prompt goes there, not a
+        // row further down after the command line's text)
         msg_state.msg_cursor_row = static_cast<int16_t>(row);
+        msg_state.msg_cursor_col = 0;
+        msg_state.msg_line_has_text = 0;
+    }
 }
 
 void ex_intro(excmd_arg_rec *)

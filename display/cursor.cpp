@@ -337,6 +337,10 @@ void view_scroll_to_cursor(void)
     if (buf->line_store.line_count == 1 && *ml_get(buf, 1, 0) == 0) {
         if (wp->topline != 1)
             screen_request_redraw(40);
+        // (diff filler rows above the only line are not shown: a row
+        // counted with them is stale)
+        if (wp->topline != 1 || wp->topfill != 0)
+            wp->valid_flags &= (int16_t)~(VALID_ROW | VALID_CHEIGHT | VALID_CROW);
         wp->topline = 1;
         wp->topfill = 0;
         wp->bottom_line = 2;

@@ -72,6 +72,8 @@ void diff_window_option_changed(window_rec *wp)
     if (i != DIFF_MAX_BUFFERS) {
         window_state.current_tabpage->diff_buffers[i] = nullptr;
         window_state.current_tabpage->diff_invalid = 1;
+        // (the windows left in diff mode lose the differences with it)
+        diff_redraw_windows(1);
     }
 }
 

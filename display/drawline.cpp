@@ -997,6 +997,7 @@ static int draw_line_end(draw_state_rec *st)
         // (the filler rows above the line are its rows too)
         wp->cursor_line_row = (int16_t)st->filler_row;
         wp->cursor_line_height = (int16_t)(st->row + 1 - st->filler_row);
+        wp->cursor_line_folded = 0;
         wp->valid_flags |= VALID_CHEIGHT | VALID_CROW;
     }
     return st->row + 1;

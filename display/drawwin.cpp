@@ -169,6 +169,10 @@ static void draw_plan_changes(window_rec *wp, draw_plan_rec *p)
             else if (syn_window_has_items(wp))
                 p->top_end = 1;
         }
+        // (lines only deleted: the line after them is drawn, so that the
+        // lines below it are drawn too when their syntax state changed)
+        if (p->mod_top != 0 && p->mod_bot <= p->mod_top && syn_window_has_items(wp))
+            p->mod_bot = p->mod_top + 1;
         if (p->mod_top != 0 && buf->changed_valid && buf->changed_added != 0 && wp->options.p_number)
             p->mod_bot = MAXLNUM;
     }
@@ -547,9 +551,12 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
                      || (p->top_to_mod && p->mod_top != 0 && lp->lnum < p->mod_top) || !has_entry
                      || lp->row + e->rows > p->bot_start
                      || (p->mod_top != 0 && lp->lnum >= p->mod_top && lp->lnum < p->mod_bot) || prev_folded
-                     // below a change, lines whose syntax state it altered
-                     || (prev_drawn && p->mod_top != 0 && lp->lnum >= p->mod_bot && syn_window_has_items(wp)
-                         && !syn_window_block(wp)->error_disabled && syn_line_state_changed(lp->lnum));
+                     // below a change, lines whose syntax state it altered,
+                     // found by this window or by one drawn before it
+                     || (p->mod_top != 0 && lp->lnum >= p->mod_bot && syn_window_has_items(wp)
+                         && !syn_window_block(wp)->error_disabled
+                         && ((prev_drawn && syn_line_state_changed(lp->lnum))
+                             || syn_line_state_replaced(wp, lp->lnum)));
         prev_drawn = 0;
         colnr_t kept = redraw && !prev_folded ? draw_kept_bytes(wp, p, e, lp->lnum, lp->row, drew_any) : 0;
         if (redraw && p->mod_top != 0 && lp->lnum == p->mod_top && p->mod_bot != 0 && p->mod_bot != MAXLNUM

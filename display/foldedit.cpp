@@ -14,6 +14,7 @@
 #include "display/redraw.h"
 #include "display/window.h"
 #include "core/option.h"
+#include "editing/cursorcol.h"
 #include "editing/typeahead.h"
 #include "excmd/session.h"
 #include "script/evalsvc.h"
@@ -283,6 +284,7 @@ void fold_remove_range(linenr_t start, linenr_t end, int recursive, int had_visu
             screen_request_redraw_curbuf(20);
     } else if (first_changed != 0) {
         chg_lines_range(first_changed, 0, last_changed, 0);
+        cursor_clamp_col();   // (a marker gone from the cursor line)
     }
 }
 
@@ -299,6 +301,7 @@ void fold_erase_all(void)
     for (int32_t i = 0; i < wp->folds.count; i++)
         fold_remove_markers(&wp->folds.items[i], 1, 0);
     chg_lines_range(1, 0, last + 1, 0);
+    cursor_clamp_col();
     view_layout_changed_cur();
 }
 

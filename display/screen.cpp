@@ -742,6 +742,7 @@ void screen_clear_now(void)
         statusline_state.cmdline_clear_pending = 1;
     }
     screen_state.screen_was_cleared = 1;
+    ++screen_state.screen_clear_count;
     if (window_state.first_window != NULL)
         screen_request_redraw_from_win(window_state.first_window);
     statusline_state.mode_msg_dirty = 1;

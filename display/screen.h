@@ -30,6 +30,7 @@ struct screen_state_rec {
     int16_t screen_output_attr_override = 0; // non-zero: cells are sent with this attribute
     int16_t screen_cursor_row = 9999, screen_cursor_col = 9999; // where the cursor is, 9999 not known
     int16_t screen_was_cleared = 0;        // the screen was cleared
+    uint32_t screen_clear_count = 0;       // times the screen was cleared (wraps)
 
     // The update driver.
     int16_t screen_update_active = 0;      // a screen update runs

@@ -15,6 +15,7 @@
 #include "core/option_vars.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
+#include "display/screen.h"
 #include "display/input.h"
 #include "display/redraw.h"
 #include "display/window.h"
@@ -266,6 +267,7 @@ struct run_state_rec {
     int retval;
     int held;                   // messages held until the end of the run
     int16_t written_before;     // the message line had text when they were held
+    uint32_t clears_before;     // screen_clear_count then
     int file_finished;
     const int16_t *source_finished;   // set by ":finish" in the file the lines come from, or NULL
     int lines_read;
@@ -323,6 +325,7 @@ static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_lin
     rs->file_finished = 0;
     rs->lines_read = 0;
     rs->written_before = 0;
+    rs->clears_before = 0;
     rs->typed_lines = getter == ex_mode_read_line || getter == cmdline_typed_line_getter;
     rs->fc = getter == func_line_getter ? static_cast<func_call_rec *>(cookie) : nullptr;
     rs->in_abort_function = rs->fc != nullptr && (rs->fc->function->func_flags & user_func_flag_abort);
@@ -379,6 +382,7 @@ static void hold_messages(run_state_rec *rs)
     if (rs->held || (rs->flags & EXRUN_NO_WAIT) || excmd_state.excmd_exec_depth != 0)
         return;
     rs->written_before = msg_state.msg_line_has_text;
+    rs->clears_before = screen_state.screen_clear_count;
     msg_state.msg_any_written = 0;
     msg_begin();
     msg_state.msg_keep_scroll = 1;
@@ -524,7 +528,8 @@ static void run_end(run_state_rec *rs)
             msg_state.msg_any_written = 0;
         } else if (msgscroll_state.msg_enter_pending) {
             // the typed line counts as written, the messages after it too
-            if (rs->written_before)
+            // (unless the screen was cleared meanwhile: it is gone)
+            if (rs->written_before && rs->clears_before == screen_state.screen_clear_count)
                 msg_state.msg_line_has_text = 1;
             msg_wait_enter(0);
         }

@@ -470,7 +470,8 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
                 if (loop && lnum == start.lnum)
                     break;
             }
-            if (!opt_global.p_ws || stop_lnum != 0 || interrupt_flag || msg_state.emsg_was_called
+            // (only the first round wraps around)
+            if (loop == 1 || !opt_global.p_ws || stop_lnum != 0 || interrupt_flag || msg_state.emsg_was_called
                 || key_stopped || found)
                 break;
             lnum = dir < 0 ? line_count : 1;

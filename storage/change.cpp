@@ -235,7 +235,10 @@ static void window_rows_follow(window_rec *wp, linenr_t lnum, colnr_t col, linen
         wp->redraw_level = REDRAW_LINES;
     if (wp->cursor.lnum > lnum)
         view_mark_cursor_rows_stale_win(wp);
-    else if (wp->cursor.lnum == lnum && wp->cursor.col >= col)
+    else if ((wp->cursor.lnum == lnum && wp->cursor.col >= col) || wp->cursor_line_folded || fold_active(wp))
+        // (a change anywhere in the fold around the cursor line can open,
+        // close or remove it: whether the cursor line is folded, and so
+        // its cell, is found again)
         view_mark_cursor_stale_win(wp);
     if (wp->bottom_line >= lnum)
         view_mark_botline_exact_stale_win(wp);

@@ -241,6 +241,27 @@ static void cache_unchain_below(syn_state_cache_rec *e)
 
 // Saves the state at the start of syn_cur_line; the entry, or NULL when the
 // state cannot be saved.
+// The saved state of line lnum gave way to another one (or to the first
+// one) in this screen update.
+static void note_replaced(syn_block_rec *b, linenr_t lnum)
+{
+    if (b->replaced_tick != screen_state.screen_update_count || b->replaced_first == 0) {
+        b->replaced_tick = screen_state.screen_update_count;
+        b->replaced_first = b->replaced_last = lnum;
+    } else if (lnum < b->replaced_first) {
+        b->replaced_first = lnum;
+    } else if (lnum > b->replaced_last) {
+        b->replaced_last = lnum;
+    }
+}
+
+int syn_line_state_replaced(window_rec *wp, linenr_t lnum)
+{
+    syn_block_rec *b = syn_window_block(wp);
+    return b->replaced_first != 0 && b->replaced_tick == screen_state.screen_update_count && lnum >= b->replaced_first
+           && lnum <= b->replaced_last;
+}
+
 static syn_state_cache_rec *cache_store()
 {
     syn_block_rec *b = syntax_state.syn_cur_block;
@@ -255,6 +276,7 @@ static syn_state_cache_rec *cache_store()
     }
     if (i >= 0) {
         if (sp != nullptr && sp->line == syntax_state.syn_cur_line) {
+            note_replaced(b, sp->line);
             if (b->cache_first == sp) {
                 b->cache_first = sp->next;
             } else {
@@ -292,8 +314,12 @@ static syn_state_cache_rec *cache_store()
         }
     }
     if (sp != nullptr) {
-        if (fresh || !cache_same_state(sp))
+        // (a line without a saved state counts as changed: its old one
+        // may have gone with a change)
+        if (fresh || !cache_same_state(sp)) {
             cache_unchain_below(sp);
+            note_replaced(b, sp->line);
+        }
         entry_clear(sp);
         int n = syntax_state.syn_state_stack.count;
         syn_saved_item_rec *items = sp->u.inline_items;

@@ -937,7 +937,8 @@ int syn_attr_at_column(int col, int *can_spell, uint32_t *flags_out)
 int syn_id_at_column(window_rec *wp, linenr_t lnum, int col, int resolved, int *can_spell)
 {
     if (wp->buffer != syntax_state.syn_cur_buffer || syn_window_block(wp) != syntax_state.syn_cur_block || lnum != syntax_state.syn_cur_line
-        || col < syntax_state.syn_cur_col || wp->buffer->changedtick != syn_saved_tick)
+        || col < syntax_state.syn_cur_col || wp->buffer->changedtick != syn_saved_tick
+        || !syn_state_valid())   // (dropped with changed definitions: the line is parsed again)
         syn_start_at_line(lnum, wp);
     else if (col > syntax_state.syn_cur_col)
         best.index = -1;

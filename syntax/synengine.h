@@ -45,6 +45,9 @@ void syn_parse_end_at(linenr_t lnum);
 // 0 when the state at the start of lnum, the line after the one drawn
 // last, is the same as before the change.
 int syn_line_state_changed(linenr_t lnum);
+// Whether a parse during this screen update replaced the saved state of
+// line lnum of wp's buffer by another one.
+int syn_line_state_replaced(window_rec *wp, linenr_t lnum);
 
 int syn_sync_linebreaks(window_rec *wp);
 
