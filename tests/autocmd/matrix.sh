@@ -125,7 +125,8 @@ win_commands=(
   'normal! gt' 'normal! gT' 'sbuffer c.txt' 'sbuffer a.txt' 'sball' 'ball'
   'tab sball' 'args a.txt b.txt | all' 'tab all' 'sview c.txt' 'new' 'vnew'
   'close' 'hide' 'quit' 'only' 'pedit c.txt | pclose' 'copen | wincmd p'
-  'help | helpclose' 'windo let g:x = 1' 'tabdo let g:x = 1'
+  'ljubgrep /a/ a.txt | lopen' 'jubgrep /a/ a.txt | tab copen'
+  'help | close' 'windo let g:x = 1' 'tabdo let g:x = 1'
   'call settabwinvar(2, 1, "&list", 1)' 'call setwinvar(2, "&list", 1)'
 )
 startup_events=(JubEnter GUIEnter StdinReadPre StdinReadPost)
