@@ -17,6 +17,7 @@
 #include "editing/normal.h"
 #include "excmd.h"
 #include "excmd/docmd.h"
+#include "script/value.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 
@@ -221,7 +222,17 @@ tabpage_rec *tabpage_new_made(int after)
     if (tp == NULL)
         return NULL;
     tabpage_rec *old = window_state.current_tabpage;
-    if (!tabpage_switch_out(current_buffer)) {
+    // The record is linked in only after the leave events: while they run
+    // (waiting at a prompt, where the collector runs) its variables are
+    // held, as no tab page reaches them yet.
+    tv_rec vars = {};
+    vars.type = TV_DICT;
+    vars.vval.dict = tp->scope_vars;
+    gc_root_rec hold;
+    gc_root_hold(&hold, &vars, tp->scope_vars != NULL ? 1 : 0);
+    int left = tabpage_switch_out(current_buffer);
+    gc_root_release(&hold);
+    if (!left) {
         tabpage_free(tp);
         return NULL;
     }
