@@ -94,11 +94,14 @@ char_u *fname_find_in_path(int len, int options, const char_u *rel_name, int32_t
     int has_inex = current_buffer->p_includeexpr != nullptr && *current_buffer->p_includeexpr != 0;
     char_u *changed = nullptr;
     char_u *expanded = nullptr;
-    if ((options & FNAME_EXP) && len > 0
-        && (std::memchr(name, '$', static_cast<size_t>(len)) != nullptr || *name == '~')) {
-        char_u *part = str_dup_len(static_cast<uint32_t>(len), name);
-        expanded = part != nullptr ? env_expand_vars_copy(part) : nullptr;
-        mem_free(part);
+    // The name usually lies in a buffer line, which 'includeexpr' reading
+    // another line frees: it is taken out first.
+    char_u *own = str_dup_len(static_cast<uint32_t>(len), name);
+    if (own == nullptr)
+        return nullptr;
+    name = own;
+    if ((options & FNAME_EXP) && len > 0 && (std::strchr(reinterpret_cast<char *>(own), '$') != nullptr || *own == '~')) {
+        expanded = env_expand_vars_copy(own);
         if (expanded != nullptr) {
             name = expanded;
             len = static_cast<int>(std::strlen(reinterpret_cast<const char *>(expanded)));
@@ -115,6 +118,7 @@ char_u *fname_find_in_path(int len, int options, const char_u *rel_name, int32_t
         char_u *copy = str_dup_len(static_cast<uint32_t>(len), name);
         mem_free(changed);
         mem_free(expanded);
+        mem_free(own);
         return copy;
     }
     char_u *found = find_nth(len, rel_name, count, name);
@@ -146,6 +150,7 @@ char_u *fname_find_in_path(int len, int options, const char_u *rel_name, int32_t
     }
     mem_free(changed);
     mem_free(expanded);
+    mem_free(own);
     return found;
 }
 

@@ -416,6 +416,9 @@ void win_set_text_height(int height, window_rec *wp)
     win_save_height_fraction(wp);
     wp->height = (int16_t)height;
     wp->skipcol = 0;
+    // the view follows the new height through the folds ('foldexpr' runs)
+    // while the other windows may not have their sizes yet
+    ++layout_change_lock;
     if (height > 0 && wp->buffer != NULL && (wp == current_window || !wp->options.p_scrollbind))
         keep_cursor_fraction(wp, old_height);
     if (wp == current_window && wp->buffer != NULL) {
@@ -423,6 +426,7 @@ void win_set_text_height(int height, window_rec *wp)
             view_scroll_to_cursor();
         view_ensure_cursor_pos();
     }
+    --layout_change_lock;
     wp->height_fraction_row = wp->cursor_row;
     // the filler rows a diff window shows at the top depend on its height:
     // the bound windows are aligned again before the next redraw
@@ -442,8 +446,10 @@ void win_set_text_width(int width, window_rec *wp)
     wp->valid_flags &= (int16_t)~(VALID_ROW | VALID_COL | VALID_VIRTCOL | VALID_CHEIGHT | VALID_CROW
                                   | VALID_BOTLINE | VALID_BOTLINE_AP | VALID_TOPLINE);
     if (wp == current_window && wp->buffer != NULL) {
+        ++layout_change_lock;
         view_scroll_to_cursor();
         view_ensure_cursor_pos();
+        --layout_change_lock;
     }
     screen_request_redraw_win(wp, REDRAW_WINDOW);
     wp->status_dirty = 1;

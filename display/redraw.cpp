@@ -9,6 +9,7 @@
 
 int16_t pending_redraw_level;
 int16_t redraw_block_count = 0;
+int16_t layout_change_lock = 0;
 
 // Raises wp's level (and the pending level) to at least level; level 40
 // and above also empties its row table.

@@ -9,6 +9,11 @@ void screen_request_clear();
 // Globals of their own: any subsystem raises the block around work that
 // must not show half done, and every change asks for a redraw level.
 extern int16_t redraw_block_count;     // while not 0 nothing is redrawn
+// While not 0 the window layout is half changed (sizes given out, positions
+// not yet computed) and user code may run ('foldexpr' of a window being
+// resized): nothing is redrawn, not even by ":redraw", which lifts
+// redraw_block_count; what is asked for waits for the next update.
+extern int16_t layout_change_lock;
 extern int16_t pending_redraw_level;   // highest level asked for
 
 void screen_request_redraw_all(int level);

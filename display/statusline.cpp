@@ -44,11 +44,11 @@ static inline int hl_attr(int occasion)
     return highlight_state.hl_occasion_attrs[occasion];
 }
 
-// 0 while redrawing is blocked, or while 'lazyredraw' postpones it for keys
-// that were not typed; else 1.
+// 0 while redrawing is blocked or the layout is being changed, or while
+// 'lazyredraw' postpones it for keys that were not typed; else 1.
 int screen_may_redraw_now(void)
 {
-    if (redraw_block_count != 0)
+    if (redraw_block_count != 0 || layout_change_lock != 0)
         return 0;
     if (opt_global.p_lz && typeahead_key_available() && !typeahead_state.key_typed && !main_state.redraw_forced)
         return 0;

@@ -17,6 +17,7 @@
 #include "editing/normal.h"
 #include "excmd.h"
 #include "excmd/docmd.h"
+#include "script/value.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 
@@ -141,9 +142,11 @@ int tabpage_walk_next(int had_tab, tabpage_rec *next_tab)
     return 1;
 }
 
+// A tab page that autocommands closed before the call is not entered: the
+// one current then stays current.
 void tabpage_go_to(tabpage_rec *tp)
 {
-    if (tp == NULL || tp == window_state.current_tabpage)
+    if (tp == NULL || tp == window_state.current_tabpage || !tabpage_pointer_valid(tp))
         return;
     if (!tabpage_switch_out(tp->current_window->buffer))
         return;
@@ -211,15 +214,27 @@ void win_goto_in_tabpage(tabpage_rec *tp, window_rec *wp)
     }
 }
 
-int tabpage_new(int after)
+int tabpage_new(int after) { return tabpage_new_made(after) != NULL; }
+
+tabpage_rec *tabpage_new_made(int after)
 {
     tabpage_rec *tp = tabpage_alloc();
     if (tp == NULL)
-        return 0;
+        return NULL;
     tabpage_rec *old = window_state.current_tabpage;
-    if (!tabpage_switch_out(current_buffer)) {
+    // The record is linked in only after the leave events: while they run
+    // (waiting at a prompt, where the collector runs) its variables are
+    // held, as no tab page reaches them yet.
+    tv_rec vars = {};
+    vars.type = TV_DICT;
+    vars.vval.dict = tp->scope_vars;
+    gc_root_rec hold;
+    gc_root_hold(&hold, &vars, tp->scope_vars != NULL ? 1 : 0);
+    int left = tabpage_switch_out(current_buffer);
+    gc_root_release(&hold);
+    if (!left) {
         tabpage_free(tp);
-        return 0;
+        return NULL;
     }
     // The leave events may have closed the window that was current: the
     // copy is made of the one current when the tab page was left.
@@ -228,7 +243,7 @@ int tabpage_new(int after)
         window_state.current_tabpage = old;
         tabpage_free(tp);
         tabpage_switch_in(old, current_buffer);
-        return 0;
+        return NULL;
     }
     current_buffer = current_window->buffer;
     // link the tab page in
@@ -266,7 +281,7 @@ int tabpage_new(int after)
         gui_apply_guioptions(nullptr);
     au_fire_event(EVENT_TABENTER, 0, NULL, NULL, current_buffer);
     au_fire_event(EVENT_WINENTER, 0, NULL, NULL, current_buffer);
-    return 1;
+    return tp;
 }
 
 int tabpage_make_if_requested(void)

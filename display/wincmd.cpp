@@ -81,20 +81,28 @@ static void split_edit_file_under_cursor(int key, int32_t count)
     mem_free(name);
 }
 
-// CTRL-W T: the window goes to a new tab page of its own.
+// CTRL-W T: the window goes to a new tab page of its own. Refused where
+// going to another tab page is (the command-line window: E11; locked text:
+// E523). The autocommands of each step may close either tab page or the
+// window: the window is closed in the old tab page only when the new one
+// still holds its copy, and a tab page gone is not entered.
 static void win_move_to_new_tab(int32_t count)
 {
+    if (text_edit_is_locked()) {
+        text_edit_lock_report();
+        return;
+    }
     if (window_state.first_window == window_state.last_window) {
         msg_show("Already only one window");
         return;
     }
     window_rec *wp = current_window;
     tabpage_rec *oldtab = window_state.current_tabpage;
-    if (!tabpage_new((int)count))
+    tabpage_rec *newtab = tabpage_new_made((int)count);
+    if (newtab == NULL || !tabpage_pointer_valid(newtab))
         return;
-    tabpage_rec *newtab = window_state.current_tabpage;
     tabpage_go_to(oldtab);
-    if (current_window == wp)
+    if (window_state.current_tabpage == oldtab && current_window == wp && tabpage_pointer_valid(newtab))
         win_close_window(wp, 0);
     tabpage_go_to(newtab);
 }

@@ -176,6 +176,10 @@ void win_layout_restore_sizes(grow_array_rec *gap);
 
 // Tab pages and going to windows.
 int tabpage_new(int after);
+// tabpage_new, giving the tab page made (NULL when none was); the enter
+// events fired at its end may have closed it again: check it with
+// tabpage_pointer_valid before use.
+tabpage_rec *tabpage_new_made(int after);
 int tabpage_make_if_requested(void);
 int tabpage_pointer_valid(tabpage_rec *tp);
 // The first window of tp (the current window list for the current tab page).

@@ -594,8 +594,9 @@ int32_t qf_current_index_for_window(window_rec *wp)
     return qs->current < qs->list_count ? qs->lists[qs->current].index : 0;
 }
 
-// Opens (or goes to) the window of the stack; 1 when it is current.
-static int open_window(qf_stack_rec *qs, int location, int height)
+// Opens (or goes to) the window of the stack, in the new window of a split
+// when it has none; 1 when it is current.
+static int open_list_window(qf_stack_rec *qs, int location, int height)
 {
     if (normal_state.visual_active)
         visual_mode_end();
@@ -609,15 +610,23 @@ static int open_window(qf_stack_rec *qs, int location, int height)
         if (!location)
             win_make_current(1, window_state.last_window);
         window_rec *old_window = current_window;
+        window_rec *old_next = old_window->next;
+        int to_tab = cmdmod.tab != 0;
         if (!win_new_by_split(height, SPLIT_BELOW))
             return 0;
+        // The autocommands of the split may have closed the window the
+        // list belongs to or gone to another window: the list is shown only
+        // in the new window, below the old one (or alone in a new tab page).
         window_rec *wp = current_window;
+        if (!win_pointer_valid_anywhere(old_window)
+            || (to_tab ? window_state.current_tabpage == old_tab || window_state.first_window != window_state.last_window
+                       : !win_pointer_valid(old_window) || old_window->next != wp || wp == old_next))
+            return 0;
         wp->options.p_scrollbind = 0;
         qf_stack_release(&wp->location_list);
         if (location) {
-            wp->location_list_ref = old_window->location_list;
-            if (wp->location_list_ref != nullptr)
-                ++wp->location_list_ref->refcount;
+            wp->location_list_ref = qs;
+            ++qs->refcount;
         }
         if (buf != nullptr) {
             edit_file_in_window(buf->number, nullptr, nullptr, nullptr, 1, ECMD_HIDE | ECMD_OLDBUF);
@@ -651,6 +660,18 @@ static int open_window(qf_stack_rec *qs, int location, int height)
     cursor_clamp();
     view_scroll_to_cursor();
     return 1;
+}
+
+// The window of the stack; a location list is held meanwhile, so that
+// autocommands closing the window it belongs to do not free it.
+static int open_window(qf_stack_rec *qs, int location, int height)
+{
+    if (!location)
+        return open_list_window(qs, location, height);
+    ++qs->refcount;
+    int r = open_list_window(qs, location, height);
+    qf_stack_release(&qs);
+    return r;
 }
 
 void ex_qf_open_window(excmd_arg_rec *eap)

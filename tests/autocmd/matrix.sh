@@ -5,6 +5,7 @@
 # fault, and must still answer a command after each combination.
 #
 #   matrix.sh JUB [SHARD/SHARDS] [EVENT...]
+#   matrix.sh JUB windows [SHARD/SHARDS]
 #
 # The events are dealt out to SHARDS shards (1/1 when not given); a shard
 # runs its own. A combination is an event, an action and "nested" or not:
@@ -14,6 +15,11 @@
 # editor (q! in its last window) makes the next one start in a new editor.
 # A combination that is not answered within JUB_MATRIX_STALL seconds (60)
 # is a hang: the editor is killed and the run fails.
+#
+# "windows" runs the window table instead: the autocommands that close,
+# open or switch windows and tab pages (win_autocmds) against every window
+# and tab-page command (win_commands), each pair from the known layout, all
+# in one editor (the SHARD-th part of the autocommands).
 #
 # The commands that fire the events include a real swap file (s.txt, left
 # by an editor that is gone) opened by :edit and :tabnew (for SwapExists
@@ -28,6 +34,8 @@
 set -u
 jub=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 shift
+table=events
+if [ "${1:-}" = windows ]; then table=windows; shift; fi
 shard=1 shards=1
 if [[ ${1:-} =~ ^([0-9]+)/([0-9]+)$ ]]; then
   shard=${BASH_REMATCH[1]} shards=${BASH_REMATCH[2]}
@@ -90,6 +98,36 @@ block_keys=(
 block_focus=(
   'keys <C-\><C-N>:silent! split a.txt | set autoread<CR>:silent !touch -t 200101010000 a.txt<CR>'
   'focus off' 'focus on' 'keys <C-\><C-N>:set noautoread<CR>'
+)
+# The window table: autocommands that close, open or switch windows and
+# tab pages while a window or tab page is left or entered ...
+win_autocmds=(
+  'WinLeave close' 'WinLeave only' 'WinLeave tabclose' 'WinLeave nested tabclose'
+  'WinLeave nested bwipe!' 'WinLeave nested new' 'WinEnter nested close'
+  'WinEnter nested only' 'WinEnter nested tabclose' 'WinEnter nested tabnew'
+  'WinEnter nested wincmd w' 'TabLeave close' 'TabLeave tabclose'
+  'TabLeave nested tabonly' 'TabEnter nested tabclose' 'TabEnter nested close'
+  'TabEnter nested tabnext' 'TabEnter nested only' 'BufLeave close'
+  'BufLeave nested tabclose' 'BufEnter nested close' 'BufEnter nested tabclose'
+  'BufWinLeave close' 'BufWinEnter nested tabclose' 'BufWinEnter nested only'
+  'BufHidden nested bwipe!'
+)
+# ... against the commands that go to, make, move or close windows and tab
+# pages (" ;; " parts steps as in triggers).
+win_commands=(
+  'wincmd s' 'wincmd v' 'wincmd n' 'wincmd c' 'wincmd q' 'wincmd o' 'wincmd w'
+  'wincmd W' 'wincmd j' 'wincmd k' 'wincmd t' 'wincmd b' 'wincmd p' 'wincmd x'
+  'wincmd r' 'wincmd R' 'wincmd K' 'wincmd L' 'wincmd T' '2wincmd T' 'wincmd ^'
+  'wincmd =' 'wincmd _' 'call setline(1, "c.txt") | wincmd f'
+  'call setline(1, "c.txt") | wincmd gf' 'pedit c.txt ;; wincmd P ;; wincmd z'
+  'tabnext' 'tabprevious' 'tabfirst' 'tablast' '2tabnext' 'tabmove 0' 'tabonly'
+  'tabclose' 'tabclose 2' 'tabnew' 'tab split' 'tabedit c.txt' 'tabfind c.txt'
+  'normal! gt' 'normal! gT' 'sbuffer c.txt' 'sbuffer a.txt' 'sball' 'ball'
+  'tab sball' 'args a.txt b.txt | all' 'tab all' 'sview c.txt' 'new' 'vnew'
+  'close' 'hide' 'quit' 'only' 'pedit c.txt | pclose' 'copen | wincmd p'
+  'ljubgrep /a/ a.txt | lopen' 'jubgrep /a/ a.txt | tab copen'
+  'help | close' 'windo let g:x = 1' 'tabdo let g:x = 1'
+  'call settabwinvar(2, 1, "&list", 1)' 'call setwinvar(2, "&list", 1)'
 )
 startup_events=(JubEnter GUIEnter StdinReadPre StdinReadPost)
 # Events of the files opened at start-up: "EVENT:ARGUMENTS".
@@ -399,6 +437,34 @@ run_once() {
   check_run "$dir" $? "$event ${quit:-every other action}${files:+ on $files}"
 }
 
+# The window table: every window autocommand of the shard against every
+# window and tab-page command, from the known layout, in one editor.
+run_window_table() {
+  local dir="$scratch/windows" i c n=0 answer
+  make_files "$dir"
+  : > "$dir/expected"
+  {
+    echo 'resize 40 10'
+    echo 'keys :source setup.jub<CR>'
+    for ((i = shard - 1; i < ${#win_autocmds[@]}; i += shards)); do
+      for c in "${win_commands[@]}"; do
+        echo 'keys <C-\><C-N>:call Reset()<CR>'
+        echo "keys :au ${win_autocmds[$i]/ / * }<CR>"
+        trigger_steps "$c"
+        answer="${win_autocmds[$i]} => $c"
+        echo 'keys <C-\><C-N>:au!<CR>'
+        echo "keys :call Answer('${answer//\'/\'\'}')<CR>"
+        echo "$answer" >> "$dir/expected"
+        n=$((n + 1))
+      done
+    done
+    echo 'keys <C-\><C-N>:qa!<CR>'
+  } > "$dir/steps"
+  run_editor "$dir" "${light[@]}"
+  check_run "$dir" $? "window table $shard/$shards" || return 1
+  echo "ok window table $shard/$shards: $n autocommand and command pairs"
+}
+
 # The swap file of s.txt: an edit with a change kept in its swap file,
 # copied aside before that editor ends.
 mkdir -p "$scratch/fixture/home" "$scratch/fixture/tmp"
@@ -407,6 +473,11 @@ printf 's\n' > "$scratch/fixture/s.txt"
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" timeout 60 "$jub" -N -u NONE -i NONE -e -s s.txt \
   <<<$'normal! ix\npreserve\nsilent !cp s.txt.swp ../s.keep\nqa!' >/dev/null 2>&1)
 [ -f "$scratch/s.keep" ] || { echo "FAIL: no swap file for the fixture"; exit 1; }
+
+if [ $table = windows ]; then
+  run_window_table
+  exit
+fi
 
 fail=0 runs=1 chained=0
 probe || fail=1
