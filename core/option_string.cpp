@@ -344,7 +344,10 @@ const char *opt_compile_spellcapcheck(syn_block_rec *block)
     char_u *pat = str_concat_new(reinterpret_cast<const char_u *>("^"), block->p_spc);
     if (pat == nullptr)
         return e_invarg;
+    // the pattern's own error would hide the option's: it is not shown
+    ++msg_state.emsg_suppress_count;
     regprog_rec *prog = regex_compile(pat, RE_MAGIC);
+    --msg_state.emsg_suppress_count;
     mem_free(pat);
     if (prog == nullptr)
         return e_invarg;
