@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Long work always ends: CTRL-C stops a counted insert (typed, appended or
-# repeated with "."), a loop of ":badd"; a 'path' search through a loop of
+# repeated with "."), a wait of "gs" or ":sleep" with the largest count, a
+# loop of ":badd"; a 'path' search through a loop of
 # links, ":lockvar!" of a structure that holds itself, ":sball" from a
 # nested BufEnter with a second tab page and an exit whose BufWinLeave
 # wipes the arguments out end by themselves. After each the editor answers
@@ -54,6 +55,26 @@ interrupt_case "repeated insert" Ax Escape 99999999.
 interrupt_case "link loop" ":echo findfile('nosuch', 'lp/**', -1)" Enter
 interrupt_case "lockvar!" ":let l = [] | call add(l, l) | call add(l, l) | lockvar! l" Enter
 interrupt_case "nested sball" ":set hidden | au BufEnter * nested sball | tabnew c.txt" Enter
+# A wait reads the keys only at its next step: keys typed together with
+# the CTRL-C go with it, so the question is asked again until answered.
+interrupt_wait_case() {
+  local name=$1; shift
+  start
+  tmux -L "$sock" send-keys "$@"
+  sleep 1
+  tmux -L "$sock" send-keys C-c
+  for _ in $(seq 30); do
+    tmux -L "$sock" send-keys Escape ":echo 'ok:' . getbufline(bufnr('f.txt'), '\$')[0]" Enter
+    for _ in $(seq 10); do
+      tmux -L "$sock" capture-pane -p > "$scratch/cap"
+      grep -q "^ok:end here" "$scratch/cap" && return 0
+      sleep 0.1
+    done
+  done
+  fail "$name: no answer after CTRL-C, or the text is not whole"
+}
+interrupt_wait_case "gs with a huge count" 999999999gs
+interrupt_wait_case ":sleep of the largest count" ":2147483647sleep" Enter
 interrupt_case "badd loop" \
   ":try | for i in range(32800) | exe 'badd n' . i . '.txt' | endfor | catch | endtry" Enter
 
