@@ -83,7 +83,9 @@ void ex_align_lines(excmd_arg_rec *eap)
     if (current_window->options.p_rightleft && kind != CMD_center)
         kind = kind == CMD_left ? CMD_right : CMD_left;
     char_u *p = eap->arg;
-    int32_t n = char_is_decimal_digit(*p) ? parse_decimal_advance(&p) : 0;
+    // a width is held at the Number's range, never wrapped
+    int32_t n = 0;
+    parse_decimal_clamped(p, INT32_MAX, &n);
     int32_t width = 0, new_indent = 0;
     if (kind == CMD_left) {
         if (n >= 0)
