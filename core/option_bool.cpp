@@ -324,6 +324,11 @@ const char *opt_set_bool_value(int row, int value, int opt_flags, int16_t *varp)
         opt_hook_display(OPT_IDX_TITLE, opt_flags);
         break;
     case OPT_IDX_WRAP:
+        // a wrapped window shows every line from its first column
+        if (value)
+            current_window->leftcol = 0;
+        opt_hook_display(row, opt_flags);
+        break;
     case OPT_IDX_EQUALALWAYS:
     case OPT_IDX_DIFF:
         if (row != OPT_IDX_EQUALALWAYS || (value && !old_value))

@@ -299,8 +299,9 @@ static char_u *string_new_value(int row, int opt_flags, int op, int how, int cp_
         src = reinterpret_cast<const char_u *>(":help");
         from_text = 0;
     } else if (row == OPT_IDX_WHICHWRAP && char_is_decimal_digit(*arg)) {
-        char_u *q = arg;
-        int n = parse_decimal_advance(&q);
+        // the number is held at the Number's range, never wrapped
+        int32_t n = 0;
+        char_u *q = parse_decimal_clamped(arg, INT32_MAX, &n);
         whichwrap_from_number(n, wwbuf);
         src = wwbuf;
         from_text = 0;

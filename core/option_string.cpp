@@ -352,7 +352,10 @@ const char *opt_compile_spellcapcheck(syn_block_rec *block)
     char_u *pat = str_concat_new(reinterpret_cast<const char_u *>("^"), block->p_spc);
     if (pat == nullptr)
         return e_invarg;
+    // the pattern's own error would hide the option's: it is not shown
+    ++msg_state.emsg_suppress_count;
     regprog_rec *prog = regex_compile(pat, RE_MAGIC);
+    --msg_state.emsg_suppress_count;
     mem_free(pat);
     if (prog == nullptr)
         return e_invarg;
@@ -726,14 +729,14 @@ static const char *check_status_format(int row, const char_u *v, char_u *errbuf)
 {
     if (row == OPT_IDX_RULERFORMAT)
         opt_derived.ruler_width = 0;
-    int width = 0;
+    int32_t width = 0;
     if (row == OPT_IDX_RULERFORMAT && v[0] == '%') {
         const char_u *q = v + 1;
         if (*q == '-')
             ++q;
         if (char_is_decimal_digit(*q)) {
-            char_u *qq = const_cast<char_u *>(q);
-            width = parse_decimal_advance(&qq);
+            // a width is held at the widest a ruler can be, never wrapped
+            const char_u *qq = parse_decimal_clamped(q, INT16_MAX, &width);
             if (*qq != '(')
                 width = 0;
         }

@@ -41,4 +41,4 @@ void verbose_end_scroll(void);
 void redir_stop(void);
 // Waits msec milliseconds on the host clock, keys typed meanwhile kept;
 // CTRL-C ends the wait within a second.
-void sleep_interruptible(int32_t msec);
+void sleep_interruptible(int64_t msec);

@@ -425,7 +425,10 @@ void view_sync_wanted_col(void)
 }
 
 // Computes cursor_line_row (and its height) by walking from topline,
-// using the row table where it may be trusted.
+// using the row table where it may be trusted. A cursor line below the
+// window gets a row past its last one, not its distance: the walk ends
+// there, so that a top line that does not follow the cursor (Ex mode
+// without a screen) costs no more than a window of lines.
 void view_compute_cursor_line_row(int do_botline, window_rec *wp)
 {
     int use_table = screen_may_redraw_now() && wp->rows_valid > 0 && wp->row_table != NULL
@@ -469,6 +472,8 @@ void view_compute_cursor_line_row(int do_botline, window_rec *wp)
             break;
         row += n;
         lnum = last + 1;
+        if (row > wp->height)
+            break;
     }
     wp->cursor_line_row = (int16_t)row;
     view_note_cursor_moved(wp);

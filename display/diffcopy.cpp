@@ -1,6 +1,7 @@
 // Copying the text of differences between diff buffers: ":diffget" takes
 // the other buffer's lines into the current one, ":diffput" puts the current
 // buffer's lines into the other, "do" and "dp" do it for the cursor line.
+#include "core/charclass.h"
 #include "display/diff.h"
 
 #include <cstdlib>
@@ -33,7 +34,9 @@ static int slot_by_argument(const char_u *arg, int len)
     if (name == nullptr)
         return DIFF_MAX_BUFFERS;
     if (digits) {
-        found = buf_find_by_number(std::atoi((const char *)name));
+        int32_t number = 0;
+        parse_decimal_clamped(name, INT32_MAX, &number);
+        found = buf_find_by_number(number);
     } else {
         // a buffer-name pattern; its own errors (E93, E94) end the command
         int nr = buf_number_by_pattern(name, name + len, 1);

@@ -311,6 +311,18 @@ static void list_type(sign_type_rec *t)
     }
 }
 
+// The signed decimal number at p (its end into *end when not null), held
+// at the Number's range: a line or buffer number never wraps onto another.
+static int32_t sign_number_arg(char_u *p, char_u **end)
+{
+    int neg = *p == '-';
+    int32_t n = 0;
+    char_u *e = parse_decimal_clamped(p + neg, INT32_MAX, &n);
+    if (end != nullptr)
+        *end = e;
+    return neg ? -n : n;
+}
+
 static char_u *skip_white(char_u *p)
 {
     while (*p == ' ' || *p == '\t')
@@ -516,7 +528,7 @@ static void sign_place_command(int cmd, char_u *arg)
     int has_line = 0, has_name = 0;
     while (*arg != 0) {
         if (std::strncmp((const char *)arg, "line=", 5) == 0) {
-            line = (linenr_t)std::strtol((const char *)arg + 5, nullptr, 10);
+            line = sign_number_arg(arg + 5, nullptr);
             has_line = 1;
             arg = skip_white(skip_to_white(arg + 5));
         } else if (std::strncmp((const char *)arg, "name=", 5) == 0) {
@@ -535,8 +547,7 @@ static void sign_place_command(int cmd, char_u *arg)
             break;
         } else if (std::strncmp((const char *)arg, "buffer=", 7) == 0) {
             char_u *p = arg + 7;
-            long n = std::strtol((const char *)p, (char **)&p, 10);
-            buf = buf_find_by_number((int)n);
+            buf = buf_find_by_number(sign_number_arg(p, &p));
             if (*skip_white(p) != 0)
                 emsg_show("E488: Trailing characters");
             if (buf == nullptr)

@@ -468,6 +468,15 @@ void visual_start_by_keyboard(void)
     visual_start_mode('v');
 }
 
+// The column count times the remembered Visual width on from col, held
+// at the last column a line can have (the cursor is kept inside the line
+// afterwards).
+static colnr_t resel_column(colnr_t col, int32_t count)
+{
+    int64_t c = col + static_cast<int64_t>(operator_state.resel_visual_vcol) * count - 1;
+    return static_cast<colnr_t>(c > MAXCOL ? MAXCOL : c < 0 ? 0 : c);
+}
+
 void normal_visual_start(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
@@ -505,9 +514,10 @@ void normal_visual_start(cmdarg_rec *cap)
     normal_state.visual_reselect = 1;
     statusline_state.mode_msg_dirty = 1;
     if (!(operator_state.resel_visual_mode == 'v' && operator_state.resel_visual_line_count <= 1)) {
-        wp->cursor.lnum += operator_state.resel_visual_line_count * cap->count - 1;
-        if (wp->cursor.lnum > current_buffer->line_store.line_count)
-            wp->cursor.lnum = current_buffer->line_store.line_count;
+        // counted wide: a count of many areas stops at the last line
+        int64_t lnum = wp->cursor.lnum + static_cast<int64_t>(operator_state.resel_visual_line_count) * cap->count - 1;
+        wp->cursor.lnum = static_cast<linenr_t>(lnum > current_buffer->line_store.line_count
+                                                    ? current_buffer->line_store.line_count : lnum);
     }
     normal_state.visual_mode_char = operator_state.resel_visual_mode;
     if (operator_state.resel_visual_vcol == MAXCOL) {
@@ -516,13 +526,13 @@ void normal_visual_start(cmdarg_rec *cap)
         cursor_to_vcol(MAXCOL);
     } else if (normal_state.visual_mode_char == 'v') {
         if (operator_state.resel_visual_line_count <= 1)
-            wp->cursor.col = (colnr_t)(wp->cursor.col + operator_state.resel_visual_vcol * cap->count - 1);
+            wp->cursor.col = resel_column(wp->cursor.col, cap->count);
         else
             wp->cursor.col = operator_state.resel_visual_vcol;
         cursor_clamp_col();
         wp->wanted_col_stale = 1;
     } else if (normal_state.visual_mode_char == KEY_CTRL_V) {
-        wp->wanted_col = (colnr_t)(cursor_vcol() + operator_state.resel_visual_vcol * cap->count - 1);
+        wp->wanted_col = resel_column(cursor_vcol(), cap->count);
         wp->wanted_col_stale = 0;
         cursor_to_vcol(wp->wanted_col);
     } else {

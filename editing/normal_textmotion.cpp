@@ -9,6 +9,7 @@
 #include "core/message.h"
 #include "core/memory.h"
 #include "core/option_vars.h"
+#include "core/redir.h"
 #include "display/diff.h"
 #include "display/fold.h"
 #include "display/redraw.h"
@@ -552,7 +553,7 @@ int normal_g_motion(cmdarg_rec *cap)
         return 1;
     case 's':
         if (!oparg_cancel_if_pending(cap->oparg))
-            ui_sleep_ms(cap->count_or_one * 1000, 0);
+            sleep_interruptible(static_cast<int64_t>(cap->count_or_one) * 1000);
         return 1;
     default:
         return 0;

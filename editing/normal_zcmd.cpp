@@ -279,8 +279,11 @@ void normal_z_prefix(cmdarg_rec *cap)
                 screen_request_redraw_all(REDRAW_CLEAR);
                 break;
             } else if (c == 'h' || c == 'l' || c == K_LEFT || c == K_RIGHT) {
-                if (n != 0)
-                    cap->count_or_one = (int32_t)(cap->count_or_one * n);
+                // the product is held at the largest count
+                if (n != 0) {
+                    int64_t product = static_cast<int64_t>(cap->count_or_one) * n;
+                    cap->count_or_one = static_cast<int32_t>(product > 999999999 ? 999999999 : product);
+                }
                 key = c;
                 break;
             } else {

@@ -91,18 +91,21 @@ void shift_block_line(int amount, oparg_rec *oap)
         end_col = byte_end_col(end_col, line + end);
         ++end;
     }
-    int total = amount * shift_width();
+    // Counted wide, as for a line's indent: a right shift stops at the last
+    // column, a left one at the block's edge, and never adds blanks.
+    int64_t total = static_cast<int64_t>(amount) * shift_width();
     int new_end;
     if (oap->op_kind == OPKIND_SHIFT_RIGHT) {
         if (!is_blank(line[i]) && i == end && col < left_col)
             return;
-        new_end = end_col + total;
+        new_end = static_cast<int>(end_col + total > MAXCOL ? MAXCOL : end_col + total);
     } else {
         int lowest = run_col > left_col ? run_col : left_col;
         if (end_col <= lowest)
             return;
-        new_end = end_col - total < lowest ? lowest : end_col - total;
+        new_end = end_col - total < lowest ? lowest : static_cast<int>(end_col - total);
     }
+    assert(new_end >= run_col);
     int ts = static_cast<int>(current_buffer->p_tabstop);
     int tabs = 0, spaces = new_end - run_col;
     if (!current_buffer->p_expandtab && ts > 0) {

@@ -361,7 +361,7 @@ static void put_block(register_rec *r, int dir, int flags, int32_t count)
             }
         }
         int reg_cells = str_cells(r->lines[i]);
-        int fill = r->block_width + 1 - reg_cells;
+        int64_t fill = static_cast<int64_t>(r->block_width) + 1 - reg_cells;
         if (fill < 0)
             fill = 0;
         size_t ylen = ulen(r->lines[i]);
@@ -380,7 +380,7 @@ static void put_block(register_rec *r, int dir, int flags, int32_t count)
             std::memcpy(d, r->lines[i], ylen);
             d += ylen;
             if (!(is_short && k == count - 1)) {
-                std::memset(d, ' ', fill);
+                std::memset(d, ' ', static_cast<size_t>(fill));
                 d += fill;
             }
         }

@@ -1009,7 +1009,13 @@ int reg_infofile_read(int force, infofile_reader_rec *reader)
                 : std::strncmp(q, "BLOCK", 5) == 0 ? REG_BLOCKWISE : REG_LINEWISE;
     while (*q != 0 && *q != '\t' && *q != ' ')
         ++q;
-    reg->block_width = static_cast<int32_t>(std::atoi(q));
+    // a width from the file is held at the Number's range, never wrapped
+    while (*q == '\t' || *q == ' ')
+        ++q;
+    int neg = *q == '-';
+    int32_t width = 0;
+    parse_decimal_clamped(reinterpret_cast<const char_u *>(q + neg), INT32_MAX, &width);
+    reg->block_width = neg ? -width : width;
     int32_t room = 100, count = 0;
     auto **lines = static_cast<char_u **>(lalloc_items(static_cast<size_t>(room), sizeof(char_u *), 1));
     int eof;

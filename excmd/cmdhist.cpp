@@ -538,8 +538,9 @@ static int jubinfo_count(int letter)
 {
     for (const char_u *p = p_jubinfo; p != nullptr && *p != '\0';) {
         if (*p == letter && char_is_decimal_digit(p[1])) {
-            char_u *q = const_cast<char_u *>(p + 1);
-            return static_cast<int>(parse_decimal_advance(&q));
+            int32_t n = 0;
+            parse_decimal_clamped(p + 1, INT32_MAX, &n);
+            return n;
         }
         while (*p != '\0' && *p != ',')
             ++p;

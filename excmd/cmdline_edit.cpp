@@ -1263,8 +1263,9 @@ static int loop_text_keys(edit_loop_rec *L, int c)
         ec->ignore_drag_release = 1;
         cmdline_global_state.scrollbar_input_blocked = 1;
         cmdline_show_pending('?', 1);
+        // only a typed Esc gives 0: a digraph whose result is 27 is text
         int d = digraph_read_pair(1);
-        if (d != 0 && d != KEY_ESC)
+        if (d != 0)
             insert_key(d, ec);
         else
             cmdline_draw();

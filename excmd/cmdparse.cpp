@@ -387,7 +387,9 @@ static int take_one_modifier(parse_state_rec *st, char_u **pp, char_u *q, int ha
     case 't':
         if (modifier_matches(&q, "tab", 3)) {
             *pp = q;
-            cmdmod.tab = static_cast<int16_t>(has_count ? count + 1 : current_tabpage_number() + 1);
+            // a count past the last tab page puts the new one last
+            int32_t after = has_count ? count : current_tabpage_number();
+            cmdmod.tab = static_cast<int16_t>(after >= INT16_MAX - 1 ? INT16_MAX : after + 1);
             return 1;
         }
         if (modifier_matches(pp, "topleft", 2)) {
@@ -434,11 +436,10 @@ static int take_modifiers(parse_state_rec *st, char_u **pp, excmd_line_getter li
             *pp = p;
             return 0;
         }
+        // the count is held at the largest Number, never wrapped
         char_u *q = p;
-        while (char_is_decimal_digit(*q))
-            ++q;
+        int32_t count = excmd_read_number(&q);
         int has_count = q != p;
-        int32_t count = has_count ? std::atoi(reinterpret_cast<char *>(p)) : 0;
         q = skip_blanks(q);
         if (!take_one_modifier(st, &p, q, has_count, count))
             break;

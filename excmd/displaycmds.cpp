@@ -227,12 +227,12 @@ void ex_redrawstatus(excmd_arg_rec *eap)
 // Longest single wait of a sleep, so that CTRL-C ends it soon.
 constexpr int32_t SLEEP_STEP_MS = 1000;
 
-void sleep_interruptible(int32_t msec)
+void sleep_interruptible(int64_t msec)
 {
     term_cursor_show();
     term_flush_output();
-    for (int32_t done = 0; !interrupt_flag && done < msec; done += SLEEP_STEP_MS) {
-        ui_sleep_ms(msec - done < SLEEP_STEP_MS ? msec - done : SLEEP_STEP_MS, 1);
+    for (int64_t done = 0; !interrupt_flag && done < msec; done += SLEEP_STEP_MS) {
+        ui_sleep_ms(static_cast<int32_t>(msec - done < SLEEP_STEP_MS ? msec - done : SLEEP_STEP_MS), 1);
         ui_poll_interrupt();
     }
 }
@@ -245,7 +245,7 @@ void ex_sleep(excmd_arg_rec *eap)
         if (row >= 0)
             screen_place_cursor(row, current_window->col + current_window->cursor_col);
     }
-    int32_t count = eap->address_count > 0 ? static_cast<int32_t>(eap->last_line) : 1;
+    int64_t count = eap->address_count > 0 ? eap->last_line : 1;
     if (*eap->arg == '\0')
         count *= 1000;
     else if (*eap->arg != 'm') {

@@ -83,7 +83,9 @@ void ex_align_lines(excmd_arg_rec *eap)
     if (current_window->options.p_rightleft && kind != CMD_center)
         kind = kind == CMD_left ? CMD_right : CMD_left;
     char_u *p = eap->arg;
-    int32_t n = char_is_decimal_digit(*p) ? parse_decimal_advance(&p) : 0;
+    // a width is held at the Number's range, never wrapped
+    int32_t n = 0;
+    parse_decimal_clamped(p, INT32_MAX, &n);
     int32_t width = 0, new_indent = 0;
     if (kind == CMD_left) {
         if (n >= 0)
@@ -693,7 +695,6 @@ void ex_z(excmd_arg_rec *eap)
         amount = current_window->height - 3;
     if (amount < 1)
         amount = 1;
-    linenr_t lnum = eap->last_line;
     char_u *p = eap->arg;
     int kind = 0, signs = 1;
     if (*p == '-' || *p == '+' || *p == '=' || *p == '^' || *p == '.') {
@@ -703,54 +704,58 @@ void ex_z(excmd_arg_rec *eap)
             ++p;
         }
     }
+    int given = 0;
     if (*p != '\0') {
         if (!char_is_decimal_digit(*p)) {
             emsg_show("E144: non-numeric argument to :z");
             return;
         }
-        amount = parse_decimal_advance(&p);
+        p = parse_decimal_clamped(p, INT32_MAX, &amount);
         if (*p != '\0') {
             emsg_show("E144: non-numeric argument to :z");
             return;
         }
         opt_global.p_wi = amount;
-        if (kind == '=')
-            amount += 2;
+        given = 1;
     }
-    linenr_t start, end, curs;
+    // Counted wide: a huge amount reaches past either end of the buffer
+    // and is held there like any other.
+    int64_t n = static_cast<int64_t>(amount) + (given && kind == '=' ? 2 : 0);
+    int64_t L = eap->last_line, k = signs;
+    int64_t start, end, curs;
     switch (kind) {
     case '-':
-        start = lnum - amount * signs;
-        end = start + amount;
+        start = L - n * k;
+        end = start + n;
         curs = end;
         break;
     case '=':
-        start = lnum - (amount + 1) / 2 + 1;
-        end = lnum + (amount + 1) / 2 - 1;
-        curs = lnum;
+        start = L - (n + 1) / 2 + 1;
+        end = L + (n + 1) / 2 - 1;
+        curs = L;
         break;
     case '^':
-        start = lnum - amount * 2;
-        end = lnum - amount;
-        curs = lnum - amount;
+        start = L - n * 2;
+        end = L - n;
+        curs = L - n;
         break;
     case '.':
-        start = lnum - (amount + 1) / 2 + 1;
-        end = lnum + (amount + 1) / 2 - 1;
+        start = L - (n + 1) / 2 + 1;
+        end = L + (n + 1) / 2 - 1;
         curs = end;
         break;
     case '+':
-        start = lnum + amount * (signs - 1) + 1;
-        end = start + amount - 1;
+        start = L + n * (k - 1) + 1;
+        end = start + n - 1;
         curs = end;
         break;
     default:
-        start = eap->address_count > 0 ? lnum : lnum + 1;
-        end = start + amount - 1;
+        start = eap->address_count > 0 ? L : L + 1;
+        end = start + n - 1;
         curs = end;
         break;
     }
-    linenr_t last = current_buffer->line_store.line_count;
+    int64_t last = current_buffer->line_store.line_count;
     if (start < 1)
         start = 1;
     if (end > last)
@@ -766,13 +771,13 @@ void ex_z(excmd_arg_rec *eap)
         for (int i = 0; i < static_cast<int>(opt_global.p_co) - 1; ++i)
             msg_put_char('-');
     };
-    for (linenr_t l = start; l <= end && !interrupt_flag; ++l) {
-        if (kind == '=' && l == lnum)
+    for (linenr_t l = static_cast<linenr_t>(start); l <= end && !interrupt_flag; ++l) {
+        if (kind == '=' && l == L)
             dash_row();
         print_line_msg(l, number, list);
-        if (kind == '=' && l == lnum)
+        if (kind == '=' && l == L)
             dash_row();
     }
-    current_window->cursor.lnum = curs;
+    current_window->cursor.lnum = static_cast<linenr_t>(curs);
     excmd_state.ex_line_shown = 1;
 }

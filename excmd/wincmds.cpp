@@ -135,16 +135,22 @@ void ex_resize(excmd_arg_rec *eap)
     }
     window_state.mouse_follow_pending = 1;
     const char *arg = reinterpret_cast<const char *>(eap->arg);
-    long n = std::atol(arg);
+    // the size is counted wide and held at the Number's range, never
+    // wrapped: a huge size asks for the largest window, as 9999 does
+    int neg = *arg == '-';
+    int32_t size = 0;
+    parse_decimal_clamped(reinterpret_cast<const char_u *>(arg + (neg || *arg == '+')), INT32_MAX, &size);
+    int64_t n = neg ? -static_cast<int64_t>(size) : size;
     int vertical = (cmdmod.split & SPLIT_VERTICAL) != 0;
     if (*arg == '-' || *arg == '+')
         n += vertical ? current_window->width : current_window->height;
     else if (*arg == '\0')
         n = 9999;
+    n = n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : n;
     if (vertical)
-        win_resize_width((int)n, wp);
+        win_resize_width(static_cast<int>(n), wp);
     else
-        win_resize_height((int)n, wp);
+        win_resize_height(static_cast<int>(n), wp);
 }
 
 void ex_wincmd(excmd_arg_rec *eap)

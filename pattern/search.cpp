@@ -632,7 +632,8 @@ static void slash_parse_offset(slash_search_state *st, char_u **pp)
             int neg = *p == '-';
             if (*p == '+' || *p == '-')
                 ++p;
-            spat->offset = parse_decimal_advance(&p);
+            // held at the largest Number, so that it can be negated
+            p = parse_decimal_clamped(p, INT32_MAX, &spat->offset);
             if (neg)
                 spat->offset = -spat->offset;
         } else {
@@ -705,12 +706,12 @@ static int slash_apply_offset(slash_search_state *st)
     pos_rec *pos = &st->pos;
     buffer_rec *buf = st->buf;
     if (spat->offset_is_line) {
-        linenr_t l = pos->lnum + spat->offset;
+        int64_t l = static_cast<int64_t>(pos->lnum) + spat->offset;
         if (l < 1)
             l = 1;
         if (l > buf->line_store.line_count)
             l = buf->line_store.line_count;
-        pos->lnum = l;
+        pos->lnum = static_cast<linenr_t>(l);
         pos->col = 0;
         return 2;
     }
@@ -721,7 +722,7 @@ static int slash_apply_offset(slash_search_state *st)
                 if (pos_inc_skip_eol(pos, buf) == -1)
                     break;
         } else if (c2 < 0) {
-            if (-c2 <= pos->col) {
+            if (-static_cast<int64_t>(c2) <= pos->col) {
                 pos->col = static_cast<colnr_t>(pos->col + c2);
             } else {
                 while (c2++ < 0)
@@ -952,7 +953,13 @@ void search_infofile_read_line(const char_u *line, int force)
         at_end = p[4] == 'E';
         p += 5;
         char_u *q = const_cast<char_u *>(p);
-        offset = parse_decimal_advance(&q);
+        // a stored offset is held at the Number's range, never wrapped
+        int neg = *q == '-';
+        if (neg)
+            ++q;
+        q = parse_decimal_clamped(q, INT32_MAX, &offset);
+        if (neg)
+            offset = -offset;
         p = q;
     }
     if (p[0] == '~') {

@@ -95,8 +95,14 @@ int line_has_listed_macro(const char_u *opt, const char_u *text);
 // Moves pos back over blanks to the first blank after a non-blank.
 void skip_back_to_first_blank(pos_rec *pos);
 // Steps count sentences forward, stopping alternately on the white space
-// after a sentence and on the sentence itself.
-void sentence_forward_to_white(int32_t count, int at_start);
+// after a sentence and on the sentence itself; ends at the buffer's last
+// sentence whatever the count, and on an interrupt.
+void sentence_forward_to_white(int64_t count, int at_start);
+// The sentence steps still to take, count, after a step that left the
+// cursor where back2 (two steps before) was: then the steps only alternate
+// and just the parity is kept. Shifts the cursor into back1 and back2 and
+// polls for an interrupt.
+int64_t sentence_count_left(int64_t count, pos_rec *back1, pos_rec *back2);
 // The matching pair of the byte at or after the cursor (target 0), an
 // unmatched target around the cursor, the other end of a C comment (target
 // '/' or '*') or the next directive of a conditional group ('#').  The result

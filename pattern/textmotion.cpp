@@ -2,8 +2,10 @@
 // with the macro lines of 'paragraphs' and 'sections'.
 #include <cstring>
 
+#include "core/main.h"
 #include "core/option_vars.h"
 #include "display/fold.h"
+#include "display/input.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "pattern/search.h"
@@ -199,14 +201,31 @@ void skip_back_to_first_blank(pos_rec *pos)
     }
 }
 
-void sentence_forward_to_white(int32_t count, int at_start)
+int64_t sentence_count_left(int64_t count, pos_rec *back1, pos_rec *back2)
 {
-    while (--count >= 0) {
+    const pos_rec &now = current_window->cursor;
+    if (count > 2 && now.lnum == back2->lnum && now.col == back2->col)
+        count = 2 - count % 2;
+    *back2 = *back1;
+    *back1 = now;
+    break_check_every200();
+    return count;
+}
+
+// Past the buffer's last sentence the steps come back to where they were
+// two steps before; from there only the parity of the count left matters,
+// so a huge count ends at once where the smallest one with that parity
+// would. The loop polls for an interrupt.
+void sentence_forward_to_white(int64_t count, int at_start)
+{
+    pos_rec back1 = {0, 0, 0}, back2 = {0, 0, 0};
+    while (--count >= 0 && !interrupt_flag) {
         motion_by_sentence(1, 1);
         if (at_start)
             skip_back_to_first_blank(&current_window->cursor);
         if (count == 0 || at_start)
             pos_prev_char_skip_eol(&current_window->cursor);
+        count = sentence_count_left(count, &back1, &back2);
         at_start = !at_start;
     }
 }

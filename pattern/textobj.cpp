@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/option_vars.h"
+#include "display/input.h"
 #include "display/redraw.h"
 #include "display/statusline.h"
 #include "display/window.h"
@@ -151,7 +152,7 @@ int textobj_word(int32_t count, int include, int bigword, oparg_rec *oap)
 // Extends a Visual area by count sentences (twice as many steps for an
 // a-sentence) from its cursor end; start is where the cursor was and pos a
 // position the caller derived from it.
-static void sentence_extend(pos_rec start, pos_rec pos, int32_t count, int include)
+static void sentence_extend(pos_rec start, pos_rec pos, int64_t count, int include)
 {
     int at_start;
     if (pos_lt(start, normal_state.visual_start)) {
@@ -176,12 +177,15 @@ static void sentence_extend(pos_rec start, pos_rec pos, int32_t count, int inclu
         }
         if (include)
             count *= 2;
-        while (count-- > 0) {
+        // at the buffer's first sentence the steps only alternate
+        pos_rec back1 = {0, 0, 0}, back2 = {0, 0, 0};
+        while (count-- > 0 && !interrupt_flag) {
             if (at_start)
                 skip_back_to_first_blank(&cur());
             if (!at_start || (!include && !is_blank(byte_at(cur()))))
                 motion_by_sentence(-1, 1);
             at_start = !at_start;
+            count = sentence_count_left(count, &back1, &back2);
         }
         return;
     }
@@ -233,11 +237,14 @@ int textobj_sentence(int32_t count, int include, oparg_rec *oap)
         motion_by_sentence(-1, 1);
         start_pos = cur();
     }
-    int32_t steps = include ? 2 * count : count - (start_blank ? 1 : 0);
-    if (steps > 0)
+    int64_t steps = include ? 2 * static_cast<int64_t>(count) : count - (start_blank ? 1 : 0);
+    if (steps > 0) {
         sentence_forward_to_white(steps, 1);
-    else
+        if (interrupt_flag)
+            return 0;
+    } else {
         pos_prev_char_skip_eol(&cur());
+    }
     if (include) {
         if (start_blank) {
             skip_back_to_first_blank(&cur());

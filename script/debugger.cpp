@@ -417,7 +417,8 @@ void ex_breakpoint_delete(excmd_arg_rec *eap)
     int found = -1;
     int all = 0;
     if (char_is_decimal_digit(*arg)) {
-        long n = std::atol(reinterpret_cast<const char *>(arg));
+        int32_t n = 0;
+        parse_decimal_clamped(arg, INT32_MAX, &n);
         for (int i = 0; i < breakpoint_table.count; ++i)
             if (bp_at(i)->number == n) {
                 found = i;

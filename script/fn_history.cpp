@@ -149,12 +149,10 @@ void f_setreg(tv_rec *argvars, tv_rec *rettv)
             case 'b': case 0x16:
                 type = REG_BLOCKWISE;
                 if (opt[1] >= '0' && opt[1] <= '9') {
-                    ++opt;
-                    block_len = 0;
-                    while (*opt >= '0' && *opt <= '9' && block_len < 100000)
-                        block_len = block_len * 10 + (*opt++ - '0');
-                    --opt;
-                    block_len -= 1;
+                    // every digit is the width's, held at the largest Number
+                    int32_t width = 0;
+                    opt = parse_decimal_clamped(opt + 1, INT32_MAX, &width) - 1;
+                    block_len = width - 1;
                 }
                 break;
             default: break;

@@ -1,6 +1,7 @@
 // Editing a file in the current window ("edit", the start-up's argument
 // files and every jump to another file), and the abandon checks that
 // write, ask about or refuse to leave a changed buffer.
+#include "core/charclass.h"
 #include "storage/bufedit.h"
 
 #include <cstdio>
@@ -388,9 +389,10 @@ static int edit_find_buffer(edit_call_rec *st)
     } else if (flags & ECMD_ADDBUF) {
         linenr_t l = 1;
         if (st->eap != nullptr && st->eap->plus_command != nullptr) {
-            l = (linenr_t)atol((const char *)st->eap->plus_command);
-            if (l < 1)
-                l = 1;
+            // held at the largest line number, never wrapped
+            int32_t v = 0;
+            parse_decimal_clamped(st->eap->plus_command, INT32_MAX, &v);
+            l = v < 1 ? 1 : v;
         }
         buf_find_or_create(st->full, st->short_name, l, BLN_LISTED);
         return OK;

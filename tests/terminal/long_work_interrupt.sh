@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Long work always ends: CTRL-C stops a counted insert (typed, appended or
-# repeated with "."), a loop of ":badd"; a 'path' search through a loop of
+# repeated with "."), a wait of "gs" or ":sleep" with the largest count, a
+# loop of ":badd"; a 'path' search through a loop of
 # links, ":lockvar!" of a structure that holds itself, ":sball" from a
 # nested BufEnter with a second tab page and an exit whose BufWinLeave
 # wipes the arguments out end by themselves. After each the editor answers
@@ -37,15 +38,24 @@ start() {
 }
 
 # Types KEYS... (tmux key names), then CTRL-C, then asks for the last line
-# of f.txt: the answer must come and show it whole.
+# of f.txt: the answer must come and show it whole. A wait reads the keys
+# only at its next step, and keys typed with the CTRL-C go with it: the
+# question is asked again each second until answered.
 interrupt_case() {
   local name=$1; shift
   start
   tmux -L "$sock" send-keys "$@"
   sleep 1
   tmux -L "$sock" send-keys C-c
-  tmux -L "$sock" send-keys Escape ":echo 'ok:' . getbufline(bufnr('f.txt'), '\$')[0]" Enter
-  wait_for_text "^ok:end here" || fail "$name: no answer after CTRL-C, or the text is not whole"
+  for _ in $(seq 30); do
+    tmux -L "$sock" send-keys Escape ":echo 'ok:' . getbufline(bufnr('f.txt'), '\$')[0]" Enter
+    for _ in $(seq 10); do
+      tmux -L "$sock" capture-pane -p > "$scratch/cap"
+      grep -q "^ok:end here" "$scratch/cap" && return 0
+      sleep 0.1
+    done
+  done
+  fail "$name: no answer after CTRL-C, or the text is not whole"
 }
 
 interrupt_case "counted insert" 99999999ix Escape
@@ -54,6 +64,8 @@ interrupt_case "repeated insert" Ax Escape 99999999.
 interrupt_case "link loop" ":echo findfile('nosuch', 'lp/**', -1)" Enter
 interrupt_case "lockvar!" ":let l = [] | call add(l, l) | call add(l, l) | lockvar! l" Enter
 interrupt_case "nested sball" ":set hidden | au BufEnter * nested sball | tabnew c.txt" Enter
+interrupt_case "gs with a huge count" 999999999gs
+interrupt_case ":sleep of the largest count" ":2147483647sleep" Enter
 interrupt_case "badd loop" \
   ":try | for i in range(32800) | exe 'badd n' . i . '.txt' | endfor | catch | endtry" Enter
 
