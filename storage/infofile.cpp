@@ -107,8 +107,9 @@ char_u *infofile_unescape_value(int offset, infofile_reader_rec *reader)
     char_u *val;
     char_u *text;
     if (start[0] == CTRL_V && char_is_decimal_digit(start[1])) {
-        char_u *q = const_cast<char_u *>(start + 1);
-        int32_t len = parse_decimal_advance(&q);
+        // the length is held at the Number's range, never wrapped
+        int32_t len;
+        parse_decimal_clamped(const_cast<char_u *>(start + 1), INT32_MAX, &len);
         if (len < 2)
             len = 2;
         val = static_cast<char_u *>(lalloc(static_cast<size_t>(len) + 1, 1));
