@@ -46,6 +46,7 @@ class Editor:
                 os._exit(127)
         self.pid = pid
         self.output = bytearray()
+        self.last = b""
         self.status = None
         self._lock = threading.Lock()
         self._reader = threading.Thread(target=self._read_output, daemon=True)
@@ -66,11 +67,27 @@ class Editor:
             with self._lock:
                 self.output += data
 
+    def mark(self):
+        """Where the output is now, for saw()."""
+        with self._lock:
+            return len(self.output)
+
+    def saw(self, text, since=0):
+        """Whether the editor has written the bytes text (after mark since)."""
+        with self._lock:
+            return self.output.find(text, since) >= 0
+
+    def resize(self, rows, cols=80):
+        """Gives the terminal a new size (the editor gets SIGWINCH)."""
+        self.rows, self.cols = rows, cols
+        self._size(rows, cols)
+
     def screen_tail(self):
         with self._lock:
             return bytes(self.output[-600:])
 
     def write(self, data):
+        self.last = data[-1:] or self.last
         while data:
             n = os.write(self.master, data)
             data = data[n:]
@@ -89,8 +106,8 @@ class Editor:
                 self.status = st
         return self.status is None
 
-    def _until(self, cond, what):
-        end = time.monotonic() + WAIT_LIMIT
+    def until(self, cond, what, limit=None):
+        end = time.monotonic() + (limit or WAIT_LIMIT)
         while time.monotonic() < end:
             if cond():
                 return
@@ -109,8 +126,10 @@ class Editor:
         """Until the editor has read all that was written and sleeps."""
         def idle():
             return self.unread() == 0 and self.state() == "S" and self.raw()
-        # asked twice: it may sleep for a moment between reading and acting
-        self._until(lambda: idle() and (time.sleep(0.01) or idle()), "the editor has read its input")
+        # asked twice: it may sleep for a moment between reading and acting,
+        # and after an Esc that came last it waits a moment for more
+        settle = 0.06 if self.last == b"\x1b" else 0.01
+        self.until(lambda: idle() and (time.sleep(settle) or idle()), "the editor has read its input")
 
     def pending(self, signum):
         """Whether the signal waits to be delivered to the editor."""
@@ -121,35 +140,32 @@ class Editor:
             return False
         return any(m & (1 << (signum - 1)) for m in masks)
 
-    def signal(self, kind):
-        """Sends a signal and waits until the editor's handler took it."""
+    def signal(self, kind, then_idle=True):
+        """Sends a signal and waits until the editor's handler took it (and,
+        with then_idle, until it waits for input again)."""
         if kind in ("WINCH", "INT", "CONT"):
             signum = getattr(signal, "SIG" + kind)
             if kind == "WINCH":
-                self.rows = 23 if self.rows == 24 else 24
-                self._size(self.rows, self.cols)
+                self.resize(23 if self.rows == 24 else 24, self.cols)
             else:
                 os.kill(self.pid, signum)
-            self._until(lambda: not self.pending(signum), "the editor took SIG" + kind)
+            self.until(lambda: not self.pending(signum), "the editor took SIG" + kind)
         elif kind == "TSTP":
             # the editor leaves the terminal to stop and takes it back (with
             # the screen's enter code) when continued; it may not stop at
             # all (an orphaned process group), so SIGCONT follows either way
-            enter = b"\x1b[?1049h"
-            with self._lock:
-                before = self.output.count(enter)
+            before = self.mark()
 
             def entered():
-                with self._lock:
-                    return self.output.count(enter) > before
+                return self.saw(b"\x1b[?1049h", before)
             os.kill(self.pid, signal.SIGTSTP)
-            self._until(lambda: self.state() == "T" or entered(), "the editor stopped")
+            self.until(lambda: self.state() == "T" or entered(), "the editor stopped")
             os.kill(self.pid, signal.SIGCONT)
-            self._until(lambda: entered() and self.raw(), "the editor took the terminal back")
+            self.until(lambda: entered() and self.raw(), "the editor took the terminal back")
         else:
             raise ValueError(kind)
-        # the wait it ended goes on
-        self.wait_read()
+        if then_idle:
+            self.wait_read()
 
     def wait_file(self, name, want=None):
         """Until the file NAME exists (and holds the bytes want); its bytes."""
@@ -159,19 +175,20 @@ class Editor:
             if not os.path.exists(path):
                 return False
             return want is None or open(path, "rb").read() == want
-        self._until(ok, "%s is written" % name)
+        self.until(ok, "%s is written" % name)
         return open(path, "rb").read()
 
     def wait_exit(self):
-        self._until(lambda: not self.alive(), "the editor ends")
+        self.until(lambda: not self.alive(), "the editor ends")
         return self.status
 
     def close(self):
         if self.alive():
             os.kill(self.pid, signal.SIGKILL)
             os.waitpid(self.pid, 0)
-        for fd in (self.master, self.slave):
-            try:
-                os.close(fd)
-            except OSError:
-                pass
+        # with no slave side left the reader gets an error and ends; only
+        # then the master goes (a reader on a reused descriptor would take
+        # the output of the next editor)
+        os.close(self.slave)
+        self._reader.join()
+        os.close(self.master)
