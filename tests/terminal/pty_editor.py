@@ -167,17 +167,6 @@ class Editor:
         if then_idle:
             self.wait_read()
 
-    def wait_file(self, name, want=None):
-        """Until the file NAME exists (and holds the bytes want); its bytes."""
-        path = os.path.join(self.scratch, name)
-
-        def ok():
-            if not os.path.exists(path):
-                return False
-            return want is None or open(path, "rb").read() == want
-        self.until(ok, "%s is written" % name)
-        return open(path, "rb").read()
-
     def wait_exit(self):
         self.until(lambda: not self.alive(), "the editor ends")
         return self.status
