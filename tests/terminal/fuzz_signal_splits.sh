@@ -93,7 +93,11 @@ def run(split):
     open(os.path.join(d, "t.txt"), "w").write("text\n")
     ed = Editor(jub, d, ["-N", "-u", "NONE", "-i", "NONE", "-S", "setup.jub", "t.txt"])
     try:
+        # (keys sent before it takes the terminal would meet a cooked one)
+        ed.until(lambda: ed.saw(b"text"), "the file is shown")
+        ed.wait_read()
         ed.write(b"-")
+        ed.wait_read()
         for n, case in enumerate(cases):
             one, two, _ = pieces(n, case)
             if split:
@@ -136,13 +140,13 @@ for i in range(max(len(want_log), len(got_log))):
     if w != g:
         fails.append("the log differs at entry %d: %r, not %r (near %s)" % (i, g, w, describe(max(trial_of(want_log, i), 0))))
         break
-# buffer line n + 1 holds the paste of trial n, when it had one
+# a paste that a SIGINT may drop leaves its line empty
+droppable = [b"P%d " % n for n, case in enumerate(cases) if pieces(n, case)[2]]
 for i in range(max(len(want_buf), len(got_buf))):
     w = want_buf[i] if i < len(want_buf) else None
     g = got_buf[i] if i < len(got_buf) else None
-    n = i - 1
-    if w != g and not (0 <= n < len(cases) and pieces(n, cases[n])[2] and g == b""):
-        fails.append("line %d holds %r, not %r (%s)" % (i + 1, g, w, describe(n) if 0 <= n < len(cases) else "-"))
+    if w != g and not (g == b"" and w is not None and any(w.startswith(p) for p in droppable)):
+        fails.append("line %d holds %r, not %r" % (i + 1, g, w))
         break
 if fails:
     sys.exit("FAIL (seed %d, %d trials): %s" % (seed, len(cases), "; ".join(fails)))
