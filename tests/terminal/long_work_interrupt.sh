@@ -36,6 +36,9 @@ start() {
   [ -n "$editor" ] || fail "no editor process"
 }
 
+# 0 when process PID sleeps (waits for a key, not working).
+sleeps() { [ "$(sed 's/.*) //; s/ .*//' "/proc/$1/stat" 2>/dev/null)" = S ]; }
+
 # Types KEYS... (tmux key names), then CTRL-C, then asks for the last line
 # of f.txt: the answer must come and show it whole.
 interrupt_case() {
@@ -44,6 +47,12 @@ interrupt_case() {
   tmux -L "$sock" send-keys "$@"
   sleep 1
   tmux -L "$sock" send-keys C-c
+  # keys that come before the interrupt is taken go with it: the question
+  # waits until the editor sleeps (twice in a row, a tenth apart)
+  for _ in $(seq 300); do
+    sleeps "$editor" && sleep 0.1 && sleeps "$editor" && break
+    sleep 0.1
+  done
   tmux -L "$sock" send-keys Escape ":echo 'ok:' . getbufline(bufnr('f.txt'), '\$')[0]" Enter
   wait_for_text "^ok:end here" || fail "$name: no answer after CTRL-C, or the text is not whole"
 }
