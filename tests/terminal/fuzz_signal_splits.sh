@@ -18,9 +18,10 @@ command -v python3 >/dev/null || { echo "skip: no python3"; exit 0; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubsigsplit.XXXXXX")
 trap '[ -n "${JUB_KEEP:-}" ] || rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/tmp"
-exec python3 - "$jub" "$scratch" "${JUB_FUZZ_SEED:-4242}" "${JUB_FUZZ_TRIALS:-0}" "$(dirname "$0")" <<'EOF'
+python3 - "$jub" "$scratch" "${JUB_FUZZ_SEED:-4242}" "${JUB_FUZZ_TRIALS:-0}" "$(dirname "$0")" <<'EOF'
 import os, random, sys
 jub, scratch, seed, trials, here = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+sys.dont_write_bytecode = True   # nothing is written into the source tree
 sys.path.insert(0, here)
 from pty_editor import Editor, SIGNALS
 

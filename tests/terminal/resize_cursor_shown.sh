@@ -9,9 +9,10 @@ jub=$1
 command -v python3 >/dev/null || { echo "skip: no python3"; exit 0; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubresizecursor.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-exec python3 - "$jub" "$scratch" "$(dirname "$0")" <<'EOF'
+python3 - "$jub" "$scratch" "$(dirname "$0")" <<'EOF'
 import os, sys
 jub, scratch, here = sys.argv[1:4]
+sys.dont_write_bytecode = True   # nothing is written into the source tree
 sys.path.insert(0, here)
 from pty_editor import Editor
 
