@@ -467,8 +467,15 @@ void term_set_shell_size(int width, int height, int mustset)
             screen_cursor_to_curwin();
         }
     }
+    // The cursor shows again at its place: a redraw that scrolled rows
+    // took it off until the next key, and the resize may have come while
+    // the editor waits for that key.
     term_show_cursor();
     term_flush_output();
+    if (gui_state.in_use) {
+        gui_resume_cursor_drawing();
+        gui_draw_cursor(0, 0);
+    }
     termout_state.term_resize_busy--;
 }
 

@@ -219,6 +219,9 @@ int host_deadly_signal(void);
 // HOST_BREAK_KEY is added when a CTRL-C is among the queued keys.
 enum { HOST_BREAK_SIGNAL = 1, HOST_BREAK_KEY = 2 };
 int host_poll_break(int read_input);
+// Takes a SIGINT that came since the last look (1), for a back end that
+// hands it to the editor as the interrupt key while it waits for input.
+int host_take_break(void);
 // A message for standard error that the person sees after the editor is
 // gone: the terminal back end writes it once the terminal is restored,
 // the others at once.

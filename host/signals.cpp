@@ -71,13 +71,17 @@ void host_signals_init(void)
 
 int host_deadly_signal(void) { return deadly_pending; }
 
+int host_take_break(void)
+{
+    if (!break_pending)
+        return 0;
+    break_pending = 0;
+    return 1;
+}
+
 int host_poll_break(int read_input)
 {
-    int found = 0;
-    if (break_pending) {
-        break_pending = 0;
-        found = HOST_BREAK_SIGNAL;
-    }
+    int found = host_take_break() ? HOST_BREAK_SIGNAL : 0;
     if (!read_input || host_s.backend == nullptr) return found;
     host_be().poll();
     for (const host_msg &m : host_s.queue) {

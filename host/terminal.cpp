@@ -8,6 +8,7 @@
 #include "host/term_keys.h"
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -80,8 +81,9 @@ static void raw_write(const char *s, size_t n)
     }
 }
 
-// Leaves raw mode and the alternate screen (async-signal-safe).
-static void term_leave(void)
+// Leaves raw mode and the alternate screen (async-signal-safe). Input not
+// read yet is dropped, unless keep_input: a stop keeps it for later.
+static void term_leave(bool keep_input = false)
 {
     if (!term_active) return;
     term_active = 0;
@@ -89,7 +91,7 @@ static void term_leave(void)
     if (title_pushed && !hung_up) raw_write(TITLE_POP_SEQ, sizeof TITLE_POP_SEQ - 1);
     title_pushed = 0;
     if (!hung_up) raw_write(LEAVE_SEQ, sizeof LEAVE_SEQ - 1);
-    tcsetattr(tty_in, TCSAFLUSH, &saved_tio);
+    tcsetattr(tty_in, keep_input ? TCSADRAIN : TCSAFLUSH, &saved_tio);
 }
 
 static void term_enter(void)
@@ -140,7 +142,8 @@ static void on_crash(int sig)
 static void stop_now(void)
 {
     bool was = term_active;
-    term_leave();
+    // the rest of a key code may be on its way
+    term_leave(true);
     struct sigaction dfl{}, old{};
     dfl.sa_handler = SIG_DFL;
     sigaction(SIGTSTP, &dfl, &old);
@@ -727,6 +730,27 @@ static void parse_input(bool final)
     }
 }
 
+// Bytes read that are not a whole key yet (the start of a key code, of a
+// paste's end or of a character) wait in inbuf for their rest until
+// code_due (term_clock; UINT64_MAX: no limit): a slow line may split a
+// code between two reads, and a signal may come between them.
+static bool code_pending;
+static uint64_t code_due;
+
+static uint64_t term_clock(void);
+
+// The rest of the unfinished code in inbuf is waited for from now on:
+// 'ttimeoutlen', a lone ESC only for the bytes sent with it.
+static void code_wait_restart(void)
+{
+    code_pending = !inbuf.empty();
+    if (!code_pending) return;
+    int wait = key_code_wait;
+    if (!in_paste && inbuf.size() == 1 && inbuf[0] == 27 && (wait < 0 || wait > ESC_REST_WAIT))
+        wait = ESC_REST_WAIT;
+    code_due = wait < 0 ? UINT64_MAX : term_clock() + static_cast<uint64_t>(wait);
+}
+
 static void handle_notes(void)
 {
     char c;
@@ -738,6 +762,8 @@ static void handle_notes(void)
             host_term_size(&cols, &rows);
             host_set_screen_cells(cols, rows);
             shown_valid = false;
+            // the time stopped does not count against a half-read code
+            if (c == 'C' && code_pending) code_wait_restart();
         } else if (c == 'H' || c == 'T') {
             if (c == 'H') hung_up = true;
             host_end_session();
@@ -746,21 +772,43 @@ static void handle_notes(void)
 }
 
 // Waits at most timeout milliseconds (-1: no limit; 0: only looks) for
-// input or a signal and posts what came.
+// input or a signal and posts what came. A signal ends the wait but not a
+// half-read code: its rest is waited for in the next calls, until its time
+// is up. A poll (timeout 0) reads nothing while such a code waits for its
+// rest, so that an interrupt taken meanwhile drops what came before the
+// interrupt, never a code that is still coming. A SIGINT that came is
+// posted as the CTRL-C interrupt key in the order of what was read.
 static void host_term_wait(int timeout)
 {
     // a key kept from the Enter prompt is taken without waiting
-    if (!inbuf.empty()) timeout = 0;
-    struct pollfd fds[2] = {{tty_in, POLLIN, 0}, {sig_pipe[0], POLLIN, 0}};
-    int nf = hung_up ? 0 : 1;
-    struct pollfd *use = hung_up ? &fds[1] : &fds[0];
-    int r = poll(use, (nfds_t)(nf + 1), timeout);
-    if (r < 0) return;
-    if (!hung_up && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (!inbuf.empty() && !code_pending) {
+        parse_input(false);
+        code_wait_restart();
+        timeout = 0;
+    }
+    bool look = !hung_up;
+    int wait = timeout;
+    if (code_pending) {
+        uint64_t now = term_clock();
+        if (now >= code_due) {
+            wait = 0;
+        } else if (timeout == 0) {
+            look = false;
+        } else {
+            uint64_t rest = code_due - now;
+            if (timeout < 0 || rest < static_cast<uint64_t>(timeout))
+                wait = static_cast<int>(std::min<uint64_t>(rest, INT_MAX));
+        }
+    }
+    struct pollfd fds[2] = {{look ? tty_in : -1, POLLIN, 0}, {sig_pipe[0], POLLIN, 0}};
+    bool grew = false;
+    if (poll(fds, 2, wait) > 0 && look && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
         char buf[4096];
         ssize_t n = read(tty_in, buf, sizeof buf);
-        if (n > 0) inbuf.append(buf, static_cast<size_t>(n));
-        else if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+        if (n > 0) {
+            inbuf.append(buf, static_cast<size_t>(n));
+            grew = true;
+        } else if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
             if (fds[0].revents & (POLLHUP | POLLERR) || n < 0) {
                 hung_up = true;
                 host_end_session();
@@ -768,25 +816,17 @@ static void host_term_wait(int timeout)
         }
     }
     handle_notes();
-    parse_input(false);
-    while (!inbuf.empty() && !hung_up) {
-        // An unfinished key code waits for its rest: a slow line may split
-        // a code between two reads. A lone ESC waits only for bytes sent
-        // with it: a key typed after Escape is another key, never the rest
-        // of a code or Alt with that key.
-        int wait = key_code_wait;
-        if (!in_paste && inbuf.size() == 1 && inbuf[0] == 27 && (wait < 0 || wait > ESC_REST_WAIT))
-            wait = ESC_REST_WAIT;
-        struct pollfd p{tty_in, POLLIN, 0};
-        ssize_t n = 0;
-        char buf[256];
-        if (poll(&p, 1, wait) > 0) n = read(tty_in, buf, sizeof buf);
-        if (n <= 0) {
-            parse_input(true);
-            break;
-        }
-        inbuf.append(buf, static_cast<size_t>(n));
+    // (a dialog or menu takes no interrupt: it stays for the editor)
+    if (!overlay_waiting && host_take_break())
+        host_post_key(host_key_event{HOST_VK_CANCEL, 0, -1});
+    if (grew) {
         parse_input(false);
+        code_wait_restart();
+    }
+    if (code_pending && (hung_up || term_clock() >= code_due)) {
+        // no more came in time: what waits is taken as it is
+        parse_input(true);
+        code_pending = false;
     }
 }
 

@@ -46,6 +46,9 @@ for keys in 'iaaa bbb ccc ddd' 'gqq'; do
   [ -e "$scratch/formatting" ] || fail "$keys: 'formatexpr' did not run"
   sleep 1
   tmux -L "$sock" send-keys C-c
+  # keys that come before the interrupt is taken go with it: the question
+  # waits until the editor sleeps (twice in a row, a tenth apart)
+  wait_until 'editor_sleeps && sleep 0.1 && editor_sleeps' || fail "$keys: CTRL-C did not stop the 'formatexpr'"
   answers "'formatexpr' after $keys"
 done
 exit 0

@@ -28,6 +28,8 @@ wait_for '^~' || { echo "FAIL: the editor did not start"; screen_text; exit 1; }
 tmux -L "$sock" send-keys ':source loop.jub' Enter
 wait_for_file looping || { echo "FAIL: the loop did not start"; screen_text; exit 1; }
 tmux -L "$sock" send-keys C-c
+# (keys that come before the interrupt is taken are dropped with it)
+wait_for 'Press ENTER' || { echo "FAIL: CTRL-C did not stop the loop"; screen_text; exit 1; }
 tmux -L "$sock" send-keys ':echo "passes" (g:n > 0)' Enter
 check "CTRL-C stops the loop" 'wait_for "^passes 1"'
 tmux -L "$sock" send-keys ':source tryloop.jub' Enter
