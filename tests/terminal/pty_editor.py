@@ -112,6 +112,8 @@ class Editor:
             if cond():
                 return
             if not self.alive():
+                if cond():   # it ended after the check: what was waited for may be the end
+                    return
                 raise AssertionError("the editor ended (status %r) while waiting until %s" % (self.status, what))
             time.sleep(0.002)
         raise AssertionError("timed out waiting until " + what)
