@@ -7,7 +7,8 @@
 # time is the whole run (start, load, substitute, write, end). Each figure
 # is the best of three runs on a fresh copy: processor time (user +
 # system, steadier on a shared machine) and wall time. The written files
-# must be byte for byte those of sed.
+# must be byte for byte those of sed. The last row does the same on one
+# line of 5 MB made of the same words.
 #
 #   bench/subst_bench.sh [JUB]     (default: build/jub, built if missing)
 set -eu
@@ -31,4 +32,14 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-22s %7s %7s %6s %7s %7s %6s %5s\n' run "Jub cpu" "sed cpu" ratio "Jub s" "sed s" ratio same
 row "jub -n (no swap file)" -n
 row "jub (swap file)"
+
+# The same words as one line of 5 MB: every match of the line is one
+# substitution in the same line, which must not cost the line's length.
+tr '\n' ' ' < orig | head -c 5000000 > one_line && echo >> one_line
+mv one_line orig
+cp orig big
+sc=$(best_cpu_of_three sed -i 's/gamma/GAMMA/g' big)
+sw=$(best_of_three sed -i 's/gamma/GAMMA/g' big)
+cp big sed_result
+row "jub -n (one 5 MB line)" -n
 exit $status

@@ -338,6 +338,8 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
     if (sub_line == nullptr)
         return 0;
     subst_text_rec text{};
+    // the length of sub_line, measured once for each copy (-1: not yet)
+    colnr_t line_len = -1;
     colnr_t copycol = 0, matchcol = 0, prev_match = NO_PREV_MATCH;
     linenr_t first_lnum = lnum;
     int did_line = 0, first = 1, end_line = 0;
@@ -371,6 +373,7 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
             lnum += start_l;
             mem_free(sub_line);
             sub_line = str_dup(ml_get_in_curbuf(lnum));
+            line_len = -1;
             if (sub_line == nullptr) {
                 run->failed = 1;
                 break;
@@ -379,7 +382,8 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
             prev_match = NO_PREV_MATCH;
             first = 1;
         }
-        colnr_t line_len = static_cast<colnr_t>(std::strlen(reinterpret_cast<char *>(sub_line)));
+        if (line_len < 0)
+            line_len = static_cast<colnr_t>(std::strlen(reinterpret_cast<char *>(sub_line)));
         // An empty match right after the previous match does not count.
         if (!first && end_l == 0 && start == end_c && start == prev_match) {
             if (sub_line[matchcol] == '\0')
@@ -467,6 +471,7 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
             lnum += lines - 1;
             mem_free(sub_line);
             sub_line = str_dup(ml_get_in_curbuf(lnum));
+            line_len = -1;
             if (sub_line == nullptr) {
                 run->failed = 1;
                 break;
