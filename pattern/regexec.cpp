@@ -574,6 +574,10 @@ static int32_t regex_exec_driver(int32_t col)
     }
     if (regex_engine_state.regex_max_col > 0 && col >= regex_engine_state.regex_max_col)
         return 0;
+    // A column past the line's NUL begins no match (there is nothing to read
+    // there): a caller may count it from a match that went on to a later line.
+    if (col > 0 && memchr(line, NUL, (size_t)col) != nullptr)
+        return 0;
     if (prog->flags & REGPROG_IGNORE_CASE)
         regex_engine_state.regex_ignore_case = 1;
     else if (prog->flags & REGPROG_MATCH_CASE)

@@ -627,7 +627,12 @@ void syn_start_at_line(linenr_t lnum, window_rec *wp)
                     sp = sp->next;
                 }
                 cache_load(prev);
-            } else if (prev == nullptr || syntax_state.syn_cur_line == lnum || syntax_state.syn_cur_line >= prev->line + dist) {
+            } else if (prev == nullptr || syntax_state.syn_cur_line == lnum || syntax_state.syn_cur_line >= prev->line + dist
+                       || (sp != nullptr && sp->line == syntax_state.syn_cur_line)) {
+                // (a saved state this parse passes and does not find equal
+                // is wrong for the text now: it is saved again, so that the
+                // states below that this parse saves follow from it, and a
+                // later parse that finds it equal confirms only those)
                 prev = cache_store();
             }
         }
