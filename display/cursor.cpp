@@ -629,10 +629,10 @@ void view_compute_cursor_screen_pos(int may_scroll)
     } else {
         cursor_col = 0;
     }
-    if (wp->cursor.lnum == wp->topline)
-        cursor_row += wp->topfill;
-    else
-        cursor_row += diff_filler_above(wp, wp->cursor.lnum);
+    // (a window without room for text keeps the cursor in its last cell:
+    // filler rows above the cursor line would put it below the window)
+    if (textwidth > 0)
+        cursor_row += wp->cursor.lnum == wp->topline ? wp->topfill : diff_filler_above(wp, wp->cursor.lnum);
     int old_skipcol = wp->skipcol;
     int so = opt_scrolloff();
     if (wp->height > 0 && wp->cursor.lnum == wp->topline && width2 > 0 && wp->width > 0

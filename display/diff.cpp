@@ -133,8 +133,12 @@ void diff_redraw_windows(int folds)
         if (!wp->options.p_diff)
             continue;
         screen_request_redraw_win(wp, 35);
-        if (folds && fold_uses_diff(wp))
+        if (folds && fold_uses_diff(wp)) {
             fold_mark_win_stale(wp);
+            // the top line may now lie inside a closed fold: it is checked
+            // again before the window is drawn
+            view_mark_cursor_rows_stale_win(wp);
+        }
         // filler rows the top line no longer has go (the window's cursor
         // row is computed again and the scroll check runs); a window that
         // entered diff mode at line 1 shows the lines other buffers have
@@ -635,15 +639,24 @@ void diff_read_output(int ref, int fresh, const char_u *fname)
             } else {
                 dp->count[fresh] += new_count - ref_count;
             }
-            off = ref_start + ref_count - (last->line[ref] + last->count[ref]);
+            linenr_t last_end = last->line[ref] + last->count[ref];
+            off = ref_start + ref_count - last_end;
             if (off < 0) {
                 if (fresh_block)
                     dp->count[fresh] += -off;
                 off = 0;
             }
-            for (int i = ref; i <= fresh; i++)
-                if (tp->diff_buffers[i] != nullptr && (i < fresh || !fresh_block))
+            for (int i = ref; i < fresh; i++)
+                if (tp->diff_buffers[i] != nullptr)
                     dp->count[i] = last->line[i] + last->count[i] - dp->line[i] + off;
+            // A block that an earlier difference of this output reached
+            // ends in the new slot where this difference ends, or as far
+            // below as the last block it joins reaches in ref (the text is
+            // equal there); the blocks after it have no entry for the new
+            // slot yet.
+            if (!fresh_block)
+                dp->count[fresh] = new_start + new_count - dp->line[fresh]
+                                   + (last_end > ref_start + ref_count ? last_end - (ref_start + ref_count) : 0);
             diff_block_rec *after = last->next;
             free_blocks_until(dp->next, after);
             dp->next = after;

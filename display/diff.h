@@ -63,6 +63,8 @@ void ex_diffsplit(excmd_arg_rec *eap);
 void ex_diffpatch(excmd_arg_rec *eap);
 void ex_diffoff(excmd_arg_rec *eap);
 int diff_line_kind(linenr_t lnum, window_rec *wp);
+// The filler rows wp shows above line lnum ("filler" in 'diffopt'); none
+// above the only line of an empty buffer.
 int diff_filler_above(window_rec *wp, linenr_t lnum);
 int diff_changed_columns(linenr_t lnum, window_rec *wp, int *startp, int *endp);
 // Whether line lnum of wp lies in a diff fold (outside the changes and

@@ -314,6 +314,11 @@ int diff_filler_above(window_rec *wp, linenr_t lnum)
 {
     if (!(diff_state.diff_flags & DIFF_FILLER) || !wp->options.p_diff)
         return 0;
+    // A window on an empty buffer shows its only line at the top, without
+    // the filler rows above it: no scrolling or binding may count them.
+    buffer_rec *buf = wp->buffer;
+    if (lnum == 1 && buf->line_store.line_count == 1 && *ml_get(buf, 1, 0) == 0)
+        return 0;
     int n = diff_line_kind(lnum, wp);
     return n > 0 ? n : 0;
 }
@@ -434,15 +439,25 @@ void diff_align_topline(window_rec *from, window_rec *to)
             return;
         to_top = dp->line[ti] + (top - dp->line[fi]);
         if (top >= dp->line[fi]) {
-            linenr_t from_end = dp->line[fi] + dp->count[fi], to_end = dp->line[ti] + dp->count[ti];
-            if (dp->count[fi] == dp->count[ti]) {
-                to->topfill = from->topfill;
-            } else if (dp->count[ti] > dp->count[fi] && top == from_end) {
-                to_top = to_end - from->topfill;
-            } else if (dp->count[ti] < dp->count[fi] && to_top >= to_end) {
-                to_top = to_end;
+            // Inside the block or right after it. Every window gives the
+            // block as many rows as its longest part has lines (its own
+            // lines, then filler rows); k is the row of the block at the
+            // from window's top: a line of its part, or after its part the
+            // first of the filler rows it shows above the line below.
+            linenr_t most = 0;
+            for (int i = 0; i < DIFF_MAX_BUFFERS; i++)
+                if (tp->diff_buffers[i] != nullptr && dp->count[i] > most)
+                    most = dp->count[i];
+            linenr_t from_end = dp->line[fi] + dp->count[fi];
+            linenr_t k = top < from_end ? top - dp->line[fi] : most - from->topfill;
+            if (top >= from_end && k < dp->count[fi])
+                k = dp->count[fi];
+            if (k < dp->count[ti]) {
+                to_top = dp->line[ti] + k;
+            } else {
+                to_top = dp->line[ti] + dp->count[ti];
                 if (diff_state.diff_flags & DIFF_FILLER)
-                    to->topfill = (int16_t)(from_end - top);
+                    to->topfill = (int16_t)(most - k);
             }
         }
     }

@@ -494,7 +494,7 @@ int view_page_scroll(int dir, int32_t count)
     // least
     if (ok && dir > 0 && view_cursor_in_top_margin()) {
         view_cursor_line_to_top(1, 0);
-        if (old_topline <= wp->topline && old_topline < line_count()) {
+        if (wp->topline <= old_topline && old_topline < line_count()) {
             wp->topline = old_topline + 1;
             wp->topfill = 0;
             if (fold_closed_at(wp->topline, &first, nullptr))

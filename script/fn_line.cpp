@@ -583,7 +583,12 @@ void f_byte2line(tv_rec *argvars, tv_rec *rettv)
 
 void f_diff_filler(tv_rec *argvars, tv_rec *rettv)
 {
-    rettv->vval.number = diff_filler_above(current_window, get_tv_line_number(&argvars[0]));
+    // (the filler lines the differences give, also those a window on an
+    // empty buffer does not show)
+    int n = (diff_state.diff_flags & DIFF_FILLER) && current_window->options.p_diff
+                ? diff_line_kind(get_tv_line_number(&argvars[0]), current_window)
+                : 0;
+    rettv->vval.number = n > 0 ? n : 0;
 }
 
 // Highlight occasions of diff_hlID().
