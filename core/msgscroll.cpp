@@ -299,6 +299,24 @@ static int msg_more_prompt_allowed(void)
            && !msgscroll_state.msg_more_quit && main_state.ex_mode_flag == 0;
 }
 
+// The more prompt in the middle of msg_screen_write: 1 when the prompt was
+// answered and the writing goes on from *p (a dialog's buttons are written
+// again below the text: the write restarts at them), -1 when it was quit
+// (nothing more is written), 0 when no prompt was given.
+static int more_prompt_at(const char_u **p, const char_u **end, const char_u **run, const char_u **saved,
+                          int *saved_col)
+{
+    if (msg_more_prompt(0)) {
+        if (dialog_state.dialog_text_tail != nullptr)
+            *p = dialog_state.dialog_text_tail;
+        *end = nullptr;
+        *run = *saved = *p;
+        *saved_col = msg_state.msg_cursor_col;
+        return 1;
+    }
+    return msgscroll_state.msg_more_quit ? -1 : 0;
+}
+
 void msg_screen_write(int len, int attr, int redraw, const char_u *s)
 {
     const char_u *p = s;
@@ -352,15 +370,10 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
                 if (msgscroll_state.msg_lines_left > 0)
                     --msgscroll_state.msg_lines_left;
                 if (msgscroll_state.msg_lines_left == 0 && msg_more_prompt_allowed()) {
-                    if (msg_more_prompt(0)) {
-                        // the dialog's buttons are written again below the text
-                        p = dialog_state.dialog_text_tail != nullptr ? dialog_state.dialog_text_tail : p;
-                        end = nullptr;
-                        run = saved = p;
-                        saved_col = msg_state.msg_cursor_col;
+                    int asked = more_prompt_at(&p, &end, &run, &saved, &saved_col);
+                    if (asked > 0)
                         continue;
-                    }
-                    if (msgscroll_state.msg_more_quit)
+                    if (asked < 0)
                         return;
                 }
             }
@@ -385,14 +398,10 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
             if (!redraw && opt_global.p_more && msgscroll_state.msg_from_top && msgscroll_state.msg_lines_left == 0
                 && msg_state.msg_cursor_row == opt_global.p_lines - 2 && msg_more_prompt_allowed()) {
                 msgscroll_state.msg_from_top = 0;
-                if (msg_more_prompt(0)) {
-                    p = dialog_state.dialog_text_tail != nullptr ? dialog_state.dialog_text_tail : p;
-                    end = nullptr;
-                    run = saved = p;
-                    saved_col = msg_state.msg_cursor_col;
+                int asked = more_prompt_at(&p, &end, &run, &saved, &saved_col);
+                if (asked > 0)
                     continue;
-                }
-                if (msgscroll_state.msg_more_quit)
+                if (asked < 0)
                     return;
             }
             msg_state.msg_line_has_text = 0;

@@ -818,6 +818,26 @@ void ex_menutranslate(excmd_arg_rec *eap)
 
 // ---- The commands ----
 
+// Runs fn(mode_index) for the per-mode copies of a "PopUp" path: for each
+// real mode in modes, elems[0] names that mode's copy ("PopUpn", "PopUpv",
+// ...) while fn runs, and is put back after.
+template <typename F>
+static void for_each_popup_copy(int modes, char_u **elems, F fn)
+{
+    if (std::strcmp(reinterpret_cast<char *>(elems[0]), "PopUp") != 0)
+        return;
+    char_u *saved = elems[0];
+    for (int i = 0; i < MENU_INDEX_TIP; ++i) {
+        if (!(modes & (1 << i)))
+            continue;
+        char_u name[8];
+        popup_mode_name(name, i);
+        elems[0] = name;
+        fn(i);
+        elems[0] = saved;
+    }
+}
+
 // Sets (enable 1) or clears the modes in the enabled bits of the item and
 // of every item below it.
 static void enable_tree(int modes, int enable, menu_item_rec *m)
@@ -954,17 +974,7 @@ static char_u *menu_parse_prefix(char_u *arg, menu_cmd_args *a)
 // copy too).
 static void menu_enable_items(const menu_cmd_args *a, char_u **elems, int n)
 {
-    if (std::strcmp(reinterpret_cast<char *>(elems[0]), "PopUp") == 0)
-        for (int i = 0; i < MENU_INDEX_TIP; ++i) {
-            if (!(a->modes & (1 << i)))
-                continue;
-            char_u name[8];
-            popup_mode_name(name, i);
-            char_u *saved = elems[0];
-            elems[0] = name;
-            enable_path(MENU_ALL_MODES, a->enable, elems, n, nullptr, 1);
-            elems[0] = saved;
-        }
+    for_each_popup_copy(a->modes, elems, [&](int) { enable_path(MENU_ALL_MODES, a->enable, elems, n, nullptr, 1); });
     enable_path(a->modes, a->enable, elems, n, nullptr, 0);
     wingui_state.menu_last_mode_bits = 0;   // grey them again
     menu_update_gui(0);
@@ -1030,17 +1040,7 @@ static int remove_path(int modes, int quiet, char_u **elems, int n, menu_item_re
 // for the pop-up menu each mode's copy first, quietly.
 static void menu_remove_items(int modes, char_u **elems, int n)
 {
-    if (std::strcmp(reinterpret_cast<char *>(elems[0]), "PopUp") == 0)
-        for (int i = 0; i < MENU_INDEX_TIP; ++i) {
-            if (!(modes & (1 << i)))
-                continue;
-            char_u name[8];
-            popup_mode_name(name, i);
-            char_u *saved = elems[0];
-            elems[0] = name;
-            remove_path(MENU_ALL_MODES, 1, elems, n, nullptr);
-            elems[0] = saved;
-        }
+    for_each_popup_copy(modes, elems, [&](int) { remove_path(MENU_ALL_MODES, 1, elems, n, nullptr); });
     remove_path(modes, 0, elems, n, nullptr);
     menu_create_gui_tree(wingui_state.menu_root);
 }
@@ -1077,19 +1077,10 @@ static void menu_define_item(const menu_cmd_args *a, char_u **elems, int n, cons
     // a definition for both Normal and Insert mode is one for all modes:
     // its command is wrapped per mode (the per-mode pop-up copies too)
     int all_modes = (modes & (1 << MENU_INDEX_NORMAL)) && (modes & (1 << MENU_INDEX_INSERT));
-    if (std::strcmp(reinterpret_cast<char *>(elems[0]), "PopUp") == 0) {
-        // the pop-up menu is kept once per mode: "PopUpn", "PopUpv", ...
-        for (int i = 0; i < MENU_INDEX_TIP; ++i) {
-            if (!(modes & (1 << i)))
-                continue;
-            char_u name[8];
-            popup_mode_name(name, i);
-            char_u *saved = elems[0];
-            elems[0] = name;
-            add_item(elems, n, a->prio, a->nprio, 1 << i, keyed, a->noremap, a->silent, all_modes);
-            elems[0] = saved;
-        }
-    }
+    // the pop-up menu is kept once per mode: "PopUpn", "PopUpv", ...
+    for_each_popup_copy(modes, elems, [&](int i) {
+        add_item(elems, n, a->prio, a->nprio, 1 << i, keyed, a->noremap, a->silent, all_modes);
+    });
     menu_item_rec *item = add_item(elems, n, a->prio, a->nprio, modes, keyed, a->noremap, a->silent, all_modes);
     if (item != nullptr && a->icon != nullptr)
         menu_set_icon(item, a->icon, a->icon_end);
