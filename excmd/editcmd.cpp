@@ -61,8 +61,12 @@ void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *old_window)
         if (*eap->arg == '\0' && eap->edit_line == 0 && opt_global.p_cpo != nullptr
             && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'g'))
             lnum = 1;
+        // A new window (a split, a new tab page) shows the current buffer
+        // already: naming that file keeps its text (and its changes and
+        // undo steps) rather than reading it again.
+        int new_window = old_window != nullptr || idx == CMD_tabedit || idx == CMD_tabnew || idx == CMD_tabfind;
         int flags = (buf_should_hide(current_buffer) ? ECMD_HIDE : 0) | (eap->bang ? ECMD_FORCEIT : 0)
-                    | (idx == CMD_badd ? ECMD_ADDBUF : 0);
+                    | (idx == CMD_badd ? ECMD_ADDBUF : 0) | (new_window ? ECMD_OLDBUF : 0);
         const char_u *name = idx == CMD_enew ? nullptr : eap->arg;
         if (edit_file_in_window(0, name, nullptr, eap, lnum, flags) == OK && idx != CMD_badd) {
             if (main_state.readonly_mode && current_buffer->window_count == 1)
