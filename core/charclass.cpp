@@ -461,6 +461,15 @@ char_u *parse_decimal_clamped(const char_u *p, int32_t limit, int32_t *value)
     return const_cast<char_u *>(p);
 }
 
+char_u *parse_signed_clamped(const char_u *p, int32_t *value)
+{
+    int neg = *p == '-';
+    char_u *end = parse_decimal_clamped(p + neg, INT32_MAX, value);
+    if (neg)
+        *value = -*value;
+    return end;
+}
+
 // Reads a decimal, octal or hexadecimal number. Modes: 0 off, 1 recognise
 // the prefix, 2 force the base. Every output is optional.
 void parse_number_any_base(int octal_mode, int hex_mode, uint32_t *unsigned_out,

@@ -334,7 +334,7 @@ void view_scroll_to_cursor(void)
     linenr_t old_topline = wp->topline;
     int32_t old_topfill = wp->topfill;
     buffer_rec *buf = wp->buffer;
-    if (buf->line_store.line_count == 1 && *ml_get(buf, 1, 0) == 0) {
+    if (ml_is_one_empty_line(buf)) {
         if (wp->topline != 1)
             screen_request_redraw(40);
         // (diff filler rows above the only line are not shown: a row

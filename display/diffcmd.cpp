@@ -316,8 +316,7 @@ int diff_filler_above(window_rec *wp, linenr_t lnum)
         return 0;
     // A window on an empty buffer shows its only line at the top, without
     // the filler rows above it: no scrolling or binding may count them.
-    buffer_rec *buf = wp->buffer;
-    if (lnum == 1 && buf->line_store.line_count == 1 && *ml_get(buf, 1, 0) == 0)
+    if (lnum == 1 && ml_is_one_empty_line(wp->buffer))
         return 0;
     int n = diff_line_kind(lnum, wp);
     return n > 0 ? n : 0;

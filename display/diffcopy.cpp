@@ -1,12 +1,12 @@
 // Copying the text of differences between diff buffers: ":diffget" takes
 // the other buffer's lines into the current one, ":diffput" puts the current
 // buffer's lines into the other, "do" and "dp" do it for the cursor line.
-#include "core/charclass.h"
 #include "display/diff.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "core/charclass.h"
 #include "core/dialog.h"
 #include "core/memory.h"
 #include "core/message.h"

@@ -315,12 +315,11 @@ static void list_type(sign_type_rec *t)
 // at the Number's range: a line or buffer number never wraps onto another.
 static int32_t sign_number_arg(char_u *p, char_u **end)
 {
-    int neg = *p == '-';
     int32_t n = 0;
-    char_u *e = parse_decimal_clamped(p + neg, INT32_MAX, &n);
+    char_u *e = parse_signed_clamped(p, &n);
     if (end != nullptr)
         *end = e;
-    return neg ? -n : n;
+    return n;
 }
 
 static char_u *skip_white(char_u *p)

@@ -757,7 +757,7 @@ void screen_draw_ruler_in(int always, window_rec *wp)
     }
     char buffer[70];
     snprintf(buffer, sizeof buffer, "%ld,",
-             static_cast<long>(wp->buffer->line_store.line_count == 1 && *ml_get(wp->buffer, 1, 0) == 0 && empty_line
+             static_cast<long>(ml_is_one_empty_line(wp->buffer) && empty_line
                         ? 0 : wp->cursor.lnum));
     int len = static_cast<int>(strlen(buffer));
     stl_col_text(buffer + len, static_cast<int>(sizeof buffer) - len, empty_line ? 0 : static_cast<int>(wp->cursor.col) + 1,

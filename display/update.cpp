@@ -180,7 +180,7 @@ void screen_draw_pending(int level)
         screen_draw_mode_msg();
     if (!screen_state.intro_checked) {
         buffer_rec *b = current_buffer;
-        if (b != NULL && b->line_store.line_count == 1 && *ml_get(b, 1, 0) == 0 && b->full_name == NULL
+        if (b != NULL && ml_is_one_empty_line(b) && b->full_name == NULL
             && window_state.first_window == window_state.last_window && !opt_shortmess_has('I'))
             intro_draw(0);
         screen_state.intro_checked = 1;

@@ -436,7 +436,7 @@ int insert_key_enter(int key)
 static int backspace_refused(int revins)
 {
     window_rec *wp = current_window;
-    if (current_buffer->line_store.line_count == 1 && *ml_get_in_curbuf(1) == 0) {
+    if (ml_is_one_empty_line(current_buffer)) {
         bell_ring();
         return 1;
     }

@@ -1012,10 +1012,9 @@ int reg_infofile_read(int force, infofile_reader_rec *reader)
     // a width from the file is held at the Number's range, never wrapped
     while (*q == '\t' || *q == ' ')
         ++q;
-    int neg = *q == '-';
     int32_t width = 0;
-    parse_decimal_clamped(reinterpret_cast<const char_u *>(q + neg), INT32_MAX, &width);
-    reg->block_width = neg ? -width : width;
+    parse_signed_clamped(reinterpret_cast<const char_u *>(q), &width);
+    reg->block_width = width;
     int32_t room = 100, count = 0;
     auto **lines = static_cast<char_u **>(lalloc_items(static_cast<size_t>(room), sizeof(char_u *), 1));
     int eof;

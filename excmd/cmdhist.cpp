@@ -13,6 +13,7 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/option_complete.h"
 #include "core/option_vars.h"
 #include "display/input.h"
 #include "display/termout.h"
@@ -533,29 +534,12 @@ static char_u **info_read_lines[HIST_TYPE_COUNT];
 static int info_read_count[HIST_TYPE_COUNT];
 static int info_read_room[HIST_TYPE_COUNT];
 
-// The number after letter in 'jubinfo', -1 when there is none.
-static int jubinfo_count(int letter)
-{
-    for (const char_u *p = p_jubinfo; p != nullptr && *p != '\0';) {
-        if (*p == letter && char_is_decimal_digit(p[1])) {
-            int32_t n = 0;
-            parse_decimal_clamped(p + 1, INT32_MAX, &n);
-            return n;
-        }
-        while (*p != '\0' && *p != ',')
-            ++p;
-        if (*p == ',')
-            ++p;
-    }
-    return -1;
-}
-
 void hist_infofile_write(FILE *fd)
 {
     if (hist_resize() == 0)
         return;
     for (int t = 0; t < HIST_TYPE_COUNT; ++t) {
-        int n = jubinfo_count(info_count_letters[t]);
+        int n = infofile_param_number(info_count_letters[t]);
         if (n == 0)
             continue;
         if (n < 0 || n > cmdline_global_state.hist_length)

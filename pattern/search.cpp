@@ -952,15 +952,8 @@ void search_infofile_read_line(const char_u *line, int force)
         is_line = p[3] == 'L';
         at_end = p[4] == 'E';
         p += 5;
-        char_u *q = const_cast<char_u *>(p);
         // a stored offset is held at the Number's range, never wrapped
-        int neg = *q == '-';
-        if (neg)
-            ++q;
-        q = parse_decimal_clamped(q, INT32_MAX, &offset);
-        if (neg)
-            offset = -offset;
-        p = q;
+        p = parse_signed_clamped(p, &offset);
     }
     if (p[0] == '~') {
         set_last = 1;

@@ -1,13 +1,13 @@
 // Editing a file in the current window ("edit", the start-up's argument
 // files and every jump to another file), and the abandon checks that
 // write, ask about or refuse to leave a changed buffer.
-#include "core/charclass.h"
 #include "storage/bufedit.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/charclass.h"
 #include "core/dialog.h"
 #include "core/main.h"
 #include "core/memory.h"

@@ -387,6 +387,8 @@ char_u *ml_get(buffer_rec *buf, linenr_t lnum, int will_change)
 
 char_u *ml_get_in_curbuf(linenr_t lnum) { return ml_get(current_buffer, lnum, 0); }
 
+int ml_is_one_empty_line(buffer_rec *buf) { return buf->line_store.line_count == 1 && *ml_get(buf, 1, 0) == 0; }
+
 // The byte at the position's column of its line in the current buffer.
 char_u *ml_get_at_pos(pos_rec *pos) { return ml_get(current_buffer, pos->lnum, 0) + pos->col; }
 

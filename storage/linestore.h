@@ -35,6 +35,8 @@ char_u *ml_get_cursor_line(void);
 char_u *ml_get_at_pos(pos_rec *pos);
 char_u *ml_get_at_cursor(void);
 int ml_cached_line_is_changed(void);
+// TRUE when buf's text is one empty line (a new or emptied buffer).
+int ml_is_one_empty_line(buffer_rec *buf);
 
 // ---- changing (current buffer unless a buffer is given) ----
 int ml_insert_line(linenr_t lnum, char_u *line, int len, int newfile);

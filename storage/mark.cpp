@@ -616,8 +616,7 @@ static int switchbuf_window_for(buffer_rec *buf)
         return buf_exists(buf);
     if (!buf_exists(buf))
         return 0;
-    int one_empty_line = current_buffer->line_store.line_count == 1 && *ml_get_in_curbuf(1) == '\0';
-    if (switchbuf_has('t') && !one_empty_line) {
+    if (switchbuf_has('t') && !ml_is_one_empty_line(current_buffer)) {
         if (!win_new_by_split(0, 0))
             return 0;
         current_window->options.p_scrollbind = 0;

@@ -239,8 +239,6 @@ static void cache_unchain_below(syn_state_cache_rec *e)
             p->recheck_from = e->line + 1;
 }
 
-// Saves the state at the start of syn_cur_line; the entry, or NULL when the
-// state cannot be saved.
 // The saved state of line lnum gave way to another one (or to the first
 // one) in this screen update.
 static void note_replaced(syn_block_rec *b, linenr_t lnum)
@@ -262,6 +260,8 @@ int syn_line_state_replaced(window_rec *wp, linenr_t lnum)
            && lnum <= b->replaced_last;
 }
 
+// Saves the state at the start of syn_cur_line; the entry, or NULL when the
+// state cannot be saved.
 static syn_state_cache_rec *cache_store()
 {
     syn_block_rec *b = syntax_state.syn_cur_block;
