@@ -3,6 +3,7 @@
 // messages, which is when bytes arrive.
 #include "display/input.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "core/main.h"
@@ -64,6 +65,8 @@ int ui_input_take(int maximum, char_u *dest)
     if (n <= 0)
         return 0;
     memmove(dest, input_state.ui_input_buf, (size_t)n);
+    if (input_state.break_key == UI_BREAK_AT_FRONT)
+        input_state.break_key = UI_BREAK_TAKEN;
     input_state.ui_input_len = (int16_t)(input_state.ui_input_len - n);
     memmove(input_state.ui_input_buf, input_state.ui_input_buf + n, (size_t)input_state.ui_input_len);
     return n;
@@ -72,6 +75,70 @@ int ui_input_take(int maximum, char_u *dest)
 void ui_input_clear()
 {
     input_state.ui_input_len = 0;
+    input_state.break_key = UI_BREAK_NONE;
+}
+
+// CTRL-C was typed as an interrupt: what was typed before it is dropped,
+// it goes first in the buffer, and what is typed after it follows. Inside
+// a paste (a SIGINT comes as the key) what follows is the paste's rest:
+// no place is kept, what waits is dropped as after a signal.
+void ui_input_break_typed(int in_paste)
+{
+    ui_input_clear();
+    interrupt_flag = 1;
+    char_u b = 3;
+    ui_input_append(1, &b);
+    input_state.break_key = in_paste ? UI_BREAK_NONE : UI_BREAK_AT_FRONT;
+}
+
+// Takes the CTRL-C typed as the interrupt from the front of the buffer and
+// nothing after it. 1 when the interrupt came from such a key (taken now or
+// before): then nothing else that waits is the interrupt's to drop. 0 when
+// it did not (a signal): the caller drops what waits.
+int ui_input_take_break()
+{
+    if (input_state.break_key == UI_BREAK_AT_FRONT) {
+        char_u b;
+        ui_input_take(1, &b);
+        assert(b == 3);
+    }
+    return input_state.break_key == UI_BREAK_TAKEN;
+}
+
+// Drops what was typed before an interrupt: a CTRL-C typed for it is taken
+// with nothing after it (the keys typed before it went when it came); after
+// a signal, what waits goes. A paste whose start went is read on to its end
+// (a CTRL-C in it is text), waiting up to paste_wait ms at a time for its
+// rest, or the rest of it would come as typed keys.
+void ui_input_drop_for_break(int32_t paste_wait)
+{
+    char_u drop[160];
+    // what waits (or comes next) is the rest of a paste
+    int paste_rest = wingui_paste_open();
+    for (;;) {
+        if (ui_input_take_break() && !paste_rest)
+            return;
+        if (!ui_input_is_empty()) {
+            ui_input_take((int)sizeof drop, drop);
+            if (ui_input_is_empty())
+                paste_rest = wingui_paste_open();
+            continue;
+        }
+        // (a CTRL-C that comes meanwhile stands first: taken above)
+        int open = wingui_paste_open();
+        gui_wait_input(open ? paste_wait : 0);
+        if (ui_input_is_empty() && !wingui_paste_open())
+            return;
+        paste_rest = open || wingui_paste_open();
+    }
+}
+
+// The interrupt is over: a later one drops what waits again, unless a
+// CTRL-C typed for it stands first.
+void ui_input_break_over()
+{
+    if (input_state.break_key == UI_BREAK_TAKEN)
+        input_state.break_key = UI_BREAK_NONE;
 }
 
 int ui_input_is_empty()
@@ -92,6 +159,7 @@ ui_saved_input_rec *ui_input_save()
     ui_saved_input_rec *rec = (ui_saved_input_rec *)mem_alloc(sizeof *rec);
     if (rec != nullptr) {
         rec->len = 0;
+        rec->break_key = input_state.break_key;
         rec->bytes = (char_u *)mem_alloc((uint32_t)input_state.ui_input_len + 1);
         if (rec->bytes != nullptr) {
             memmove(rec->bytes, input_state.ui_input_buf, (size_t)input_state.ui_input_len);
@@ -99,6 +167,7 @@ ui_saved_input_rec *ui_input_save()
         }
     }
     input_state.ui_input_len = 0;
+    input_state.break_key = UI_BREAK_NONE;
     return rec;
 }
 
@@ -110,6 +179,7 @@ void ui_input_restore(ui_saved_input_rec *rec)
     if (rec->bytes != nullptr) {
         memmove(input_state.ui_input_buf, rec->bytes, (size_t)rec->len);
         input_state.ui_input_len = rec->len;
+        input_state.break_key = rec->break_key;
         mem_free(rec->bytes);
     }
     mem_free(rec);

@@ -15,8 +15,18 @@ struct input_state_rec {
     int16_t ui_input_failures = 0;
     int16_t ctrl_c_interrupts = 1;
     int16_t ctrl_c_mapped = 0;
+    int16_t break_key = 0;   // UI_BREAK_*: the CTRL-C typed as an interrupt
 };
 extern input_state_rec input_state;
+
+// Where the CTRL-C that was typed as an interrupt stands. The keys typed
+// before it are dropped when it comes; the ones typed after it are the
+// user's next keys and stay.
+enum {
+    UI_BREAK_NONE,       // no such key (a signal, or it is over)
+    UI_BREAK_AT_FRONT,   // it is the first byte of the input buffer
+    UI_BREAK_TAKEN       // it was taken: what follows it stays
+};
 
 // Puts every member of input_state back to its start-up value (it owns
 // nothing): for a clean start.
@@ -30,6 +40,7 @@ extern int16_t interrupt_flag;
 // Input held aside while a nested command reads input of its own.
 struct ui_saved_input_rec {
     int16_t len;
+    int16_t break_key;
     char_u *bytes;
 };
 
@@ -37,6 +48,10 @@ void ui_input_append(int n, const char_u *bytes);
 void ui_input_append_escaped(int n, const char_u *bytes);
 int ui_input_take(int maximum, char_u *dest);
 void ui_input_clear();
+void ui_input_break_typed(int in_paste);
+int ui_input_take_break();
+void ui_input_drop_for_break(int32_t paste_wait);
+void ui_input_break_over();
 int ui_input_is_empty();
 int ui_input_nearly_full();
 void ui_input_fill();

@@ -678,6 +678,7 @@ static void fetch_from_typeahead(fetch_rec *st)
             fetch_interrupted(st);
             return;
         }
+        ui_input_break_over();
         st->match_len = 0;
         st->best = nullptr;
         st->best_len = 0;
@@ -1166,22 +1167,13 @@ int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int chang
     }
     if (len == 0) {
         if (interrupt_flag) {
-            // What waits is dropped, up to a lone CTRL-C typed; a paste
-            // whose start goes is read on to its end (a CTRL-C in it is
-            // text), or the rest of it would come as typed keys. Without
-            // the screen (silent Ex mode) nothing is typed: standard input
+            // What was typed before the interrupt is dropped. Without the
+            // screen (silent Ex mode) nothing is typed: standard input
             // holds the lines of the script, which the interrupt must not
             // take.
             if (gui_not_active())
                 return script_closed;
-            char_u drop[160];
-            for (;;) {
-                int n = ui_wait_for_input(153, drop, wingui_paste_open() ? PASTE_REST_WAIT : 0, 0);
-                if (wingui_paste_open())
-                    continue;
-                if (n == 0 || (n == 1 && drop[0] == 3))
-                    break;
-            }
+            ui_input_drop_for_break(PASTE_REST_WAIT);
             return script_closed;
         }
         term_flush_output();

@@ -176,10 +176,7 @@ void wingui_process_message(void)
             }
         }
         if (vk == HOST_VK_CANCEL) {
-            ui_input_clear();
-            interrupt_flag = 1;
-            char_u b = 3;
-            ui_input_append(1, &b);
+            ui_input_break_typed(typing_paste);
         } else if (handle_key_down(&msg)) {
             return;
         }
@@ -191,11 +188,10 @@ void wingui_typed_char(int c)
 {
     char_u buf[CHAR_ROOM];
     int n = wingui_add_char_bytes(c, CHAR_ROOM, buf);
-    if (n == 1 && buf[0] == 3 && input_state.ctrl_c_interrupts && !typing_paste) {
-        ui_input_clear();
-        interrupt_flag = 1;
-    }
-    ui_input_append(n, buf);
+    if (n == 1 && buf[0] == 3 && input_state.ctrl_c_interrupts && !typing_paste)
+        ui_input_break_typed(0);
+    else
+        ui_input_append(n, buf);
 }
 
 void wingui_alt_char(int c)

@@ -87,8 +87,11 @@ void os_poll_interrupt()
 {
     os_exit_on_deadly_signal();
     int got = host_poll_break(!gui_state.in_use);
-    if (got & HOST_BREAK_SIGNAL)
+    if (got & HOST_BREAK_SIGNAL) {
+        // no key marks where it came: what waits was typed before it
         interrupt_flag = 1;
+        input_state.break_key = UI_BREAK_NONE;
+    }
     if (gui_state.in_use)
         wingui_pump_messages();
     else if ((got & HOST_BREAK_KEY) && input_state.ctrl_c_interrupts)

@@ -2,9 +2,10 @@
 # A completion search can be stopped. On a long buffer CTRL-N shows
 # "Searching..." while it searches; CTRL-C then stops the search, the
 # matches found so far are offered and Insert mode goes on (the CTRL-C is
-# eaten: "abc" typed after it is text, not Normal commands). A key typed
-# while searching stops it too and is then taken: <Down> moves through the
-# few matches found before it.
+# eaten: "abc" typed after it is text, not Normal commands, and it is
+# kept when it comes in the same write as the CTRL-C). A key typed while
+# searching stops it too and is then taken: <Down> moves through the few
+# matches found before it.
 set -u
 jub=$1
 . "$(dirname "$0")/headless.bash"
@@ -18,8 +19,9 @@ start_in_terminal -N -u NONE -i NONE --cmd "'set go+=M'" f.txt
 wait_for_text '^qz1 *$' || fail "the file is not shown"
 keys G o q z C-n
 wait_for_text 'Searching\.\.\.' || fail "no Searching message"
-keys C-c
-keys a b c Escape
+# (in one write, as typed fast: the keys after the CTRL-C are kept)
+keys -l "$(printf '\003abc')"
+keys Escape
 keys ':w' Enter
 wait_until '[ "$(tail -1 "$scratch/f.txt" 2>/dev/null)" = "qz1abc" ]' || fail "the last line is '$(tail -1 "$scratch/f.txt")'"
 keys G o q z C-n

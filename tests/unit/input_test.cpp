@@ -69,3 +69,30 @@ TEST_F(Input, RestoreReplacesWhatWasTypedMeanwhile)
     EXPECT_EQ(std::string((const char *)input_state.ui_input_buf, 3), "abc");
     ui_input_restore(nullptr);
 }
+
+// An interrupt drops what was typed before its CTRL-C and the CTRL-C
+// itself; what was typed after it is kept, also when the drop is asked for
+// again while the interrupt lasts.
+TEST_F(Input, InterruptKeepsWhatWasTypedAfterItsKey)
+{
+    int16_t saved = interrupt_flag;
+    ui_input_append(2, (const char_u *)"xy");
+    ui_input_break_typed(0);
+    EXPECT_EQ(interrupt_flag, 1);
+    ui_input_append(3, (const char_u *)"abc");
+    ui_input_drop_for_break(0);
+    ASSERT_EQ(input_state.ui_input_len, 3);
+    EXPECT_EQ(std::string((const char *)input_state.ui_input_buf, 3), "abc");
+    ui_input_drop_for_break(0);
+    EXPECT_EQ(input_state.ui_input_len, 3);
+
+    // once it is over, a CTRL-C taken as a key marks nothing
+    ui_input_break_over();
+    EXPECT_EQ(input_state.break_key, UI_BREAK_NONE);
+    ui_input_clear();
+    ui_input_break_typed(0);
+    char_u out[4];
+    ui_input_take(4, out);
+    EXPECT_EQ(input_state.break_key, UI_BREAK_TAKEN);
+    interrupt_flag = saved;
+}
