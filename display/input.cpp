@@ -57,6 +57,7 @@ void ui_input_fill()
 }
 
 // Moves up to maximum bytes from the front into dest; returns the count.
+// The CTRL-C typed as an interrupt is taken alone.
 int ui_input_take(int maximum, char_u *dest)
 {
     if (input_state.ui_input_len == 0 && gui_state.in_use && !gui_state.starting)
@@ -64,9 +65,13 @@ int ui_input_take(int maximum, char_u *dest)
     int n = input_state.ui_input_len < maximum ? input_state.ui_input_len : maximum;
     if (n <= 0)
         return 0;
-    memmove(dest, input_state.ui_input_buf, (size_t)n);
-    if (input_state.break_key == UI_BREAK_AT_FRONT)
+    if (input_state.break_key == UI_BREAK_AT_FRONT) {
+        // the interrupt's CTRL-C goes alone: whoever drops what was typed
+        // before it drops it too, and what follows it stays here
+        n = 1;
         input_state.break_key = UI_BREAK_TAKEN;
+    }
+    memmove(dest, input_state.ui_input_buf, (size_t)n);
     input_state.ui_input_len = (int16_t)(input_state.ui_input_len - n);
     memmove(input_state.ui_input_buf, input_state.ui_input_buf + n, (size_t)input_state.ui_input_len);
     return n;

@@ -86,13 +86,17 @@ TEST_F(Input, InterruptKeepsWhatWasTypedAfterItsKey)
     ui_input_drop_for_break(0);
     EXPECT_EQ(input_state.ui_input_len, 3);
 
-    // once it is over, a CTRL-C taken as a key marks nothing
+    // a read takes the CTRL-C alone (the typeahead it goes to is dropped
+    // whole); once the interrupt is over, nothing is marked
     ui_input_break_over();
     EXPECT_EQ(input_state.break_key, UI_BREAK_NONE);
     ui_input_clear();
     ui_input_break_typed(0);
+    ui_input_append(2, (const char_u *)"de");
     char_u out[4];
-    ui_input_take(4, out);
+    EXPECT_EQ(ui_input_take(4, out), 1);
+    EXPECT_EQ(out[0], 3);
     EXPECT_EQ(input_state.break_key, UI_BREAK_TAKEN);
+    EXPECT_EQ(ui_input_take(4, out), 2);
     interrupt_flag = saved;
 }
