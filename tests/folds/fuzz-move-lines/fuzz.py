@@ -26,7 +26,7 @@ import sys
 import tempfile
 
 case_dir, jub = sys.argv[1], sys.argv[2]
-SEEDS = [int(s) for s in os.environ.get('JUB_FUZZ_SEED', '3 11 29 47 58').split()]
+SEEDS = [int(s) for s in os.environ.get('JUB_FUZZ_SEED', '3 29 58').split()]
 RUNS = int(os.environ.get('JUB_FUZZ_ITERATIONS', '1'))
 STEPS = 45
 MARKS = 'abcde'

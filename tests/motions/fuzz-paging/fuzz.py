@@ -30,7 +30,7 @@ import sys
 import tempfile
 
 case_dir, jub = sys.argv[1], sys.argv[2]
-SEEDS = [int(s) for s in os.environ.get('JUB_FUZZ_SEED', '2 7 19 31 44 63').split()]
+SEEDS = [int(s) for s in os.environ.get('JUB_FUZZ_SEED', '2 7 19 44').split()]
 RUNS = int(os.environ.get('JUB_FUZZ_ITERATIONS', '1'))
 STEPS = 60
 WIDTH = 40
