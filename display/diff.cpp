@@ -133,12 +133,16 @@ void diff_redraw_windows(int folds)
         if (!wp->options.p_diff)
             continue;
         screen_request_redraw_win(wp, 35);
-        if (folds && fold_uses_diff(wp)) {
+        if (folds && fold_uses_diff(wp))
             fold_mark_win_stale(wp);
-            // the top line may now lie inside a closed fold: it is checked
-            // again before the window is drawn
-            view_mark_cursor_rows_stale_win(wp);
-        }
+        // the filler rows above any line may have changed (and the top
+        // line may now lie inside a closed fold): the rows its lines took
+        // when last drawn are not trusted, and the cursor's row and the
+        // bottom line are found again before the window is drawn, whatever
+        // the window folds by
+        wp->rows_valid = 0;
+        view_mark_cursor_rows_stale_win(wp);
+        view_mark_botline_stale_win(wp);
         // filler rows the top line no longer has go (the window's cursor
         // row is computed again and the scroll check runs); a window that
         // entered diff mode at line 1 shows the lines other buffers have

@@ -99,6 +99,10 @@ void fold_note_same_text(window_rec *wp);
 // TRUE when wp's folds follow line changes through fold_note_change (its
 // 'foldmethod' gives levels), not through fold_adjust_for_lines.
 int fold_levels_follow_changes(window_rec *wp);
+// Lines line1..line2 moved below line dest (not inside them): the folds in
+// them go along, a fold that holds the lines and dest keeps them, and a fold
+// partly in them loses them. Nothing for folds computed from the text.
+void fold_move_lines(window_rec *wp, linenr_t line1, linenr_t line2, linenr_t dest);
 // Moves wp's folds for extra lines added (removed when negative) before
 // line below (old numbering).
 void fold_shift_for_change(window_rec *wp, linenr_t below, linenr_t extra);

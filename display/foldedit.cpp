@@ -376,6 +376,83 @@ void fold_shift_for_change(window_rec *wp, linenr_t below, linenr_t extra)
         fold_adjust_range(&wp->folds, 0, 0, below + extra, below + extra, below - 1, MAXLNUM, extra);
 }
 
+// Takes the folds of fa (first lines relative to base) that lie wholly in
+// line1..line2 out of it, at any depth, into out (first lines relative to
+// line1, in line order). A fold that only overlaps the lines stays; its
+// nested folds are looked at.
+static void take_folds(fold_array_rec *fa, linenr_t base, linenr_t line1, linenr_t line2, fold_array_rec *out)
+{
+    int32_t i;
+    fold_find(line1 - base, fa, &i);
+    while (i < fa->count) {
+        fold_rec *fp = &fa->items[i];
+        linenr_t s = base + fp->top, e = s + fp->length - 1;
+        if (s > line2)
+            break;
+        if (s < line1 || e > line2) {
+            take_folds(&fp->nested, s, line1, line2, out);
+            ++i;
+            continue;
+        }
+        fold_rec moved = *fp;
+        moved.top = s - line1;
+        moved.small = FOLD_SMALL_UNKNOWN;
+        memmove(fp, fp + 1, (size_t)(fa->count - i - 1) * sizeof(fold_rec));
+        --fa->count;
+        fold_rec *to = fold_insert_entry(out, out->count);
+        if (to == nullptr) {
+            // out of memory: the fold is lost rather than left misplaced
+            fold_release_entries(&moved.nested);
+            continue;
+        }
+        *to = moved;
+    }
+}
+
+// Puts the folds of moved (first lines relative to the line before at) into
+// the innermost fold of fa (relative to base) that holds every line from at
+// to at + count - 1, or beside the folds at the top.
+static void put_folds(fold_array_rec *fa, linenr_t base, linenr_t at, linenr_t count, fold_array_rec *moved)
+{
+    int32_t idx;
+    while (fold_find(at - base, fa, &idx)) {
+        fold_rec *fp = &fa->items[idx];
+        JUB_ASSERT(base + fp->top + fp->length - 1 >= at + count - 1);
+        base += fp->top;
+        fa = &fp->nested;
+    }
+    for (int32_t i = 0; i < moved->count; i++) {
+        fold_rec *to = fold_insert_entry(fa, idx + i);
+        if (to == nullptr) {
+            for (int32_t j = i; j < moved->count; j++)
+                fold_release_entries(&moved->items[j].nested);
+            break;
+        }
+        *to = moved->items[i];
+        to->top += at - base;
+        JUB_ASSERT(idx + i + 1 >= fa->count || fa->items[idx + i + 1].top > to->top + to->length - 1);
+    }
+    mem_free(moved->items);
+    moved->items = nullptr;
+    moved->count = moved->capacity = 0;
+}
+
+void fold_move_lines(window_rec *wp, linenr_t line1, linenr_t line2, linenr_t dest)
+{
+    if (fold_levels_follow_changes(wp) || dest == line2 || dest + 1 == line1)
+        return;   // computed folds follow the text; a move in place changes nothing
+    JUB_ASSERT(line1 <= line2 && (dest < line1 || dest > line2));
+    linenr_t count = line2 - line1 + 1;
+    fold_array_rec moved = {nullptr, 0, 0};
+    take_folds(&wp->folds, 0, line1, line2, &moved);
+    // the copies go in below dest, then the old lines go
+    fold_adjust_range(&wp->folds, 0, 0, dest + 1, dest + 1, MAXLNUM, count, 0);
+    put_folds(&wp->folds, 0, dest + 1, count, &moved);
+    linenr_t from = dest < line1 ? line1 + count : line1;
+    fold_adjust_range(&wp->folds, 0, 0, from, from, from + count - 1, MAXLNUM, -count);
+    view_layout_changed_win(wp);
+}
+
 // ---- Fold text ----
 
 // The value of 'foldtext' for the fold first..last of wp, with the fold's

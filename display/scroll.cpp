@@ -108,15 +108,6 @@ static void lineoff_to_next_top(line_offset_rec *lp)
     }
 }
 
-// The reverse of lineoff_to_next_top.
-static void lineoff_to_prev_bottom(line_offset_rec *lp)
-{
-    if (lp->fill > 0) {
-        lp->fill = (int16_t)(filler_above(lp->lnum) - lp->fill + 1);
-        --lp->lnum;
-    }
-}
-
 // TRUE when the row lp stands for lies above the top row of the current
 // window (lp counted from its line upwards, as a top line and topfill).
 static int above_window_top(const line_offset_rec *lp)
@@ -408,31 +399,42 @@ static void page_backward(window_rec *wp)
         wp->cursor.lnum = c > line_count() ? line_count() : c;
         return;
     }
+    // the row above the window (a filler row of the top line that did not
+    // show, counted from above, or the line before it), moved down by the
+    // overlap, is the new bottom row
     line_offset_rec loff = {wp->topline - 1, (int16_t)(filler_above(wp->topline) - wp->topfill), 0};
     page_overlap(1, &loff);
+    int n;
     if (loff.lnum >= line_count()) {
         loff.lnum = line_count();
         loff.fill = 0;
-    } else {
+    }
+    // up from that row (counted once, a closed fold at its first line)
+    // while the rows fit; the top is the last position that fitted
+    if (loff.fill > 0) {
+        n = 1;
         lineoff_to_next_top(&loff);
+    } else {
+        n = rows_nofill(loff.lnum);
+        fold_closed_at(loff.lnum, &loff.lnum, nullptr);
     }
     wp->cursor.lnum = loff.lnum;
-    // up from there while the rows fit
-    int n = 0;
-    while (n <= wp->height && loff.lnum >= 1) {
+    line_offset_rec fits = loff;
+    while (1) {
         view_step_line_up(&loff);
-        n = loff.height == STEP_OUTSIDE ? STEP_OUTSIDE : n + loff.height;
+        if (loff.height == STEP_OUTSIDE) {
+            // everything above fits: the first page with all its filler
+            wp->topline = 1;
+            max_topfill();
+            wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_ROW | VALID_CROW | VALID_BOTLINE));
+            return;
+        }
+        n += loff.height;
+        if (n > wp->height)
+            break;
+        fits = loff;
     }
-    if (loff.lnum < 1) {
-        wp->topline = 1;
-        max_topfill();
-        wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_ROW | VALID_CROW | VALID_BOTLINE));
-        return;
-    }
-    lineoff_to_prev_bottom(&loff);
-    view_step_line_down(&loff);
-    view_step_line_down(&loff);
-    lineoff_to_next_top(&loff);
+    loff = fits;
     linenr_t first;
     if (fold_closed_at(loff.lnum, &first, nullptr))
         loff.lnum = first;

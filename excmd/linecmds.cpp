@@ -13,6 +13,7 @@
 #include "core/message.h"
 #include "core/option_vars.h"
 #include "display/cursor.h"
+#include "display/diff.h"
 #include "display/input.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
@@ -96,28 +97,31 @@ int ex_move_lines(linenr_t line1, linenr_t line2, linenr_t dest)
         if (dest < line1)
             ++extra;
     }
-    // The marks travel with their lines: first beyond the end, then the
-    // lines between the places shift, then the moved marks come back.
+    // The marks and folds travel with their lines; the diff blocks see the
+    // copies as inserted lines and the old ones as deleted lines. (A move in
+    // place leaves the text as it was.)
     linenr_t last_line = current_buffer->line_store.line_count;
-    mark_shift_lines(line1, line2, last_line - line2, 0);
+    int in_place = dest == line2 || dest + 1 == line1;
+    if (!in_place)
+        diff_shift_blocks(dest + 1, MAXLNUM, count, 0);
+    mark_move_lines(line1, line2, dest, last_line);
     if (dest >= line2) {
-        mark_shift_lines(line2 + 1, dest, -count, 0);
         current_buffer->changed_start_mark.lnum = dest - count + 1;
         current_buffer->changed_end_mark.lnum = dest;
     } else {
-        mark_shift_lines(dest + 1, line1 - 1, count, 0);
         current_buffer->changed_start_mark.lnum = dest + 1;
         current_buffer->changed_end_mark.lnum = dest + count;
     }
     current_buffer->changed_start_mark.col = 0;
     current_buffer->changed_end_mark.col = 0;
-    mark_shift_lines(last_line - count + 1, last_line, -(last_line - dest - extra), 0);
     // Delete the old lines.
     linenr_t from = line1 + extra;
     if (!u_save_range(from - 1, from + count))
         return 0;
     for (linenr_t i = 0; i < count; ++i)
         ml_remove_line(from, 0);
+    if (!in_place)
+        diff_shift_blocks(from, from + count - 1, MAXLNUM, -count);
     if (!msg_state.global_cmd_busy && count > opt_global.p_report)
         msg_show_fmt(count == 1 ? "%ld line moved" : "%ld lines moved", static_cast<long>(count));
     if (dest >= line1)

@@ -256,12 +256,15 @@ static int read_filter_output(linenr_t line1, linenr_t line2, excmd_arg_rec *eap
     linenr_t read_count = current_buffer->line_store.line_count - before;
     if (with_input) {
         if (cmdmod.keepmarks || opt_global.p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'R') == nullptr) {
+            // (the folds and diff blocks take the old lines as deleted
+            // and the new ones as inserted: moved over the folds between,
+            // the folds of the old lines would no longer be in order)
             if (read_count >= linecount) {
-                mark_shift_lines(line1, line2, linecount, 0);
+                mark_shift_positions(line1, line2, linecount, 0);
             } else {
                 if (read_count > 0)
-                    mark_shift_lines(line1, line1 + read_count - 1, linecount, 0);
-                mark_shift_lines(line1 + read_count, line2, MAXLNUM, 0);
+                    mark_shift_positions(line1, line1 + read_count - 1, linecount, 0);
+                mark_shift_positions(line1 + read_count, line2, MAXLNUM, 0);
             }
         }
         current_window->cursor.lnum = line1;

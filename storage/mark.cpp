@@ -421,6 +421,7 @@ void jumplist_free(window_rec *wp)
 
 struct shift_rec {
     linenr_t line1, line2, amount, amount_after;
+    int positions_only;   // folds and diff blocks are moved by the caller
 };
 
 // A mark in a deleted line is cleared.
@@ -495,14 +496,17 @@ static void shift_window(const shift_rec &s, window_rec *wp, buffer_rec *buf)
             wp->cursor.lnum += s.amount_after;
         }
     }
-    fold_adjust_for_lines(wp, s.line1, s.line2, s.amount, s.amount_after);
+    if (!s.positions_only)
+        fold_adjust_for_lines(wp, s.line1, s.line2, s.amount, s.amount_after);
 }
 
-void mark_shift_lines(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t amount_after)
+// Moves every position kept of the current buffer's lines for s; with
+// positions_only the folds and diff blocks are left alone.
+static void shift_lines(const shift_rec &s)
 {
+    linenr_t line1 = s.line1, line2 = s.line2, amount = s.amount, amount_after = s.amount_after;
     if (line2 < line1 && amount_after == 0)
         return;
-    const shift_rec s = {line1, line2, amount, amount_after};
     buffer_rec *buf = current_buffer;
     int fnum = buf->number;
 
@@ -543,7 +547,42 @@ void mark_shift_lines(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t 
     if (window_state.first_tabpage == nullptr)
         for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
             shift_window(s, wp, buf);
-    diff_shift_blocks(line1, line2, amount, amount_after);
+    if (!s.positions_only)
+        diff_shift_blocks(line1, line2, amount, amount_after);
+}
+
+void mark_shift_lines(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t amount_after)
+{
+    shift_lines(shift_rec{line1, line2, amount, amount_after, 0});
+}
+
+void mark_shift_positions(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t amount_after)
+{
+    shift_lines(shift_rec{line1, line2, amount, amount_after, 1});
+}
+
+void mark_move_lines(linenr_t line1, linenr_t line2, linenr_t dest, linenr_t last_line)
+{
+    JUB_ASSERT(line1 <= line2 && (dest < line1 || dest >= line2));
+    linenr_t count = line2 - line1 + 1;
+    linenr_t extra = dest < line1 ? count : 0;
+    // the moved lines' positions go beyond the end, those between the two
+    // places close up, then the moved ones come back at their new place
+    shift_lines(shift_rec{line1, line2, last_line - line2, 0, 1});
+    if (dest >= line2)
+        shift_lines(shift_rec{line2 + 1, dest, -count, 0, 1});
+    else
+        shift_lines(shift_rec{dest + 1, line1 - 1, count, 0, 1});
+    shift_lines(shift_rec{last_line - count + 1, last_line, -(last_line - dest - extra), 0, 1});
+    buffer_rec *buf = current_buffer;
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
+        for (window_rec *wp = tabpage_first_window(tp); wp != nullptr; wp = wp->next)
+            if (wp->buffer == buf)
+                fold_move_lines(wp, line1, line2, dest);
+    if (window_state.first_tabpage == nullptr)
+        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
+            if (wp->buffer == buf)
+                fold_move_lines(wp, line1, line2, dest);
 }
 
 // Moves pos when it lies on lnum at or after from_col.

@@ -1,0 +1,351 @@
+"""The model of folds, marks and diff pairing under line moves (see check).
+
+The model keeps the lines of the edited buffer, its manual folds (as line
+ranges; they nest) and its marks a to e. Each step maps every old line to
+its new line (or to none when it is deleted):
+- ":L1,L2m D" moves the lines below D: a fold wholly in them goes along;
+  any other fold keeps the lines that are not moved and spans from the
+  new place of its first such line to that of its last; a mark follows
+  its line; a move in place changes nothing;
+- ":L1,L2d": a fold wholly in the lines goes, any other keeps the rest;
+  a lower-case mark in them is cleared;
+- ":L1,L2t D" and ":D r FILE" insert lines below D: a fold that holds D
+  and the line after it grows, the rest move;
+- ":L1,L2!head -K": the output goes in below L2 and the old lines go, as
+  for ":read" and ":delete"; but a mark on an old line stays on its line
+  when the output reaches that far;
+- undo gives back the text before; the model then takes the folds and
+  marks the editor shows (undo's own adjustment is not modelled).
+The other buffer is a changed copy of the first; both windows have 'diff'.
+"""
+import ast
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+case_dir, jub = sys.argv[1], sys.argv[2]
+SEEDS = [int(s) for s in os.environ.get('JUB_FUZZ_SEED', '3 29 58').split()]
+RUNS = int(os.environ.get('JUB_FUZZ_ITERATIONS', '1'))
+STEPS = 45
+MARKS = 'abcde'
+
+RC = r'''set nocp hidden shortmess+=sI report=9999 undolevels=1000
+let g:out = []
+function! Rows()
+  let r = []
+  for l in range(1, line('$') + 1)
+    call add(r, [l > line('$') ? 0 : diff_hlID(l, 1) != 0, diff_filler(l)])
+  endfor
+  return r
+endfunction
+function! State()
+  let s = [getline(1, '$')]
+  call add(s, map(split('MARKS', '\zs'), 'line("''" . v:val)'))
+  exe 'mkview! ' . g:view
+  call add(s, filter(readfile(g:view), 'v:val =~ "^[0-9]\\+,[0-9]\\+fold$"'))
+  call add(s, Rows())
+  wincmd w
+  call add(s, getline(1, '$'))
+  call add(s, Rows())
+  wincmd w
+  call add(g:out, string(s))
+endfunction
+'''.replace('MARKS', MARKS)
+
+
+def fold_ranges(lines):
+    out = []
+    for l in lines:
+        a, b = l[:-4].split(',')
+        out.append((int(a), int(b)))
+    return sorted(out)
+
+
+class Model:
+    def __init__(self, text):
+        self.text = list(text)
+        self.folds = []
+        self.marks = dict((m, 0) for m in MARKS)
+
+    def remap(self, fmap, moved=None):
+        """fmap: old line -> new line or None. moved: the set of old lines
+        that moved (a fold wholly in them goes along)."""
+        folds = []
+        for (s, e) in self.folds:
+            lines = range(s, e + 1)
+            if moved is not None and all(x in moved for x in lines):
+                keep = list(lines)
+            else:
+                keep = [x for x in lines if (moved is None or x not in moved) and fmap(x) is not None]
+            if keep:
+                folds.append((fmap(keep[0]), fmap(keep[-1])))
+        self.folds = sorted(folds)
+        for m in MARKS:
+            if self.marks[m]:
+                n = fmap(self.marks[m])
+                self.marks[m] = n if n is not None else 0
+
+    def move(self, l1, l2, d):
+        c = l2 - l1 + 1
+        if d == l2 or d == l1 - 1:
+            return
+        def f(x):
+            if l1 <= x <= l2:
+                return x + (d - l2) if d > l2 else x - (l1 - d - 1)
+            if d > l2 and l2 < x <= d:
+                return x - c
+            if d < l1 and d < x < l1:
+                return x + c
+            return x
+        block = self.text[l1 - 1:l2]
+        rest = self.text[:l1 - 1] + self.text[l2:]
+        at = d - c if d > l2 else d
+        self.text = rest[:at] + block + rest[at:]
+        self.remap(f, set(range(l1, l2 + 1)))
+
+    def delete(self, l1, l2):
+        c = l2 - l1 + 1
+        self.text = self.text[:l1 - 1] + self.text[l2:]
+        self.remap(lambda x: None if l1 <= x <= l2 else (x - c if x > l2 else x))
+
+    def insert(self, d, new):
+        c = len(new)
+        self.text = self.text[:d] + new + self.text[d:]
+        # a fold that holds d and d + 1 grows: the map of its ends does it
+        self.remap(lambda x: x + c if x > d else x)
+
+    def filter(self, l1, l2, k):
+        c = l2 - l1 + 1
+        rc = min(k, c)
+        marks = dict(self.marks)
+        self.insert(l2, self.text[l1 - 1:l1 - 1 + rc])
+        self.delete(l1, l2)
+        for m in MARKS:
+            x = marks[m]
+            self.marks[m] = 0 if l1 + rc <= x <= l2 else x - (c - rc) if x > l2 else x
+
+    def nests(self, a, b):
+        return all(b < s or e < a or (s <= a and b <= e) or (a <= s and e <= b)
+                   for (s, e) in self.folds) and (a, b) not in self.folds
+
+
+def check_pairing(text_a, rows_a, text_b, rows_b):
+    """Every line outside a difference has its equal at the same row of the
+    other window: the rows of the two windows line up."""
+    def rowmap(text, rows):
+        out, r = [], 0
+        for i, (hl, fill) in enumerate(rows):
+            r += fill
+            if i < len(text):
+                out.append((r, hl, text[i]))
+                r += 1
+        return out, r
+    ma, ra = rowmap(text_a, rows_a)
+    mb, rb = rowmap(text_b, rows_b)
+    if ra != rb:
+        return 'the windows have %d and %d rows' % (ra, rb)
+    plain_a = [(r, t) for (r, hl, t) in ma if not hl]
+    plain_b = [(r, t) for (r, hl, t) in mb if not hl]
+    if plain_a != plain_b:
+        for x, y in zip(plain_a + [None], plain_b + [None]):
+            if x != y:
+                return 'lines outside differences do not pair: %r and %r' % (x, y)
+    return None
+
+
+def run_seed(seed, tmp):
+    rnd = random.Random(seed)
+    n = rnd.randint(18, 40)
+    text = ['a%d' % i for i in range(1, n + 1)]
+    other = []
+    for i, t in enumerate(text):
+        k = rnd.random()
+        if k < 0.08:
+            continue
+        if k < 0.16:
+            other.append('b%d' % i)
+            continue
+        other.append(t)
+        if k > 0.94:
+            other.extend('c%d.%d' % (i, j) for j in range(rnd.randint(1, 3)))
+    for name, lines in (('a.txt', text), ('b.txt', other)):
+        with open(os.path.join(tmp, name), 'w') as f:
+            f.write(''.join(l + '\n' for l in lines))
+    reads = {}
+    for k in range(1, 4):
+        reads['r%d' % k] = ['r%d.%d' % (k, j) for j in range(1, k + 1)]
+        with open(os.path.join(tmp, 'r%d' % k), 'w') as f:
+            f.write(''.join(l + '\n' for l in reads['r%d' % k]))
+    with open(os.path.join(tmp, 'rc'), 'w') as f:
+        f.write(RC)
+        f.write("let g:view = '%s/view'\n" % tmp)
+    model = Model(text)
+    steps = []
+    keys = [':vert diffsplit b.txt<CR>', ':wincmd w<CR>', ':setl fdm=manual<CR>', 'zE', ':call State()<CR>']
+    history = []
+    kinds = ['m'] * 8 + ['d', 't', 'r', 'f', 'fold', 'fold', 'mark', 'u']
+    for _ in range(STEPS):
+        cnt = len(model.text)
+        kind = rnd.choice(kinds)
+        if kind in ('t', 'r') and cnt > 60:
+            kind = 'm'
+        if kind in ('d', 'f') and cnt < 6:
+            kind = 'm'
+        if kind == 'm':
+            l1 = rnd.randint(1, cnt)
+            l2 = min(cnt, l1 + rnd.choice([0, 0, 1, 2, 4, 7]))
+            d = rnd.choice([x for x in range(0, cnt + 1) if not (l1 <= x < l2)])
+            cmd = ':%d,%dm %d' % (l1, l2, d)
+        elif kind == 'd':
+            l1 = rnd.randint(1, cnt - 2)
+            l2 = min(cnt - 2, l1 + rnd.choice([0, 1, 3]))
+            cmd = ':%d,%dd' % (l1, l2)
+        elif kind == 'f':
+            l1 = rnd.randint(1, cnt - 2)
+            l2 = min(cnt - 2, l1 + rnd.choice([0, 1, 3, 5]))
+            k = rnd.randint(0, 4)
+            cmd = ':%d,%d!head -%d' % (l1, l2, k)
+        elif kind == 't':
+            l1 = rnd.randint(1, cnt)
+            l2 = min(cnt, l1 + rnd.choice([0, 1, 2]))
+            d = rnd.randint(0, cnt)
+            cmd = ':%d,%dt %d' % (l1, l2, d)
+        elif kind == 'r':
+            d = rnd.randint(0, cnt)
+            name = rnd.choice(sorted(reads))
+            cmd = ':%dr %s' % (d, name)
+        elif kind == 'fold':
+            for _ in range(20):
+                a = rnd.randint(1, cnt)
+                b = min(cnt, a + rnd.randint(0, 6))
+                if model.nests(a, b):
+                    break
+            else:
+                continue
+            cmd = ':%d,%dfold' % (a, b)
+        elif kind == 'mark':
+            m = rnd.choice(MARKS)
+            l = rnd.randint(1, cnt)
+            cmd = ':%dmark %s' % (l, m)
+        else:
+            cmd = 'u'
+        params = {'m': lambda: (l1, l2, d), 'd': lambda: (l1, l2), 'f': lambda: (l1, l2, k), 't': lambda: (l1, l2, d),
+                  'r': lambda: (d, name), 'fold': lambda: (a, b), 'mark': lambda: (m, l),
+                  'u': lambda: None}[kind]()
+        steps.append((kind, cmd, params))
+        # the model chooses the next steps; undo is taken as giving back
+        # the text, folds and marks before the last change
+        if kind == 'u':
+            if history:
+                model.text, model.folds, model.marks = history.pop()
+        else:
+            if kind in ('m', 'd', 't', 'r', 'f'):
+                history.append((list(model.text), list(model.folds), dict(model.marks)))
+            apply_step(model, kind, params, reads)
+        keys.append(cmd + ('<CR>' if cmd.startswith(':') else ''))
+        if kind == 'fold':
+            keys.append(':setl nofen<CR>')
+        keys.append(':call State()<CR>')
+    script = os.path.join(tmp, 'script')
+    result = os.path.join(tmp, 'result')
+    with open(script, 'w') as f:
+        f.write('keys %s:call writefile(g:out, "%s")<CR>:qa!<CR>\n' % (''.join(keys), result))
+    env = {'PATH': os.environ.get('PATH', '/usr/bin:/bin'), 'HOME': tmp, 'TMPDIR': tmp,
+           'LANG': 'C', 'LC_ALL': 'C', 'TZ': 'UTC', 'TERM': 'dumb',
+           'ASAN_OPTIONS': os.environ.get('ASAN_OPTIONS', 'detect_leaks=1'),
+           'UBSAN_OPTIONS': os.environ.get('UBSAN_OPTIONS', ''),
+           'JUB_BACKEND': 'headless', 'JUB_SCRIPT': script, 'JUB_DUMP_DIR': tmp}
+    argv = [jub, '-u', os.path.join(tmp, 'rc'), '-i', 'NONE', '--cmd', 'set go+=M go-=r go-=L', 'a.txt']
+    p = subprocess.run(argv, cwd=tmp, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, timeout=300)
+    if p.returncode != 0 or not os.path.exists(result):
+        return 'editor exit status %d\n%s' % (p.returncode, p.stdout.decode('latin-1')[-2000:])
+    with open(result, encoding='latin-1') as f:
+        states = [ast.literal_eval(l) for l in f.read().splitlines()]
+    if len(states) != len(steps) + 1:
+        return '%d states for %d steps' % (len(states), len(steps) + 1)
+    # replay the model from what the editor shows after an undo
+    model = Model(text)
+    prev = states[0]
+    for i, (kind, cmd, params) in enumerate(steps):
+        st = states[i + 1]
+        ta, marks, folds, rows_a, tb, rows_b = st
+        folds = fold_ranges(folds)
+        marks = dict(zip(MARKS, marks))
+        where = 'seed %d step %d %s' % (seed, i + 1, cmd)
+        if kind == 'fold' and not model.nests(*params):
+            kind = 'u'   # (chosen for folds the model did not know)
+        if kind == 'u':
+            model = Model(ta)
+            model.folds = folds
+            model.marks = marks
+        else:
+            old_folds = list(model.folds)
+            apply_step(model, kind, params, reads)
+            if ta != model.text:
+                return '%s: text %r, the model %r' % (where, ta, model.text)
+            if folds != model.folds:
+                return '%s: folds %r, the model %r (before %r)' % (where, folds, model.folds, old_folds)
+            if marks != model.marks:
+                return '%s: marks %r, the model %r' % (where, marks, model.marks)
+        for (s, e) in folds:
+            if not (1 <= s <= e <= len(ta)):
+                return '%s: fold %d,%d outside the buffer' % (where, s, e)
+        err = check_pairing(ta, rows_a, tb, rows_b)
+        if err:
+            return '%s: %s' % (where, err)
+        if kind == 'm':
+            l1, l2, d = params
+            lo, hi = min(l1, d + 1), max(l2, d)
+            old_rows = prev[3]
+            for l in range(1, len(ta) + 2):
+                if lo - 1 <= l <= hi + 1:
+                    continue
+                # (the filler rows above a line belong to the difference
+                # above it, which may have met the moved lines)
+                if l > 1 and old_rows[l - 2][0]:
+                    continue
+                if not old_rows[l - 1][0] and old_rows[l - 1] != rows_a[l - 1]:
+                    return '%s: line %d outside the moved lines was %r and is %r' % (
+                        where, l, old_rows[l - 1], rows_a[l - 1])
+        prev = st
+    return None
+
+
+def apply_step(model, kind, params, reads):
+    if kind == 'm':
+        model.move(*params)
+    elif kind == 'd':
+        model.delete(*params)
+    elif kind == 'f':
+        model.filter(*params)
+    elif kind == 't':
+        l1, l2, d = params
+        model.insert(d, model.text[l1 - 1:l2])
+    elif kind == 'r':
+        d, name = params
+        model.insert(d, reads[name])
+    elif kind == 'fold':
+        model.folds = sorted(model.folds + [params])
+    elif kind == 'mark':
+        m, l = params
+        model.marks[m] = l
+
+
+def main():
+    failures = []
+    for seed in SEEDS:
+        for run in range(RUNS):
+            with tempfile.TemporaryDirectory() as tmp:
+                err = run_seed(seed * 1000 + run, tmp)
+            if err:
+                failures.append(err)
+                print('FAIL', err)
+    if failures:
+        sys.exit(1)
+    print('%d runs passed' % (len(SEEDS) * RUNS))
+
+
+main()
