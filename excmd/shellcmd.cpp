@@ -319,6 +319,16 @@ constexpr int SHELL_CANNOT_EXECUTE = 126;
 constexpr int SHELL_NOT_FOUND = 127;
 constexpr int SHELL_KILLED_BY_SIGNAL = 128;
 
+// "shell returned N" for a command that ended with status N: a plain
+// message, as after ":!", not an error (a filter such as "grep" ends with
+// a non-zero status when it found nothing).
+static void show_shell_status(int status)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "shell returned %d", status);
+    msg_show(text);
+}
+
 void shell_filter_lines(linenr_t line1, linenr_t line2, excmd_arg_rec *eap, const char_u *cmd, int with_input,
                         int with_output)
 {
@@ -363,7 +373,7 @@ void shell_filter_lines(linenr_t line1, linenr_t line2, excmd_arg_rec *eap, cons
             current_window->cursor = cursor_save;
             --msg_state.msg_no_enter_count;
             waiting = 0;
-            emsg_show_long("shell returned %ld", status);
+            show_shell_status(status);
             goto done;
         }
         // A command that ran gives its output, also when it ends with a
@@ -381,7 +391,7 @@ void shell_filter_lines(linenr_t line1, linenr_t line2, excmd_arg_rec *eap, cons
         --msg_state.msg_no_enter_count;
         waiting = 0;
         if (status != 0)
-            emsg_show_long("shell returned %ld", status);
+            show_shell_status(status);
     }
 done:
     if (waiting)
