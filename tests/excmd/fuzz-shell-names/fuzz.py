@@ -121,12 +121,15 @@ def run(root, n):
             else:
                 parts.append(b'a' + word + b'b')
                 args.append(b'a' + b' '.join(value) + b'b')
+        if not parts:
+            continue
+        if rng.randrange(4) == 0:   # a typed "\!" is a plain "!"
+            parts.append(b'\\!')
+            args.append(b'!')
         kind = rng.choice(kinds)
         typed = b'./probe ' + b' '.join(parts)
         if b'normal' in kind:
             typed = typed.replace(b'\\', b'\\\\').replace(b'"', b'\\"')
-        if not parts:
-            continue
         lines.append(b'call cursor(%d, 1)' % line)
         lines.append(kind.replace(b'{L}', b'%d' % line).replace(b'{}', typed))
         expect.append(args)
