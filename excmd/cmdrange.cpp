@@ -801,7 +801,8 @@ static char_u *arglist_as_shell_words(const shell_scan_rec *scan)
     grow_array_init_sized(1, 80, &out);
     for (int i = 0; i < al->entries.count; ++i) {
         char_u *word = shell_quote_in_context(arglist_entry_name(&entries[i]), scan);
-        int32_t want = out.count + (i > 0) + static_cast<int32_t>(word != nullptr ? std::strlen(reinterpret_cast<char *>(word)) : 0);
+        size_t wlen = word != nullptr ? std::strlen(reinterpret_cast<char *>(word)) : 0;
+        int32_t want = out.count + (i > 0) + static_cast<int32_t>(wlen);
         if (word != nullptr && i > 0)
             grow_array_append_byte(' ', &out);
         if (word != nullptr)
