@@ -608,15 +608,18 @@ void msg_put_line_listed(int list, const char_u *line)
             ++col;
             continue;
         }
+        // A Tab after this byte is measured from the cells written for it
+        // ("^A" is two).
         const char_u *form = char_to_printable(*p);
-        if (msg_strlen(form) > 1) {
+        size_t cells = msg_strlen(form);
+        if (cells > 1) {
             char_u copy[8];
-            std::memcpy(copy, form, msg_strlen(form) + 1);
+            std::memcpy(copy, form, cells + 1);
             msg_put_str(copy);
         } else {
             msg_put_char(*p);
         }
-        ++col;
+        col += static_cast<int>(cells);
     }
     msg_clear_to_end();
 }

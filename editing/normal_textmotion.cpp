@@ -22,6 +22,7 @@
 #include "editing/keys.h"
 #include "editing/typeahead.h"
 #include "editing/visual.h"
+#include "excmd/cmdrange.h"
 #include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
 #include "editing/normal.h"
@@ -168,19 +169,22 @@ int visual_text_for_command(oparg_rec *oap, char_u **text, int *len)
 
 // Appends text to out as one shell word: in single quotes, where nothing
 // is expanded, with a single quote written as '\''; the bytes the Ex
-// command line itself would expand ("!" "%" "#") get a backslash.
+// command line itself would expand ("!" "%" "#" and the "<" of a special
+// word such as "<cfile>") get a backslash. The word ends at a line break
+// (a NUL in the text), which would end the Ex command and which no
+// argument of a program can hold.
 static int append_shell_word(char_u *out, const char_u *text, int len)
 {
     int n = 0;
     out[n++] = '\'';
-    for (int i = 0; i < len; ++i) {
+    for (int i = 0; i < len && text[i] != '\n'; ++i) {
         int c = text[i];
         if (c == '\'') {
             std::memcpy(out + n, "'\\''", 4);
             n += 4;
             continue;
         }
-        if (c == '!' || c == '%' || c == '#')
+        if (c == '!' || c == '%' || c == '#' || (c == '<' && excmd_special_word_at(text + i)))
             out[n++] = '\\';
         out[n++] = (char_u)c;
     }
@@ -227,7 +231,8 @@ void normal_keyword_program(cmdarg_rec *cap)
     if (is_help) {
         std::strcpy(b, "he! ");
         int n = 4;
-        for (int i = 0; i < len; ++i) {
+        // (a line break would end the command: the text stops there)
+        for (int i = 0; i < len && ptr[i] != '\n'; ++i) {
             if (ptr[i] == '\\' || ptr[i] == '|' || ptr[i] == '"')
                 b[n++] = '\\';
             b[n++] = (char)ptr[i];

@@ -621,8 +621,11 @@ static char_u *read_text_line(FILE *fd)
 
 // Reads one line of plain Ex mode: in silent (batch) mode, or when
 // standard input is not a terminal, from standard input, otherwise key by
-// key; the Ex mode of a ":normal" reads its keys. A new line without its
-// line end, or NULL at the end of the input or after an interrupt.
+// key; the Ex mode of a ":normal" reads its keys. Lines from standard input
+// are raw, as a sourced file's: no key edits them (a command file keeps
+// the control bytes written in a pattern or a mapping) and only a line
+// feed ends one. A new line without its line end, or NULL at the end of
+// the input or after an interrupt.
 char_u *ex_mode_read_line(int prompt, void *, int indent)
 {
     if ((!main_state.silent_mode && !main_state.ex_lines_piped) || typeahead_state.normal_cmd_busy > 0)

@@ -12,6 +12,7 @@
 
 #include "core/charclass.h"
 #include "core/dialog.h"
+#include "core/garray.h"
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
@@ -863,10 +864,17 @@ static inline void run_command(parse_state_rec *st, void *cond_stack, excmd_line
     excmd_arg_rec &ea = st->ea;
     if (ea.skip && !runs_while_skipping(ea.command_index))
         return;
+    // Where the names of a shell command's argument came from expansions:
+    // its "!" is looked for only in what was typed.
+    grow_array_rec spans;
+    grow_array_init_sized(sizeof(excmd_span_rec), 4, &spans);
+    ea.expanded_spans = &spans;
     if ((ea.arg_flags & EX_FILE_EXPAND) && !ea.skip) {
         if (!excmd_expand_filenames(&ea, st->command_line, &st->errormsg)) {
             if (st->errormsg != nullptr && *st->errormsg == '\0')
                 st->errormsg = nullptr;
+            ea.expanded_spans = nullptr;
+            grow_array_clear(&spans);
             return;
         }
     }
@@ -885,6 +893,8 @@ static inline void run_command(parse_state_rec *st, void *cond_stack, excmd_line
     } else {
         usercmd_execute(&ea);
     }
+    ea.expanded_spans = nullptr;
+    grow_array_clear(&spans);
     st->errormsg = ea.error_message;
 }
 

@@ -5,10 +5,12 @@
 #include "excmd/cmdrange.h"
 #include "excmd/cmdline.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "core/charclass.h"
 #include "core/filename.h"
+#include "core/garray.h"
 #include "display/fname_cursor.h"
 #include "core/memory.h"
 #include "core/message.h"
@@ -449,6 +451,12 @@ static int special_word_find(const char_u *text, int *wlen)
     return -1;
 }
 
+int excmd_special_word_at(const char_u *text)
+{
+    int wlen = 0;
+    return special_word_find(text, &wlen) >= 0;
+}
+
 // "%", "#", "#N" and "##": the current, alternate or numbered buffer's
 // name, or the argument list. Returns 0 after an error.
 static int special_word_buffer_name(int word, char_u *text, int *used_length, linenr_t *edit_line_ref,
@@ -781,6 +789,81 @@ static int shell_scan_step(const char_u *p, shell_scan_rec *scan)
     return 1;
 }
 
+// The argument list of the current window for a shell command: each name
+// quoted as one word for the place in the command (shell_quote_in_context),
+// the words joined by a blank. NULL when out of memory or the place is not
+// known.
+static char_u *arglist_as_shell_words(const shell_scan_rec *scan)
+{
+    arglist_rec *al = current_window->arg_list != nullptr ? current_window->arg_list : &arglist_global;
+    auto *entries = static_cast<arglist_entry_rec *>(al->entries.data);
+    grow_array_rec out;
+    grow_array_init_sized(1, 80, &out);
+    for (int i = 0; i < al->entries.count; ++i) {
+        char_u *word = shell_quote_in_context(arglist_entry_name(&entries[i]), scan);
+        size_t wlen = word != nullptr ? std::strlen(reinterpret_cast<char *>(word)) : 0;
+        int32_t want = out.count + (i > 0) + static_cast<int32_t>(wlen);
+        if (word != nullptr && i > 0)
+            grow_array_append_byte(' ', &out);
+        if (word != nullptr)
+            grow_array_append_str(&out, word);
+        mem_free(word);
+        if (word == nullptr || out.count != want) {
+            grow_array_clear(&out);
+            return nullptr;
+        }
+    }
+    if (!grow_array_append_byte('\0', &out)) {
+        grow_array_clear(&out);
+        return nullptr;
+    }
+    return static_cast<char_u *>(out.data);
+}
+
+// For a shell command: when the file-name modifiers of the special word at
+// word (used bytes) contain ":~" and *repl starts with the "~" they put
+// there, that "~" becomes the home directory. FALSE when out of memory
+// (*repl freed).
+static int shell_expand_modifier_home(const char_u *word, int used, char_u **repl)
+{
+    int tilde_mod = 0;
+    for (int i = 0; i + 1 < used; ++i)
+        if (word[i] == ':' && word[i + 1] == '~')
+            tilde_mod = 1;
+    char_u *r = *repl;
+    if (!tilde_mod || r[0] != '~' || (r[1] != '\0' && r[1] != '/'))
+        return 1;
+    char_u *home = env_expand_copy(U("~"));
+    if (home == nullptr || (home[0] == '~' && home[1] == '\0')) {
+        mem_free(home);
+        return 1;
+    }
+    char_u *joined = str_concat_new(home, r + 1);
+    mem_free(home);
+    mem_free(r);
+    *repl = joined;
+    return joined != nullptr;
+}
+
+// Notes in eap->expanded_spans (when the caller keeps them) that the bytes
+// before end, as long as repl, came from an expansion: the "!" of a shell
+// command is never looked for there. FALSE when out of memory.
+static int note_expanded_span(excmd_arg_rec *eap, const char_u *end, const char_u *repl)
+{
+    if (eap->expanded_spans == nullptr)
+        return 1;
+    assert(eap->expanded_spans->item_size == sizeof(excmd_span_rec));
+    if (!grow_array_reserve(1, eap->expanded_spans))
+        return 0;
+    int32_t len = static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(repl)));
+    auto *spans = static_cast<excmd_span_rec *>(eap->expanded_spans->data);
+    excmd_span_rec &span = spans[eap->expanded_spans->count++];
+    span.end = static_cast<int32_t>(end - eap->arg);
+    span.start = span.end - len;
+    assert(span.start >= 0);
+    return 1;
+}
+
 int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char **error_ref)
 {
     int runs_program = eap->command_index == CMD_make || eap->command_index == CMD_lmake
@@ -817,7 +900,14 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
             p += used;
             continue;
         }
-        if (str_find_any_of(repl, U("$~")) != nullptr) {
+        if (for_shell) {
+            // A name reaches the shell byte for byte: only the "~" that
+            // ":~" put first is taken back to the home directory.
+            if (!shell_expand_modifier_home(p, used, &repl)) {
+                *error_ref = "";
+                return 0;
+            }
+        } else if (str_find_any_of(repl, U("$~")) != nullptr) {
             char_u *expanded = env_expand_copy(repl);
             if (expanded != nullptr) {
                 mem_free(repl);
@@ -825,7 +915,9 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
             }
         }
         char_u *escaped = nullptr;
-        if (for_shell)
+        if (for_shell && p[0] == '#' && p[1] == '#')
+            escaped = arglist_as_shell_words(&scan);   // each name a word of its own
+        else if (for_shell)
             escaped = shell_quote_in_context(repl, &scan);   // nothing in the name reaches the shell
         else if (!no_escape)
             escaped = str_dup_escaped(repl, U(" \t\"|"));
@@ -838,6 +930,11 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
             return 0;
         }
         p = excmd_replace_in_line(used, command_line, repl, p, eap);
+        if (p != nullptr && for_shell && !note_expanded_span(eap, p, repl)) {
+            mem_free(repl);
+            *error_ref = "";
+            return 0;
+        }
         mem_free(repl);
         if (p == nullptr) {
             *error_ref = "";

@@ -42,6 +42,8 @@ char_u *excmd_replace_in_line(int length, char_u **command_line, const char_u *r
 // *used_length bytes to pass; *error_ref set on an error.
 char_u *excmd_eval_special_word(char_u *text, int *used_length, linenr_t *edit_line_ref,
                                 const char **error_ref, char_u *text_start);
+// TRUE when a special word ("%", "#", "<cword>", ...) begins at text.
+int excmd_special_word_at(const char_u *text);
 // ":make" and the grep commands: the command line rebuilt from 'makeprg'
 // or 'grepprg' with the arguments; the new parse position (the start of
 // the new line), after_name unchanged, or NULL when out of memory.

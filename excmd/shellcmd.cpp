@@ -135,10 +135,25 @@ int shell_run_for_ex(const char_u *cmd, int flags)
     return result;
 }
 
+// The end of the expanded stretch of arg that starts at s, or NULL when
+// none starts there.
+static const char_u *expanded_span_at(const grow_array_rec *spans, const char_u *arg, const char_u *s)
+{
+    if (spans == nullptr)
+        return nullptr;
+    const auto *span = static_cast<const excmd_span_rec *>(spans->data);
+    for (int i = 0; i < spans->count; ++i)
+        if (arg + span[i].start == s && span[i].end > span[i].start)
+            return arg + span[i].end;
+    return nullptr;
+}
+
 // Expands "!" in the argument to the previous command ("\!" is a plain
-// "!"); with force the previous command comes first. The new command, or
-// NULL after E34 or when out of memory.
-static char_u *expand_previous_command(const char_u *arg, int force)
+// "!"); with force the previous command comes first. What file-name
+// expansion put in (the stretches in spans) is taken as it is: a name is
+// never scanned for "!". The new command, or NULL after E34 or when out
+// of memory.
+static char_u *expand_previous_command(const char_u *arg, const grow_array_rec *spans, int force)
 {
     grow_array_rec out;
     grow_array_init_sized(1, 80, &out);
@@ -165,7 +180,12 @@ static char_u *expand_previous_command(const char_u *arg, int force)
         insert_prev = 0;
         const char_u *s = p;
         while (*s != '\0') {
-            if (*s == '\\' && s[1] == '!') {
+            const char_u *span_end = expanded_span_at(spans, arg, s);
+            if (span_end != nullptr) {
+                s = span_end;
+                continue;
+            }
+            if (*s == '\\' && s[1] == '!' && expanded_span_at(spans, arg, s + 1) == nullptr) {
                 add(p, static_cast<size_t>(s - p));
                 p = s + 1;
                 s += 2;
@@ -190,9 +210,9 @@ static char_u *expand_previous_command(const char_u *arg, int force)
 // The command of ":!" and ":w !": "!" replaced by the previous command
 // (which it then becomes), in 'shellquote'. The text to run (to be freed
 // when it is not *cmd_out), or NULL.
-static char_u *bang_command_text(const char_u *arg, int force, char_u **cmd_out)
+static char_u *bang_command_text(const excmd_arg_rec *eap, int force, char_u **cmd_out)
 {
-    char_u *cmd = expand_previous_command(arg, force);
+    char_u *cmd = expand_previous_command(eap->arg, eap->expanded_spans, force);
     if (cmd == nullptr)
         return nullptr;
     mem_free(shell_prev_cmd);
@@ -220,7 +240,7 @@ void shell_bang_command(int address_count, excmd_arg_rec *eap, int force, int wi
     if (address_count == 0)
         buf_write_all_if_autowrite();
     char_u *cmd = nullptr;
-    char_u *run = bang_command_text(eap->arg, force, &cmd);
+    char_u *run = bang_command_text(eap, force, &cmd);
     if (run == nullptr)
         return;
     if (address_count == 0) {
@@ -302,6 +322,16 @@ constexpr int SHELL_CANNOT_EXECUTE = 126;
 constexpr int SHELL_NOT_FOUND = 127;
 constexpr int SHELL_KILLED_BY_SIGNAL = 128;
 
+// "shell returned N" for a command that ended with status N: a plain
+// message, as after ":!", not an error (a filter such as "grep" ends with
+// a non-zero status when it found nothing).
+static void show_shell_status(int status)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "shell returned %d", status);
+    msg_show(text);
+}
+
 void shell_filter_lines(linenr_t line1, linenr_t line2, excmd_arg_rec *eap, const char_u *cmd, int with_input,
                         int with_output)
 {
@@ -346,7 +376,7 @@ void shell_filter_lines(linenr_t line1, linenr_t line2, excmd_arg_rec *eap, cons
             current_window->cursor = cursor_save;
             --msg_state.msg_no_enter_count;
             waiting = 0;
-            emsg_show_long("shell returned %ld", status);
+            show_shell_status(status);
             goto done;
         }
         // A command that ran gives its output, also when it ends with a
@@ -364,7 +394,7 @@ void shell_filter_lines(linenr_t line1, linenr_t line2, excmd_arg_rec *eap, cons
         --msg_state.msg_no_enter_count;
         waiting = 0;
         if (status != 0)
-            emsg_show_long("shell returned %ld", status);
+            show_shell_status(status);
     }
 done:
     if (waiting)
@@ -399,7 +429,7 @@ void shell_write_to_command(excmd_arg_rec *eap)
         emsg_show_str("E482: Can't create file %s", reinterpret_cast<const char *>(tmp));
     } else {
         char_u *cmd = nullptr;
-        char_u *run = bang_command_text(eap->arg, 0, &cmd);
+        char_u *run = bang_command_text(eap, 0, &cmd);
         char_u *line = run != nullptr ? shell_build_redirected_cmd(run, tmp, nullptr) : nullptr;
         if (line != nullptr) {
             shell_run_for_ex(line, 0);

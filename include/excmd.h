@@ -64,6 +64,13 @@ struct excmd_entry_rec {
     uint32_t flags;
 };
 
+// A stretch of a command's argument: byte offsets from its start, end
+// excluded.
+struct excmd_span_rec {
+    int32_t start;
+    int32_t end;
+};
+
 // The record built for every Ex command and passed to its handler.
 struct excmd_arg_rec {
     char_u *arg;
@@ -92,6 +99,10 @@ struct excmd_arg_rec {
     void *line_getter;
     void *getter_cookie;
     void *cond_stack;
+    // The stretches of arg that file-name expansion put in (excmd_span_rec
+    // items), kept for a shell command by the dispatcher while it runs;
+    // NULL when not kept.
+    grow_array_rec *expanded_spans;
 };
 
 // Split bits of cmdmod_rec.split.
