@@ -851,9 +851,10 @@ void buf_file_info_message(int level, int home_help, int no_truncate)
     if (text == nullptr)
         return;
     buffer_rec *buf = current_buffer;
-    int len = 0;
+    text[0] = '\0';
     if (level > 1)
-        len = snprintf(text, size, "buf %d: ", buf->number);
+        snprintf(text, size, "buf %d: ", buf->number);
+    int len = static_cast<int>(strlen(text));
     text[len++] = '"';
     text[len] = '\0';
     const char_u *special = buf_special_name(buf);
@@ -895,8 +896,10 @@ void buf_file_info_message(int level, int home_help, int no_truncate)
             snprintf(text + len, static_cast<size_t>(size - len), "%ld lines --%d%%--",
                      static_cast<long>(lines), percent);
     } else {
-        len += snprintf(text + len, static_cast<size_t>(size - len), "line %ld of %ld --%d%%-- col ",
-                        static_cast<long>(lnum), static_cast<long>(lines), percent);
+        snprintf(text + len, static_cast<size_t>(size - len), "line %ld of %ld --%d%%-- col ",
+                 static_cast<long>(lnum), static_cast<long>(lines), percent);
+        // snprintf says how long the text would be: a long name cut it
+        len = static_cast<int>(strlen(text));
         stl_col_text(text + len, size - len, static_cast<int>(current_window->cursor.col) + 1,
                      static_cast<int>(cursor_vcol()) + 1);
     }

@@ -243,7 +243,8 @@ int hist_slot_of(int type, int n)
     hist_entry_rec *ring = cmdline_global_state.hist_lists[type];
     int i;
     if (n < 0) {
-        if (-n > cmdline_global_state.hist_length)
+        // (compared without negating n: -n overflows at the Number's end)
+        if (n < -cmdline_global_state.hist_length)
             return -1;
         i = newest + n + 1;
         if (i < 0)

@@ -161,6 +161,13 @@ static void read_named_file(excmd_arg_rec *eap)
         }
         name = current_buffer->short_name != nullptr ? current_buffer->short_name : current_buffer->full_name;
     }
+    // A copy: the buffer's own name is freed when the read's autocommands
+    // rename the buffer.
+    char_u *own_name = str_dup(name);
+    if (own_name == nullptr)
+        return;
+    name = own_name;
+    buffer_rec *buf = current_buffer;
     int was_empty = (current_buffer->line_store.flags & ML_EMPTY) != 0;
     char_u *full = path_full_copy(0, name);
     if (*eap->arg != '\0' && opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'a')
@@ -171,7 +178,9 @@ static void read_named_file(excmd_arg_rec *eap)
     if (ok == FAIL) {
         if (!script_must_abort())
             emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(name));
-    } else if (was_empty && main_state.ex_mode_flag) {
+    } else if (was_empty && main_state.ex_mode_flag && current_buffer == buf && buf_exists(buf)) {
+        // (not when the read's autocommands went to another buffer: its
+        // first line is not the one the read found empty)
         // The empty line the buffer started with goes.
         linenr_t lnum = eap->last_line == 0 ? current_buffer->line_store.line_count : 1;
         if (*ml_get_in_curbuf(lnum) == '\0' && u_save_lines_delete(lnum, 1)) {
@@ -181,6 +190,7 @@ static void read_named_file(excmd_arg_rec *eap)
                 --current_window->cursor.lnum;
         }
     }
+    mem_free(own_name);
     screen_request_redraw_curbuf(REDRAW_LINES);
 }
 

@@ -265,6 +265,7 @@ static int read_filter_output(linenr_t line1, linenr_t line2, excmd_arg_rec *eap
                               int with_input)
 {
     linenr_t linecount = line2 - line1 + 1;
+    buffer_rec *buf = current_buffer;
     linenr_t before = current_buffer->line_store.line_count;
     if (file_read_into_buffer(line2, 0, MAXLNUM, eap, READ_FILTER, otmp, otmp) == FAIL) {
         if (!script_must_abort()) {
@@ -273,6 +274,11 @@ static int read_filter_output(linenr_t line1, linenr_t line2, excmd_arg_rec *eap
         }
         return 0;
     }
+    // FilterReadPost went to another buffer (or wiped this one): the old
+    // lines are not deleted from whatever buffer is current now. The
+    // caller reports E135.
+    if (current_buffer != buf || !buf_exists(buf))
+        return 0;
     linenr_t read_count = current_buffer->line_store.line_count - before;
     if (with_input) {
         if (cmdmod.keepmarks || opt_global.p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'R') == nullptr) {
@@ -386,9 +392,9 @@ void shell_filter_lines(linenr_t line1, linenr_t line2, excmd_arg_rec *eap, cons
             goto done;
         }
         if (with_output) {
-            if (!read_filter_output(line1, line2, eap, otmp, with_input))
+            if (!read_filter_output(line1, line2, eap, otmp, with_input) && current_buffer == old_buffer)
                 current_window->cursor = cursor_save;
-        } else {
+        } else if (current_buffer == old_buffer) {
             current_window->cursor = cursor_save;
         }
         --msg_state.msg_no_enter_count;

@@ -168,7 +168,8 @@ int foldexpr_eval_level(const char_u *text, int *cp)
             level = tv.vval.number;
         } else if (tv.type == TV_STRING && tv.vval.string != nullptr) {
             const char_u *s = tv.vval.string;
-            if (!char_is_decimal_digit(*s) && *s != '-')
+            // an empty result is level 0: its NUL is no prefix to step over
+            if (*s != 0 && !char_is_decimal_digit(*s) && *s != '-')
                 *cp = *s++;
             s = skip_blanks(s);
             int neg = 0;

@@ -227,10 +227,15 @@ int file_write_command(excmd_arg_rec *eap)
         if (take_current_names(&full, &short_name) == FAIL)
             goto done;
     }
-    retval = file_write_lines(eap->first_line, eap->last_line, eap->append, 0, 1, eap->bang, eap, full,
-                              short_name, current_buffer);
-    if (retval == OK && saveas)
-        current_buffer->p_readonly = 0;
+    {
+        // The write's autocommands may go to another buffer: 'readonly' is
+        // reset on the one written.
+        buffer_rec *written = current_buffer;
+        retval = file_write_lines(eap->first_line, eap->last_line, eap->append, 0, 1, eap->bang, eap,
+                                  full, short_name, written);
+        if (retval == OK && saveas && buf_exists(written))
+            written->p_readonly = 0;
+    }
 done:
     mem_free(full);
     mem_free(browsed);

@@ -878,9 +878,10 @@ static int read_after_lines(read_call_rec *st, int was_empty, int crypted)
     return READ_GO_ON;
 }
 
-int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
-                          excmd_arg_rec *eap, int flags, const char_u *short_name,
-                          const char_u *full_name)
+// The read with names the read owns (see file_read_into_buffer).
+static int read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
+                            excmd_arg_rec *eap, int flags, const char_u *short_name,
+                            const char_u *full_name)
 {
     read_call_rec st;
     st.buf = current_buffer;
@@ -947,4 +948,21 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
     if (main_state.recovering_swap && st.rs.error)
         return FAIL;
     return OK;
+}
+
+int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
+                          excmd_arg_rec *eap, int flags, const char_u *short_name,
+                          const char_u *full_name)
+{
+    // The names are often the buffer's own, which the read's autocommands
+    // may free (":file", ":saveas", a wipe): the read goes on with copies
+    // and reports the file it read.
+    char_u *own_full = full_name != nullptr ? str_dup(full_name) : nullptr;
+    char_u *own_short = short_name != nullptr ? str_dup(short_name) : nullptr;
+    int r = FAIL;
+    if ((full_name == nullptr || own_full != nullptr) && (short_name == nullptr || own_short != nullptr))
+        r = read_into_buffer(after, skip, count, eap, flags, own_short, own_full);
+    mem_free(own_full);
+    mem_free(own_short);
+    return r;
 }

@@ -223,7 +223,10 @@ struct write_job {
     linenr_t first, last;
     int append, filtering, reset_modified, force;
     excmd_arg_rec *eap;
+    // The names written to: the job's own copies, as autocommands may free
+    // or change the strings the caller gave (":file", ":saveas", ":cd").
     const char_u *full, *short_name;
+    char_u *own_full, *own_short;
     buffer_rec *buf;
     int whole;          // all lines of the buffer
     int crypted;        // written enciphered after the header
@@ -780,38 +783,31 @@ static int write_succeed(write_job *job)
     return script_must_abort() ? FAIL : OK;
 }
 
-int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
-                     int reset_modified, int force, excmd_arg_rec *eap,
-                     const char_u *full, const char_u *short_name, buffer_rec *buf)
+// Makes the job's names copies of `full` and `short_name` (which may be
+// the job's present copies). FAIL when out of memory; the old names stay.
+static int write_take_names(write_job *job, const char_u *full, const char_u *short_name)
 {
-    // No file is written from a secure context (E12) or the sandbox (E48).
-    if (full == nullptr || *full == 0 || excmd_refuse_insecure())
-        return FAIL;
-    if (ustrlen(full) >= NAME_MAX_LEN) {
-        emsg_show(us("E75: Name too long"));
+    char_u *f = str_dup(full);
+    char_u *s = str_dup(short_name);
+    if (f == nullptr || s == nullptr) {
+        mem_free(f);
+        mem_free(s);
         return FAIL;
     }
-    write_job job{};
-    job.first = first;
-    job.last = last;
-    job.append = append;
-    job.filtering = filtering;
-    job.reset_modified = reset_modified;
-    job.force = force;
-    job.eap = eap;
-    job.full = full;
-    job.short_name = short_name;
-    job.buf = buf;
-    job.whole = first == 1 && last == buf->line_store.line_count;
-    job.writable = 1;
-    job.restored = 1;
+    mem_free(job->own_full);
+    mem_free(job->own_short);
+    job->full = job->own_full = f;
+    job->short_name = job->own_short = s;
+    return OK;
+}
 
-    if (write_adopt_name(&job) == FAIL)
-        return FAIL;
-    if (job.short_name == nullptr)
-        job.short_name = job.full;
-    job.overwriting = !buf_name_differs(buf, job.full);
-    int own_names = job.full == buf->full_name;
+// The write from its events on, with the job's own names.
+static int write_job_run(write_job *job_in)
+{
+    write_job &job = *job_in;
+    buffer_rec *buf = job.buf;
+    linenr_t first = job.first, last = job.last;
+    int filtering = job.filtering, reset_modified = job.reset_modified, force = job.force;
     msg_state.msg_no_enter_count++;
     buf->changed_start_mark.lnum = first;
     buf->changed_start_mark.col = 0;
@@ -821,10 +817,14 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
     write_step step = write_fire_pre_events(&job);
     if (step != WRITE_ON)
         return step == WRITE_DONE_OK ? OK : FAIL;
-    // Autocommands may have renamed the buffer.
-    if (own_names) {
-        job.full = buf->full_name;
-        job.short_name = buf->short_name;
+    // A write of the buffer's own file follows it when autocommands gave
+    // the buffer another name: the new name is written and reported.
+    if (job.overwriting && buf->full_name != nullptr && buf_name_differs(buf, job.full)) {
+        const char_u *short_name = buf->short_name != nullptr ? buf->short_name : buf->full_name;
+        if (write_take_names(&job, buf->full_name, short_name) == FAIL) {
+            msg_state.msg_no_enter_count--;
+            return FAIL;
+        }
     }
 
     job.save_keep_scroll = msg_state.msg_keep_scroll;
@@ -876,4 +876,43 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
         return write_fail(&job);
     }
     return write_succeed(&job);
+}
+
+int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
+                     int reset_modified, int force, excmd_arg_rec *eap,
+                     const char_u *full, const char_u *short_name, buffer_rec *buf)
+{
+    // No file is written from a secure context (E12) or the sandbox (E48).
+    if (full == nullptr || *full == 0 || excmd_refuse_insecure())
+        return FAIL;
+    if (ustrlen(full) >= NAME_MAX_LEN) {
+        emsg_show(us("E75: Name too long"));
+        return FAIL;
+    }
+    write_job job{};
+    job.first = first;
+    job.last = last;
+    job.append = append;
+    job.filtering = filtering;
+    job.reset_modified = reset_modified;
+    job.force = force;
+    job.eap = eap;
+    job.full = full;
+    job.short_name = short_name;
+    job.buf = buf;
+    job.whole = first == 1 && last == buf->line_store.line_count;
+    job.writable = 1;
+    job.restored = 1;
+
+    if (write_adopt_name(&job) == FAIL)
+        return FAIL;
+    if (job.short_name == nullptr)
+        job.short_name = job.full;
+    job.overwriting = !buf_name_differs(buf, job.full);
+    if (write_take_names(&job, job.full, job.short_name) == FAIL)
+        return FAIL;
+    int r = write_job_run(&job);
+    mem_free(job.own_full);
+    mem_free(job.own_short);
+    return r;
 }

@@ -84,7 +84,10 @@ TEST_F(ScriptServices, FoldLevels)
         int level;
         int c;
     } cases[] = {{"3", 3, 0},      {"'a1'", 1, 'a'}, {"'>2'", 2, '>'}, {"'='", 0, '='},
-                 {"'-1'", -1, 0}, {"[1]", 0, 0},    {"nosuch", 0, 0}, {"'s 12x'", 12, 's'}};
+                 {"'-1'", -1, 0}, {"[1]", 0, 0},    {"nosuch", 0, 0}, {"'s 12x'", 12, 's'},
+                 // an empty string made by a function ends where it starts
+                 {"strpart('abc', 5)", 0, 0}, {"escape('', 'x')", 0, 0},
+                 {"toupper(matchstr('x', 'y'))", 0, 0}};
     for (auto &c : cases) {
         int ch = -1;
         EXPECT_EQ(foldexpr_eval_level(U(c.text), &ch), c.level) << c.text;

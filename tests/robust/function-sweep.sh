@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs one shard of function-sweep.jub in the current directory with the
+# editor $JUB: every built-in function with numbers at the Number's limits
+# while every kind of state is filled. The sanitizers stop the editor at
+# the first fault; "progress" names the function it was trying.
+#
+#   function-sweep.sh SHARD SHARDS
+set -u
+here="$(cd "$(dirname "$0")" && pwd)"
+source_dir="$(cd "$here/../.." && pwd)"
+shard=$1 shards=$2
+printf 'one two three\nfour\n' > a.txt
+printf 'bee\n' > b.txt
+printf 'sea\n' > c.txt
+printf 'one\ta.txt\t/^one/\ntwo\ta.txt\t3\ntwo\tb.txt\t1\n' > tags
+mkdir -p home tmp
+rm -f done progress failed
+env -i PATH="$PATH" HOME="$PWD/home" TMPDIR="$PWD/tmp" LANG=C LC_ALL=C TZ=UTC TERM=dumb \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+  timeout 600 "$JUB" -N -u NONE -i NONE -n -e -s \
+  --cmd "let g:shard = $shard | let g:shards = $shards | let g:source = '$source_dir'" \
+  -S "$here/function-sweep.jub" </dev/null >out.txt 2>&1
+status=$?
+if [ -f failed ]; then cat failed; exit 1; fi
+if [ ! -f done ]; then
+  echo "shard $shard/$shards: exit status $status at $(cat progress 2>/dev/null)"
+  grep -m5 -E "runtime error|ERROR|Assert|#[0-9] " out.txt
+  exit 1
+fi
+exit 0
