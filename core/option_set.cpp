@@ -63,11 +63,11 @@ static int is_end(int c)
 void opt_mark_set(int row, int opt_flags, int whole_value)
 {
     opt_table[row].flags |= OPT_WAS_SET;
-    uint32_t *w = opt_set_flags_word(row, opt_flags);
+    // recorded on every value the scope set, where the evaluators look
     if (secure_level != 0 || sandbox_depth != 0 || (opt_flags & OPT_MODELINE))
-        *w |= OPT_INSECURE;
+        opt_set_insecure(row, opt_flags, 1);
     else if (whole_value)
-        *w &= ~OPT_INSECURE;
+        opt_set_insecure(row, opt_flags, 0);
 }
 
 // Key number of a key name: "t_" and two characters gives the terminal
