@@ -284,8 +284,12 @@ static char_u *string_new_value(int row, int opt_flags, int op, int how, int cp_
     ++arg;  // past "=" or ":"
     char_u wwbuf[32];
     int kind = e->scope & OPT_SCOPE_KIND;
+    // "+=", "^=" and "-=" start from the value in effect: a local value of
+    // a global-local option (":setlocal", a modeline) that is empty stands
+    // for the global one
     char_u *base = *varp;
-    if ((kind == OPT_SCOPE_BUF_GL || kind == OPT_SCOPE_WIN_GL) && opt_flags == OPT_LOCAL) {
+    if ((kind == OPT_SCOPE_BUF_GL || kind == OPT_SCOPE_WIN_GL) && (opt_flags & OPT_LOCAL)
+        && (base == nullptr || *base == 0)) {
         char_u **g = static_cast<char_u **>(opt_varp_scoped(row, OPT_GLOBAL));
         if (g != nullptr && *g != nullptr)
             base = *g;
