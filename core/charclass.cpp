@@ -72,8 +72,8 @@ static int class_part_value(const char_u **pp)
     return *p;
 }
 
-// Applies one option value to the table or the keyword map. Returns 0 when
-// the value is malformed.
+// Applies one option value to the table or the keyword map (which -1:
+// only reads it). Returns 0 when the value is malformed.
 static int class_apply(const char_u *value, int which, buffer_rec *buf)
 {
     const char_u *p = value;
@@ -106,7 +106,7 @@ static int class_apply(const char_u *value, int which, buffer_rec *buf)
         }
         if (*p != 0 && *p != ',')
             return 0;
-        for (int c = c1; c <= c2; ++c) {
+        for (int c = c1; c <= c2 && which >= 0; ++c) {
             if (all_letters && !(c < 128 && std::isalpha(c)))
                 continue;
             switch (which) {
@@ -184,6 +184,13 @@ int char_classes_init(int global, buffer_rec *buf)
         return 0;
     char_classes_ready = 1;
     return 1;
+}
+
+// True when the value is a well-formed 'isident', 'iskeyword', 'isprint'
+// or 'isfname' value; nothing is applied.
+int char_class_value_valid(const char_u *value)
+{
+    return class_apply(value, -1, nullptr);
 }
 
 // Rebuilds everything for the current buffer.

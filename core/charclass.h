@@ -17,6 +17,8 @@ extern char_u char_class_table[256];
 
 int char_classes_init(int global, buffer_rec *buf);
 int char_classes_rebuild(void);
+// True when the value is a well-formed character-class option value.
+int char_class_value_valid(const char_u *value);
 
 int char_is_ident(int c);
 int char_is_keyword(int c);

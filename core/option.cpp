@@ -299,20 +299,61 @@ void *opt_varp_scoped(int row, int opt_flags)
     return get_varp(row);
 }
 
-// The set-flags word that records an insecure setting for this scope.
+// The set-flags word that records an insecure setting of the value the
+// scope names: with OPT_LOCAL the local value; with OPT_GLOBAL the global
+// one (for a window-only option the value the window gives new buffers);
+// with neither the value in effect. Options without a word of their own
+// share the row's flags.
 uint32_t *opt_set_flags_word(int row, int opt_flags)
 {
-    if (opt_flags & OPT_LOCAL) {
+    int global = (opt_flags & OPT_GLOBAL) != 0;
+    int local = (opt_flags & OPT_LOCAL) != 0;
+    if (current_window != nullptr && !global) {
+        win_options_rec *wo = &current_window->options;
         switch (row) {
-        case OPT_IDX_STATUSLINE: return &current_window->statusline_set_flags;
-        case OPT_IDX_FOLDEXPR: return &current_window->foldexpr_set_flags;
-        case OPT_IDX_FOLDTEXT: return &current_window->foldtext_set_flags;
+        case OPT_IDX_STATUSLINE:
+            if (local || (wo->p_statusline != nullptr && *wo->p_statusline != 0))
+                return &wo->statusline_set_flags;
+            break;
+        case OPT_IDX_FOLDEXPR: return &wo->foldexpr_set_flags;
+        case OPT_IDX_FOLDTEXT: return &wo->foldtext_set_flags;
+        }
+    }
+    if (current_window != nullptr && global) {
+        win_options_rec *wg = &current_window->options_global;
+        switch (row) {
+        case OPT_IDX_FOLDEXPR: return &wg->foldexpr_set_flags;
+        case OPT_IDX_FOLDTEXT: return &wg->foldtext_set_flags;
+        }
+    }
+    if (current_buffer != nullptr && !global) {
+        switch (row) {
         case OPT_IDX_INDENTEXPR: return &current_buffer->indentexpr_set_flags;
         case OPT_IDX_FORMATEXPR: return &current_buffer->formatexpr_set_flags;
         case OPT_IDX_INCLUDEEXPR: return &current_buffer->includeexpr_set_flags;
         }
     }
     return &opt_table[row].flags;
+}
+
+void opt_set_insecure(int row, int opt_flags, int insecure)
+{
+    uint32_t *words[2] = {nullptr, nullptr};
+    if ((opt_flags & (OPT_GLOBAL | OPT_LOCAL)) == 0) {
+        // both values were set
+        words[0] = opt_set_flags_word(row, OPT_LOCAL);
+        words[1] = opt_set_flags_word(row, OPT_GLOBAL);
+    } else {
+        words[0] = opt_set_flags_word(row, opt_flags);
+    }
+    for (uint32_t *w : words) {
+        if (w == nullptr)
+            continue;
+        if (insecure)
+            *w |= OPT_INSECURE;
+        else
+            *w &= ~OPT_INSECURE;
+    }
 }
 
 // Records the script that set the option, for the scopes opt_flags names.
@@ -504,6 +545,9 @@ void opt_copy_win_values(win_options_rec *from, win_options_rec *to)
     to->p_foldexpr = opt_copy(from->p_foldexpr);
     to->p_foldtext = opt_copy(from->p_foldtext);
     to->p_foldmarker = opt_copy(from->p_foldmarker);
+    to->statusline_set_flags = from->statusline_set_flags;
+    to->foldexpr_set_flags = from->foldexpr_set_flags;
+    to->foldtext_set_flags = from->foldtext_set_flags;
     char_u **f[7];
     win_string_fields(to, f);
     for (char_u **p : f)
@@ -613,7 +657,12 @@ void opt_copy_buf_values(buffer_rec *b, int flags)
         opt_compile_spellcapcheck(&b->syntax_block);
         buf_set_copy(&b->syntax_block.p_spf, opt_global.p_spf);
         buf_set_copy(&b->syntax_block.p_spl, opt_global.p_spl);
+        // an expression copied from the global value keeps its "set
+        // insecurely" mark: it is evaluated in the sandbox here too
         buf_set_copy(&b->p_indentexpr, opt_global.p_inde);
+        b->indentexpr_set_flags = opt_table[OPT_IDX_INDENTEXPR].flags & OPT_INSECURE;
+        b->formatexpr_set_flags = opt_table[OPT_IDX_FORMATEXPR].flags & OPT_INSECURE;
+        b->includeexpr_set_flags = opt_table[OPT_IDX_INCLUDEEXPR].flags & OPT_INSECURE;
         buf_set_copy(&b->p_indentkeys, opt_global.p_indk);
         buf_set_copy(&b->p_formatexpr, opt_global.p_fex);
         buf_set_copy(&b->p_key, opt_global.p_key);

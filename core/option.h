@@ -108,6 +108,9 @@ const char_u *opt_highlight_default(void);
 void *get_varp(int row);
 void *opt_varp_scoped(int row, int opt_flags);
 uint32_t *opt_set_flags_word(int row, int opt_flags);
+// Sets or clears the "set insecurely" bit of the values the scope names
+// (neither OPT_GLOBAL nor OPT_LOCAL: the local and the global value).
+void opt_set_insecure(int row, int opt_flags, int insecure);
 void opt_set_script_id(int row, int opt_flags, int script_id);
 // The script that last set the option's value in the scope (0: none).
 int opt_get_script_id(int row, int opt_flags);

@@ -472,25 +472,22 @@ static void number_window_size(number_set_state *st)
     opt_hook_display(st->row, st->opt_flags);
 }
 
-// 'iminsert' and 'imsearch' of the current buffer: within their values,
-// copied to the global value.
+// 'iminsert' and 'imsearch': the value being set within its range, in
+// whichever place it was set; a buffer's value is copied to the global one.
 static void number_input_method(number_set_state *st)
 {
+    int32_t lo = st->row == OPT_IDX_IMINSERT ? 0 : -1;
+    if (*st->varp < lo || *st->varp > 1) {
+        st->err = e_invarg;
+        *st->varp = 0;
+    }
     buffer_rec *b = st->b;
-    if (b == nullptr)
+    if (b == nullptr || (st->varp != &b->p_iminsert && st->varp != &b->p_imsearch))
         return;
     if (st->row == OPT_IDX_IMINSERT) {
-        if (b->p_iminsert < 0 || b->p_iminsert > 1) {
-            st->err = e_invarg;
-            b->p_iminsert = 0;
-        }
         opt_global.p_imi = b->p_iminsert;
         screen_request_status_curbuf();
     } else {
-        if (b->p_imsearch < -1 || b->p_imsearch > 1) {
-            st->err = e_invarg;
-            b->p_imsearch = 0;
-        }
         opt_global.p_ims = b->p_imsearch;
     }
 }
@@ -622,25 +619,36 @@ static void number_screen_size(number_set_state *st)
     }
 }
 
-// The buffer's tab and width options and 'timeoutlen' out of range.
+// The tab and width options and 'timeoutlen' out of range. The value
+// checked is the one being set, in whichever place it was set (a buffer's
+// or the global one that new buffers copy), never another buffer's.
 static void number_buffer_values(number_set_state *st)
 {
-    buffer_rec *b = st->b;
-    if (b != nullptr && b->p_softtabstop < 0) {
-        st->err = e_positive;
-        b->p_softtabstop = 0;
-    }
-    if (b != nullptr && b->p_tabstop <= 0) {
-        st->err = e_positive;
-        b->p_tabstop = 8;
-    }
-    if (b != nullptr && b->p_textwidth < 0) {
-        st->err = e_positive;
-        b->p_textwidth = 0;
-    }
-    if (opt_global.p_tm < 0) {
-        st->err = e_positive;
-        opt_global.p_tm = 0;
+    int32_t *v = st->varp;
+    switch (st->row) {
+    case OPT_IDX_SHIFTWIDTH:
+        if (*v <= 0) {
+            // the 'tabstop' of the same place: global or the buffer's
+            st->err = e_positive;
+            int scope = v == opt_table[st->row].value ? OPT_GLOBAL : OPT_LOCAL;
+            int32_t *ts = static_cast<int32_t *>(opt_varp_scoped(OPT_IDX_TABSTOP, scope));
+            *v = ts != nullptr && *ts > 0 ? *ts : 8;
+        }
+        break;
+    case OPT_IDX_SOFTTABSTOP:
+    case OPT_IDX_TEXTWIDTH:
+    case OPT_IDX_TIMEOUTLEN:
+        if (*v < 0) {
+            st->err = e_positive;
+            *v = 0;
+        }
+        break;
+    case OPT_IDX_TABSTOP:
+        if (*v <= 0) {
+            st->err = e_positive;
+            *v = 8;
+        }
+        break;
     }
 }
 
@@ -649,6 +657,10 @@ static void number_scroll_values(number_set_state *st)
 {
     int32_t dummy_scroll = 1;
     int32_t *scroll = current_window != nullptr ? &current_window->options.p_scroll : &dummy_scroll;
+    // 'scroll' itself is checked where it was set (the window's value or
+    // the one it gives new buffers)
+    if (st->row == OPT_IDX_SCROLL)
+        scroll = st->varp;
     int wh = current_window != nullptr ? win_height_of(current_window) : 0;
     if (current_window != nullptr && (*scroll <= 0 || (*scroll > wh && wh > 0)) && termout_state.full_screen_active) {
         if (st->varp == scroll) {
@@ -721,13 +733,9 @@ const char *opt_set_number_value(int row, int errbuf_size, int opt_flags, char_u
     opt_set_script_id(row, opt_flags, current_script_id);
     window_state.mouse_follow_pending = 1;
 
-    if (st.b != nullptr && st.b->p_shiftwidth <= 0) {
-        st.err = e_positive;
-        st.b->p_shiftwidth = st.b->p_tabstop;
-    }
+    number_buffer_values(&st);
     number_option_effect(&st);
     number_screen_size(&st);
-    number_buffer_values(&st);
     number_scroll_values(&st);
     number_global_values(&st);
 
@@ -799,8 +807,11 @@ void opt_set_value_by_name(int32_t number, int opt_flags, const char_u *string,
         void *varp = opt_varp_scoped(row, opt_flags);
         if (varp == nullptr)
             return;
+        // the same message as the set command gives, formatted ones too
+        static char_u errbuf[OPT_ERRBUF_SIZE];
+        errbuf[0] = 0;
         if (e->flags & OPT_NUM)
-            err = opt_set_number_value(row, 0, opt_flags, nullptr, number,
+            err = opt_set_number_value(row, OPT_ERRBUF_SIZE, opt_flags, errbuf, number,
                                        static_cast<int32_t *>(varp));
         else
             err = opt_set_bool_value(row, number != 0, opt_flags, static_cast<int16_t *>(varp));

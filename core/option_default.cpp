@@ -72,7 +72,7 @@ void opt_set_default(int row, int opt_flags, int compatible)
                 *static_cast<int16_t *>(opt_varp_scoped(row, OPT_GLOBAL))
                     = static_cast<int16_t>(d.number);
         }
-        *opt_set_flags_word(row, opt_flags) &= ~OPT_INSECURE;
+        opt_set_insecure(row, opt_flags, 0);
     }
     opt_set_script_id(row, opt_flags, current_script_id);
 }

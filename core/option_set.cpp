@@ -63,11 +63,11 @@ static int is_end(int c)
 void opt_mark_set(int row, int opt_flags, int whole_value)
 {
     opt_table[row].flags |= OPT_WAS_SET;
-    uint32_t *w = opt_set_flags_word(row, opt_flags);
+    // recorded on every value the scope set, where the evaluators look
     if (secure_level != 0 || sandbox_depth != 0 || (opt_flags & OPT_MODELINE))
-        *w |= OPT_INSECURE;
+        opt_set_insecure(row, opt_flags, 1);
     else if (whole_value)
-        *w &= ~OPT_INSECURE;
+        opt_set_insecure(row, opt_flags, 0);
 }
 
 // Key number of a key name: "t_" and two characters gives the terminal
@@ -284,8 +284,12 @@ static char_u *string_new_value(int row, int opt_flags, int op, int how, int cp_
     ++arg;  // past "=" or ":"
     char_u wwbuf[32];
     int kind = e->scope & OPT_SCOPE_KIND;
+    // "+=", "^=" and "-=" start from the value in effect: a local value of
+    // a global-local option (":setlocal", a modeline) that is empty stands
+    // for the global one
     char_u *base = *varp;
-    if ((kind == OPT_SCOPE_BUF_GL || kind == OPT_SCOPE_WIN_GL) && opt_flags == OPT_LOCAL) {
+    if ((kind == OPT_SCOPE_BUF_GL || kind == OPT_SCOPE_WIN_GL) && (opt_flags & OPT_LOCAL)
+        && (base == nullptr || *base == 0)) {
         char_u **g = static_cast<char_u **>(opt_varp_scoped(row, OPT_GLOBAL));
         if (g != nullptr && *g != nullptr)
             base = *g;

@@ -715,12 +715,20 @@ static const char *check_spellfile(const char_u *v)
     return nullptr;
 }
 
-// 'spellcapcheck': a pattern that compiles for the window's syntax block.
-static const char *check_spellcapcheck(void)
+// 'spellcapcheck': a pattern that compiles. The value of the window's
+// syntax block is compiled for it; another place (the global value that
+// new buffers copy) is only compiled to check it.
+static const char *check_spellcapcheck(char_u **varp)
 {
     syn_block_rec *blk = current_window->syntax_block != nullptr ? current_window->syntax_block
                                                                  : &current_buffer->syntax_block;
-    return opt_compile_spellcapcheck(blk) != nullptr ? e_invarg : nullptr;
+    if (varp == &blk->p_spc)
+        return opt_compile_spellcapcheck(blk) != nullptr ? e_invarg : nullptr;
+    syn_block_rec probe{};
+    probe.p_spc = *varp;
+    const char *err = opt_compile_spellcapcheck(&probe);
+    mem_free(probe.spell_cap_prog);
+    return err;
 }
 
 // 'statusline' and 'rulerformat': a valid format; a ruler format starting
@@ -806,15 +814,19 @@ static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
     case OPT_IDX_ISKEYWORD:
     case OPT_IDX_ISPRINT:
     case OPT_IDX_ISFNAME:
+        // the value itself first: a global value no buffer uses yet is
+        // checked as well, before any buffer copies it
+        if (!char_class_value_valid(v))
+            return e_invarg;
         *classes_rebuilt = 1;
         return char_classes_rebuild() ? nullptr : e_invarg;
     case OPT_IDX_HELPFILE:
         env_forget_derived();
         return nullptr;
     case OPT_IDX_VERBOSEFILE:
-        // opened again when the next message is written
-        verbosefile_close();
-        return nullptr;
+        // the new file is opened at once: one that cannot be opened is
+        // refused here, not reported by some later message
+        return verbosefile_open_now() ? nullptr : e_invarg;
     case OPT_IDX_HELPLANG:
         return check_helplang(v);
     case OPT_IDX_HIGHLIGHT:
@@ -864,7 +876,7 @@ static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
     case OPT_IDX_SPELLLANG:
         return spelllang_items_valid(v, (opt_flags & OPT_MODELINE) != 0) ? nullptr : e_invarg;
     case OPT_IDX_SPELLCAPCHECK:
-        return check_spellcapcheck();
+        return check_spellcapcheck(varp);
     case OPT_IDX_SPELLSUGGEST:
     case OPT_IDX_MKSPELLMEM:
         return opt_hook_syntax(row, opt_flags) != nullptr ? e_invarg : nullptr;
@@ -1135,7 +1147,10 @@ const char *opt_set_string_value(int row, const char_u *value, int opt_flags)
     }
     char_u *old = *varp;
     *varp = copy;
-    const char *err = opt_string_changed(row, 1, opt_flags, nullptr, old, varp);
+    // the same message as the set command gives, formatted ones too
+    static char_u errbuf[OPT_ERRBUF_SIZE];
+    errbuf[0] = 0;
+    const char *err = opt_string_changed(row, 1, opt_flags, errbuf, old, varp);
     if (err == nullptr)
         opt_mark_set(row, opt_flags, 1);
     return err;

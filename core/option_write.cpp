@@ -65,10 +65,44 @@ static int put_single_quoted(FILE *fd, const char_u *value)
     return 1;
 }
 
-// One ":set" or ":setlocal" line of the row with the value at varp.
-static int write_row(int row, void *varp, const char *cmd, FILE *fd)
+// The options whose value is evaluated as an expression or a format with
+// expressions in it: one set insecurely is written to be set in the
+// sandbox again, so that reading the file back does not trust it.
+static constexpr int16_t expression_rows[] = {
+    OPT_IDX_FOLDEXPR, OPT_IDX_FOLDTEXT, OPT_IDX_FORMATEXPR, OPT_IDX_INCLUDEEXPR,
+    OPT_IDX_INDENTEXPR, OPT_IDX_PRINTHEADER, OPT_IDX_RULERFORMAT, OPT_IDX_STATUSLINE,
+    OPT_IDX_TABLINE, OPT_IDX_TITLESTRING, OPT_IDX_ICONSTRING,
+};
+
+// True when the row is an expression option whose value of the scope was
+// set insecurely.
+static int set_insecurely(int row, int scope)
+{
+    for (int16_t r : expression_rows)
+        if (r == row)
+            return (*opt_set_flags_word(row, scope) & OPT_INSECURE) != 0;
+    return 0;
+}
+
+// An expression option set insecurely: written as a ":let" in the sandbox
+// (where ":setlocal" is refused), so that it is set insecurely again when
+// the file is read. A value with a line break is not kept.
+static int write_sandboxed(const char *name, int scope, const char_u *value, FILE *fd)
+{
+    const char_u *v = value != nullptr ? value : reinterpret_cast<const char_u *>("");
+    if (std::strpbrk(reinterpret_cast<const char *>(v), "\n\r") != nullptr)
+        return 1;
+    return std::fprintf(fd, "sandbox let &%s%s = '", scope == OPT_LOCAL ? "l:" : "", name) >= 0
+           && put_single_quoted(fd, v) && std::fputc('\'', fd) >= 0 && session_write_eol(fd);
+}
+
+// One ":set" or ":setlocal" line of the row with the value at varp, which
+// is the value of the scope (OPT_GLOBAL or OPT_LOCAL).
+static int write_row(int row, int scope, void *varp, const char *cmd, FILE *fd)
 {
     const opt_entry_rec *e = &opt_table[row];
+    if (set_insecurely(row, scope))
+        return write_sandboxed(e->name, scope, *static_cast<char_u *const *>(varp), fd);
     if (e->flags & OPT_BOOL)
         return opt_write_set_bool(*static_cast<int16_t *>(varp), e->name, cmd, fd);
     if (e->flags & OPT_NUM)
@@ -110,11 +144,11 @@ int opt_write_all_to_file(int opt_flags, int local_only, FILE *fd)
             if (!(opt_flags & OPT_GLOBAL) && !local_only) {
                 void *global = opt_varp_scoped(row, OPT_GLOBAL);
                 if (global != nullptr && !opt_is_default_value(row, global)
-                    && !write_row(row, global, "set", fd))
+                    && !write_row(row, OPT_GLOBAL, global, "set", fd))
                     return 0;
             }
         }
-        if (!write_row(row, varp, cmd, fd))
+        if (!write_row(row, (opt_flags & OPT_GLOBAL) ? OPT_GLOBAL : OPT_LOCAL, varp, cmd, fd))
             return 0;
     }
     return 1;
@@ -123,8 +157,12 @@ int opt_write_all_to_file(int opt_flags, int local_only, FILE *fd)
 int session_write_fold_options(FILE *fd)
 {
     win_options_rec *wo = &current_window->options;
-    return opt_write_set_string(0, &wo->p_foldmethod, "fdm", "setlocal", fd)
-           && opt_write_set_string(0, &wo->p_foldexpr, "fde", "setlocal", fd)
+    if (!opt_write_set_string(0, &wo->p_foldmethod, "fdm", "setlocal", fd))
+        return 0;
+    int fde_ok = set_insecurely(OPT_IDX_FOLDEXPR, OPT_LOCAL)
+                     ? write_sandboxed("fde", OPT_LOCAL, wo->p_foldexpr, fd)
+                     : opt_write_set_string(0, &wo->p_foldexpr, "fde", "setlocal", fd);
+    return fde_ok
            && opt_write_set_string(0, &wo->p_foldmarker, "fmr", "setlocal", fd)
            && opt_write_set_string(0, &wo->p_foldignore, "fdi", "setlocal", fd)
            && opt_write_set_number(fd, "setlocal", "fdl", &wo->p_foldlevel)

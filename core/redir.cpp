@@ -112,6 +112,20 @@ int verbosefile_open(void)
     return 1;
 }
 
+int verbosefile_open_now(void)
+{
+    verbosefile_close();
+    if (!verbosefile_set())
+        return 1;
+    redir_state.verbosefile_stream =
+        std::fopen(reinterpret_cast<const char *>(opt_global.p_vfile), "a");
+    if (redir_state.verbosefile_stream == nullptr)
+        return 0;
+    redir_state.verbosefile_open_tried = 1;
+    redir_state.verbosefile_column = 0;
+    return 1;
+}
+
 void verbosefile_close(void)
 {
     if (redir_state.verbosefile_stream != nullptr) {

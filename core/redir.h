@@ -28,6 +28,10 @@ void verbosefile_write(int len, const char_u *s);
 // Opens the 'verbosefile' for appending, once: 1 when it is open or was
 // tried before, 0 after E484.
 int verbosefile_open(void);
+// Closes the file in use and opens the one 'verbosefile' names at once,
+// without a message. 1 when it is open (or the option is empty), 0 when it
+// could not be opened.
+int verbosefile_open_now(void);
 // Closes the 'verbosefile' stream and allows a new attempt to open it.
 void verbosefile_close(void);
 // With 'verbosefile' set, the messages between these go only to the file.

@@ -318,7 +318,10 @@ void screen_draw_custom_line(int draw_ruler, window_rec *wp)
         return;
     const char *opt_name = wp == nullptr ? "tabline" : draw_ruler ? "rulerformat" : "statusline";
     int local = wp != nullptr && !draw_ruler && fmt == wp->options.p_statusline;
-    int use_sandbox = was_set_insecurely(reinterpret_cast<const char_u *>(opt_name), local ? OPT_LOCAL : 0);
+    // the mark of the value drawn: the local one is that of the window
+    // drawn, which need not be the current window
+    int use_sandbox = local ? (wp->options.statusline_set_flags & OPT_INSECURE) != 0
+                            : was_set_insecurely(reinterpret_cast<const char_u *>(opt_name), OPT_GLOBAL);
     int width = stl_render_format(wp == nullptr ? current_window : wp, buf, sizeof buf, fmt, use_sandbox, fill,
                                   maxwidth, hltab, tabtab);
     // a format that failed draws nothing over its errors: the line is drawn

@@ -168,6 +168,7 @@ void win_destroy_record(window_rec *wp, tabpage_rec *tp)
 {
     if (window_state.previous_window == wp)
         window_state.previous_window = NULL;
+    buf_wininfo_forget_window(wp);
     opt_clear_win_strings(&wp->options);
     opt_clear_win_strings(&wp->options_global);
     win_row_table_free(wp);

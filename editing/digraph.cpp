@@ -364,6 +364,24 @@ const char *keymap_option_changed(void)
     return found ? nullptr : "E544: Keymap file not found";
 }
 
+static void keymap_file_seen(const char_u *, void *) {}
+
+// The global 'keymap' is loaded only when a buffer takes it: a name for
+// which no keymap file exists is refused now, as a buffer's value is.
+static const char *keymap_global_check(const char_u *v)
+{
+    if (v == nullptr || *v == 0)
+        return nullptr;
+    size_t len = std::strlen(reinterpret_cast<const char *>(v)) + 14;
+    char_u *name = static_cast<char_u *>(lalloc(len, 0));
+    if (name == nullptr)
+        return "E342: Out of memory!";
+    std::snprintf(reinterpret_cast<char *>(name), len, "keymap/%s.jub", v);
+    int found = runtime_search(0, nullptr, keymap_file_seen, name);
+    mem_free(name);
+    return found ? nullptr : "E544: Keymap file not found";
+}
+
 // Splits off the next blank-separated word of *pp (cut in place).
 static char_u *keymap_next_word(char_u **pp)
 {
@@ -469,7 +487,7 @@ const char *opt_hook_editing(int row, int opt_flags)
         if (v != nullptr && !keymap_name_is_safe(v))
             return "E474: Invalid argument";
         if (opt_flags & OPT_GLOBAL)
-            return nullptr;   // the global value is loaded when a buffer takes it
+            return keymap_global_check(v);   // loaded when a buffer takes it
         return keymap_option_changed();
     }
     return nullptr;

@@ -44,6 +44,9 @@ struct win_options_rec {
     int32_t p_conceallevel;
     int16_t p_cursorbind;
     int16_t script_ids[WIN_OPTION_COUNT];
+    // set-flags of 'statusline', 'foldexpr' and 'foldtext' in this set (bit
+    // 0x400000: set insecurely); they go wherever the set is copied
+    uint32_t statusline_set_flags, foldexpr_set_flags, foldtext_set_flags;
 };
 #include "platform.h"
 
@@ -167,7 +170,6 @@ struct window_rec {
     char_u *local_dir;
     win_options_rec options;
     win_options_rec options_global;
-    uint32_t statusline_set_flags, foldexpr_set_flags, foldtext_set_flags;
     int16_t farsi_state;
     linenr_t scrollbind_line;
     dict_rec *scope_vars;   // the w: variables

@@ -750,6 +750,14 @@ void buf_wininfo_store(buffer_rec *buf, window_rec *win, linenr_t lnum, colnr_t 
     buf->window_memory = wi;
 }
 
+void buf_wininfo_forget_window(window_rec *win)
+{
+    for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
+        for (buf_wininfo_rec *wi = b->window_memory; wi != nullptr; wi = wi->next)
+            if (wi->window == win)
+                wi->window = nullptr;
+}
+
 // The entry of the current window, else the most recent one, else NULL.
 buf_wininfo_rec *buf_wininfo_find(buffer_rec *buf)
 {

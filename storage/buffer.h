@@ -126,6 +126,10 @@ void buf_name_changed(buffer_rec *buf);
 void buf_wininfo_store(buffer_rec *buf, window_rec *win, linenr_t lnum, colnr_t col,
                        int copy_options);
 buf_wininfo_rec *buf_wininfo_find(buffer_rec *buf);
+// A window is closed: the records the buffers keep of it are retired (they
+// name no window, so a later window at the same address finds none of
+// them; the most recent one still serves a window new to the buffer).
+void buf_wininfo_forget_window(window_rec *win);
 pos_rec *buf_remembered_pos(buffer_rec *buf);
 linenr_t buf_remembered_line(buffer_rec *buf);
 void buf_remember_cursor(void);
