@@ -332,7 +332,8 @@ static int write_view(FILE *fd, window_rec *wp, int add_edit, const uint16_t *fl
         if (!session_write_line(fd, "argglobal"))
             return 0;
     } else if (!write_arglist(fd, "arglocal", list,
-                              !session || !(flags & SSOP_CURDIR) || wp->local_dir != nullptr)) {
+                              !session || !(flags & SSOP_CURDIR) || wp->local_dir != nullptr
+                                  || session_names_in_full)) {
         return 0;
     }
     // The argument index is written when it is not the first, and also when
@@ -545,6 +546,10 @@ static int write_layout(FILE *fd, const char_u *global_dir)
         || !session_write_line(fd, "  let s:wipebuf = bufnr('%')") || !session_write_line(fd, "endif")
         || !session_write_line(fd, "set shortmess=aoO"))
         return 0;
+    // With 'autochdir' (set by the options above) every file edited while
+    // the session loads changes the directory: relative names would be
+    // taken from there, so all names go in full.
+    session_names_in_full = opt_global.p_acd != 0;
     for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next) {
         if (!buf_in_session(buf))
             continue;
@@ -553,7 +558,7 @@ static int write_layout(FILE *fd, const char_u *global_dir)
         if (std::fprintf(fd, "badd +%ld ", lnum) < 0 || !write_buffer_name(fd, buf, &opt_derived.sessionoptions_flags))
             return 0;
     }
-    if (!write_arglist(fd, "args", &arglist_global, !(flags & SSOP_CURDIR)))
+    if (!write_arglist(fd, "args", &arglist_global, !(flags & SSOP_CURDIR) || session_names_in_full))
         return 0;
     if ((flags & SSOP_RESIZE)
         && (std::fprintf(fd, "set lines=%ld columns=%ld", static_cast<long>(opt_global.p_lines), static_cast<long>(opt_global.p_co)) < 0
@@ -568,7 +573,7 @@ static int write_layout(FILE *fd, const char_u *global_dir)
     int show_tabline = tabs && opt_global.p_stal == 1 && window_state.first_tabpage->next != nullptr;
     if (show_tabline && !session_write_line(fd, "let s:stal_save = &showtabline | set showtabline=2"))
         return 0;
-    session_names_in_full = local_dir_among_windows(tabs);
+    session_names_in_full = session_names_in_full || local_dir_among_windows(tabs);
     int ok = write_tab_pages(fd, tabs, global_dir);
     session_names_in_full = 0;
     if (!ok)

@@ -426,8 +426,9 @@ void wingui_on_menu_command(int id)
         gui_menu_callback(item);
 }
 
-// The item a menu path names, null when there is none.
-static menu_item_rec *find_path(const char_u *arg)
+// The item a menu path names, null when there is none (with err set to
+// E327 when the path goes on below an item without children).
+static menu_item_rec *find_path(const char_u *arg, const char **err)
 {
     char_u *path = str_dup(arg);
     if (path == nullptr)
@@ -436,6 +437,11 @@ static menu_item_rec *find_path(const char_u *arg)
     int n = split_path(path, elems);
     menu_item_rec *m = nullptr;
     for (int i = 0; i < n; ++i) {
+        if (m != nullptr && m->children == nullptr) {
+            *err = "E327: Part of menu-item path is not sub-menu";
+            m = nullptr;
+            break;
+        }
         m = find_or_add(m, elems[i], 0, 0);
         if (m == nullptr)
             break;
@@ -1256,13 +1262,16 @@ static void emenu_select_range(linenr_t first, linenr_t last)
 // mode on the range's lines when one is given, else for Normal mode.
 void ex_emenu(excmd_arg_rec *eap)
 {
-    menu_item_rec *m = find_path(eap->arg);
-    if (m == nullptr) {
-        emsg_show_str("E334: Menu not found: %s", reinterpret_cast<const char *>(eap->arg));
-        return;
+    const char *err = nullptr;
+    menu_item_rec *m = find_path(eap->arg, &err);
+    if (m != nullptr && m->children != nullptr) {
+        err = "E333: Menu path must lead to a menu item";
+        m = nullptr;
     }
-    if (m->children != nullptr) {
-        emsg_show((const char_u *)"E333: Menu path must lead to a menu item");
+    if (m == nullptr) {
+        if (err != nullptr)
+            emsg_show(reinterpret_cast<const char_u *>(err));
+        emsg_show_str("E334: Menu not found: %s", reinterpret_cast<const char *>(eap->arg));
         return;
     }
     static const char *const names[] = {"Normal", "Visual", "Select", "Op-pending", "Insert", "Cmdline"};
