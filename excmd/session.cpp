@@ -345,7 +345,13 @@ static int write_view(FILE *fd, window_rec *wp, int add_edit, const uint16_t *fl
     // own file, which then must be edited also in the window that has it
     // already.
     buffer_rec *alt = session ? session_alternate(wp) : nullptr;
-    int edit_own = (add_edit && (!did_next || wp->arg_index_invalid)) || (alt != nullptr && !did_next);
+    // A local list written with its names edits its first entry, and the
+    // index line edits that entry: the window's own file is edited after
+    // them when it is another one.
+    int list_edits = list != &arglist_global && list->entries.count > 0;
+    int shows_entry = arglist_is_editing_current(wp) && (did_next || wp->arg_index == 0);
+    int edit_own = (add_edit && (!did_next || wp->arg_index_invalid)) || (alt != nullptr && !did_next)
+                   || ((did_next || list_edits) && !shows_entry);
     if (alt != nullptr && !edit_own && !write_alternate_edit(fd, alt))
         return 0;
     if (did_next && (std::fprintf(fd, "%dargument", wp->arg_index + 1) < 0 || !session_write_eol(fd)))

@@ -426,6 +426,30 @@ void wingui_on_menu_command(int id)
         gui_menu_callback(item);
 }
 
+// TRUE when the display name of a path element marks a separator.
+static int element_is_separator(const char_u *elem)
+{
+    int mn;
+    char_u *d = display_name_of(elem, &mn);
+    int sep = d != nullptr && menu_name_marks_separator(d);
+    mem_free(d);
+    return sep;
+}
+
+// TRUE when a separator of the element's display name hangs among the
+// children of parent (separators are never found by find_or_add: each
+// definition makes one).
+static int separator_is_there(menu_item_rec *parent, const char_u *elem)
+{
+    int mn;
+    char_u *d = display_name_of(elem, &mn);
+    int there = 0;
+    for (menu_item_rec *m = d != nullptr ? *list_of(parent) : nullptr; m != nullptr && !there; m = m->next)
+        there = std::strcmp(reinterpret_cast<char *>(m->display_name), reinterpret_cast<char *>(d)) == 0;
+    mem_free(d);
+    return there;
+}
+
 // The item a menu path names, null when there is none (with err set to
 // E327 when the path goes on below an item without children).
 static menu_item_rec *find_path(const char_u *arg, const char **err)
@@ -442,9 +466,13 @@ static menu_item_rec *find_path(const char_u *arg, const char **err)
             m = nullptr;
             break;
         }
-        m = find_or_add(m, elems[i], 0, 0);
-        if (m == nullptr)
+        menu_item_rec *parent = m;
+        m = find_or_add(parent, elems[i], 0, 0);
+        if (m == nullptr) {
+            if (i + 1 < n && element_is_separator(elems[i]) && separator_is_there(parent, elems[i]))
+                *err = "E327: Part of menu-item path is not sub-menu";
             break;
+        }
     }
     mem_free(path);
     return m;
@@ -895,15 +923,6 @@ static int enable_path(int modes, int enable, char_u **elems, int n, menu_item_r
 static menu_item_rec *add_item(char_u **elems, int n, const int *prio, int nprio, int modes,
                                const char_u *cmd, int noremap, int silent, int wrap);
 
-// TRUE when the display name of a path element marks a separator.
-static int element_is_separator(const char_u *elem)
-{
-    int mn;
-    char_u *d = display_name_of(elem, &mn);
-    int sep = d != nullptr && menu_name_marks_separator(d);
-    mem_free(d);
-    return sep;
-}
 
 // The parts of a menu command's argument before the path.
 struct menu_cmd_args {
@@ -1205,7 +1224,10 @@ static menu_item_rec *add_item(char_u **elems, int n, const int *prio, int nprio
             return nullptr;
         }
         if (found == nullptr && i + 1 < n && element_is_separator(elems[i])) {
-            emsg_show(reinterpret_cast<const char_u *>("E332: Separator cannot be part of a menu path"));
+            // A separator that is there is an item without children.
+            emsg_show(reinterpret_cast<const char_u *>(separator_is_there(m, elems[i])
+                                                           ? "E327: Part of menu-item path is not sub-menu"
+                                                           : "E332: Separator cannot be part of a menu path"));
             return nullptr;
         }
         if (found == nullptr)
