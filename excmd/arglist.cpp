@@ -705,6 +705,7 @@ void ex_argdelete(excmd_arg_rec *eap)
             current_window->arg_index = static_cast<int16_t>(current_window->arg_index - n);
         else if (current_window->arg_index > first)
             current_window->arg_index = static_cast<int16_t>(first);
+        arglist_check_all_windows();
     } else if (*eap->arg == '\0') {
         eap->error_message = "E471: Argument required";
     } else {

@@ -332,7 +332,8 @@ static int write_view(FILE *fd, window_rec *wp, int add_edit, const uint16_t *fl
         if (!session_write_line(fd, "argglobal"))
             return 0;
     } else if (!write_arglist(fd, "arglocal", list,
-                              !session || !(flags & SSOP_CURDIR) || wp->local_dir != nullptr)) {
+                              !session || !(flags & SSOP_CURDIR) || wp->local_dir != nullptr
+                                  || session_names_in_full)) {
         return 0;
     }
     // The argument index is written when it is not the first, and also when
@@ -344,7 +345,13 @@ static int write_view(FILE *fd, window_rec *wp, int add_edit, const uint16_t *fl
     // own file, which then must be edited also in the window that has it
     // already.
     buffer_rec *alt = session ? session_alternate(wp) : nullptr;
-    int edit_own = (add_edit && (!did_next || wp->arg_index_invalid)) || (alt != nullptr && !did_next);
+    // A local list written with its names edits its first entry, and the
+    // index line edits that entry: the window's own file is edited after
+    // them when it is another one.
+    int list_edits = list != &arglist_global && list->entries.count > 0;
+    int shows_entry = arglist_is_editing_current(wp) && (did_next || wp->arg_index == 0);
+    int edit_own = (add_edit && (!did_next || wp->arg_index_invalid)) || (alt != nullptr && !did_next)
+                   || ((did_next || list_edits) && !shows_entry);
     if (alt != nullptr && !edit_own && !write_alternate_edit(fd, alt))
         return 0;
     if (did_next && (std::fprintf(fd, "%dargument", wp->arg_index + 1) < 0 || !session_write_eol(fd)))
@@ -545,6 +552,10 @@ static int write_layout(FILE *fd, const char_u *global_dir)
         || !session_write_line(fd, "  let s:wipebuf = bufnr('%')") || !session_write_line(fd, "endif")
         || !session_write_line(fd, "set shortmess=aoO"))
         return 0;
+    // With 'autochdir' (set by the options above) every file edited while
+    // the session loads changes the directory: relative names would be
+    // taken from there, so all names go in full.
+    session_names_in_full = opt_global.p_acd != 0;
     for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next) {
         if (!buf_in_session(buf))
             continue;
@@ -553,7 +564,7 @@ static int write_layout(FILE *fd, const char_u *global_dir)
         if (std::fprintf(fd, "badd +%ld ", lnum) < 0 || !write_buffer_name(fd, buf, &opt_derived.sessionoptions_flags))
             return 0;
     }
-    if (!write_arglist(fd, "args", &arglist_global, !(flags & SSOP_CURDIR)))
+    if (!write_arglist(fd, "args", &arglist_global, !(flags & SSOP_CURDIR) || session_names_in_full))
         return 0;
     if ((flags & SSOP_RESIZE)
         && (std::fprintf(fd, "set lines=%ld columns=%ld", static_cast<long>(opt_global.p_lines), static_cast<long>(opt_global.p_co)) < 0
@@ -568,7 +579,7 @@ static int write_layout(FILE *fd, const char_u *global_dir)
     int show_tabline = tabs && opt_global.p_stal == 1 && window_state.first_tabpage->next != nullptr;
     if (show_tabline && !session_write_line(fd, "let s:stal_save = &showtabline | set showtabline=2"))
         return 0;
-    session_names_in_full = local_dir_among_windows(tabs);
+    session_names_in_full = session_names_in_full || local_dir_among_windows(tabs);
     int ok = write_tab_pages(fd, tabs, global_dir);
     session_names_in_full = 0;
     if (!ok)

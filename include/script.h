@@ -76,6 +76,7 @@ constexpr uint8_t DI_FLAGS_RO = 1;       // read-only
 constexpr uint8_t DI_FLAGS_RO_SBX = 2;   // read-only in the sandbox
 constexpr uint8_t DI_FLAGS_FIX = 4;      // lives in a static record, never freed
 constexpr uint8_t DI_FLAGS_LOCK = 8;     // locked by :lockvar
+constexpr uint8_t DI_FLAGS_SECRET = 16;  // set while an encrypted buffer was loaded
 
 // A reference-counted Dictionary over an embedded hash table whose keys
 // point into the entries.

@@ -426,8 +426,33 @@ void wingui_on_menu_command(int id)
         gui_menu_callback(item);
 }
 
-// The item a menu path names, null when there is none.
-static menu_item_rec *find_path(const char_u *arg)
+// TRUE when the display name of a path element marks a separator.
+static int element_is_separator(const char_u *elem)
+{
+    int mn;
+    char_u *d = display_name_of(elem, &mn);
+    int sep = d != nullptr && menu_name_marks_separator(d);
+    mem_free(d);
+    return sep;
+}
+
+// TRUE when a separator of the element's display name hangs among the
+// children of parent (separators are never found by find_or_add: each
+// definition makes one).
+static int separator_is_there(menu_item_rec *parent, const char_u *elem)
+{
+    int mn;
+    char_u *d = display_name_of(elem, &mn);
+    int there = 0;
+    for (menu_item_rec *m = d != nullptr ? *list_of(parent) : nullptr; m != nullptr && !there; m = m->next)
+        there = std::strcmp(reinterpret_cast<char *>(m->display_name), reinterpret_cast<char *>(d)) == 0;
+    mem_free(d);
+    return there;
+}
+
+// The item a menu path names, null when there is none (with err set to
+// E327 when the path goes on below an item without children).
+static menu_item_rec *find_path(const char_u *arg, const char **err)
 {
     char_u *path = str_dup(arg);
     if (path == nullptr)
@@ -436,9 +461,18 @@ static menu_item_rec *find_path(const char_u *arg)
     int n = split_path(path, elems);
     menu_item_rec *m = nullptr;
     for (int i = 0; i < n; ++i) {
-        m = find_or_add(m, elems[i], 0, 0);
-        if (m == nullptr)
+        if (m != nullptr && m->children == nullptr) {
+            *err = "E327: Part of menu-item path is not sub-menu";
+            m = nullptr;
             break;
+        }
+        menu_item_rec *parent = m;
+        m = find_or_add(parent, elems[i], 0, 0);
+        if (m == nullptr) {
+            if (i + 1 < n && element_is_separator(elems[i]) && separator_is_there(parent, elems[i]))
+                *err = "E327: Part of menu-item path is not sub-menu";
+            break;
+        }
     }
     mem_free(path);
     return m;
@@ -889,15 +923,6 @@ static int enable_path(int modes, int enable, char_u **elems, int n, menu_item_r
 static menu_item_rec *add_item(char_u **elems, int n, const int *prio, int nprio, int modes,
                                const char_u *cmd, int noremap, int silent, int wrap);
 
-// TRUE when the display name of a path element marks a separator.
-static int element_is_separator(const char_u *elem)
-{
-    int mn;
-    char_u *d = display_name_of(elem, &mn);
-    int sep = d != nullptr && menu_name_marks_separator(d);
-    mem_free(d);
-    return sep;
-}
 
 // The parts of a menu command's argument before the path.
 struct menu_cmd_args {
@@ -1199,7 +1224,10 @@ static menu_item_rec *add_item(char_u **elems, int n, const int *prio, int nprio
             return nullptr;
         }
         if (found == nullptr && i + 1 < n && element_is_separator(elems[i])) {
-            emsg_show(reinterpret_cast<const char_u *>("E332: Separator cannot be part of a menu path"));
+            // A separator that is there is an item without children.
+            emsg_show(reinterpret_cast<const char_u *>(separator_is_there(m, elems[i])
+                                                           ? "E327: Part of menu-item path is not sub-menu"
+                                                           : "E332: Separator cannot be part of a menu path"));
             return nullptr;
         }
         if (found == nullptr)
@@ -1256,13 +1284,16 @@ static void emenu_select_range(linenr_t first, linenr_t last)
 // mode on the range's lines when one is given, else for Normal mode.
 void ex_emenu(excmd_arg_rec *eap)
 {
-    menu_item_rec *m = find_path(eap->arg);
-    if (m == nullptr) {
-        emsg_show_str("E334: Menu not found: %s", reinterpret_cast<const char *>(eap->arg));
-        return;
+    const char *err = nullptr;
+    menu_item_rec *m = find_path(eap->arg, &err);
+    if (m != nullptr && m->children != nullptr) {
+        err = "E333: Menu path must lead to a menu item";
+        m = nullptr;
     }
-    if (m->children != nullptr) {
-        emsg_show((const char_u *)"E333: Menu path must lead to a menu item");
+    if (m == nullptr) {
+        if (err != nullptr)
+            emsg_show(reinterpret_cast<const char_u *>(err));
+        emsg_show_str("E334: Menu not found: %s", reinterpret_cast<const char *>(eap->arg));
         return;
     }
     static const char *const names[] = {"Normal", "Visual", "Select", "Op-pending", "Insert", "Cmdline"};

@@ -36,7 +36,7 @@ void info_write_global_vars(FILE *fd)
         if (var_name_flavour(hi->key) != 2)
             continue;
         dict_item_rec *v = dict_item_of_key(hi->key);
-        if (v->value.type != TV_NUMBER && v->value.type != TV_STRING)
+        if ((v->value.type != TV_NUMBER && v->value.type != TV_STRING) || (v->flags & DI_FLAGS_SECRET))
             continue;
         char_u numbuf[NUMBUFLEN];
         char_u *tofree = nullptr;
@@ -91,7 +91,7 @@ int session_write_global_vars(FILE *fd)
         if (var_name_flavour(hi->key) != 1)
             continue;
         dict_item_rec *v = dict_item_of_key(hi->key);
-        if (v->value.type != TV_NUMBER && v->value.type != TV_STRING)
+        if ((v->value.type != TV_NUMBER && v->value.type != TV_STRING) || (v->flags & DI_FLAGS_SECRET))
             continue;
         char_u *p = str_dup_escaped(get_tv_string_or_empty(&v->value),
                                     reinterpret_cast<const char_u *>("\\\"\n\r"));

@@ -14,6 +14,7 @@
 #include "excmd/source.h"
 #include "script/eval.h"
 #include "script/funcs.h"
+#include "script/let.h"
 #include "script/scriptid.h"
 #include "script/value.h"
 #include "storage/buffer.h"
@@ -486,6 +487,20 @@ static int funcref_name_ok(const char_u *name, const char_u *varname)
     return 1;
 }
 
+// Marks a global variable kept in the info file or a session (a name that
+// starts with a capital) as secret when it is set while an encrypted buffer
+// is loaded: its value may hold that buffer's text, and it is then left
+// out of both. A later value set without such a buffer clears the mark.
+static void mark_secret_var(hash_table_rec *ht, dict_item_rec *v)
+{
+    if (ht != &vars_state.global_vars_dict.table || var_name_flavour(v->key) == 0)
+        return;
+    if (buf_any_encrypted_loaded())
+        v->flags = static_cast<uint8_t>(v->flags | DI_FLAGS_SECRET);
+    else
+        v->flags = static_cast<uint8_t>(v->flags & ~DI_FLAGS_SECRET);
+}
+
 void set_var(const char_u *name, tv_rec *tv, int copy)
 {
     const char_u *varname = nullptr;
@@ -526,6 +541,7 @@ void set_var(const char_u *name, tv_rec *tv, int copy)
             // What clearing the old Number and copying the new one come to.
             v->value.lock = 0;
             v->value.vval.number = tv->vval.number;
+            mark_secret_var(ht, v);
             return;
         }
         if (is_vvar) {
@@ -576,6 +592,7 @@ void set_var(const char_u *name, tv_rec *tv, int copy)
         v->value.lock = 0;
         value_init(tv);
     }
+    mark_secret_var(ht, v);
 }
 
 void var_delete_item(hash_table_rec *ht, hash_item_rec *hi)

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -243,7 +244,9 @@ struct write_job {
     int backup_wanted;             // 'writebackup', 'backup' or 'patchmode' asks for one
     int file_existed, newfile, device, writable;
     mode_t old_mode;
-    int have_mode;                 // old_mode is the existing file's
+    uid_t old_uid;                 // the existing file's owner and group
+    gid_t old_gid;
+    int have_mode;                 // old_mode, old_uid and old_gid are the existing file's
     int restored;                  // the old file is still there (after a failure)
     int binary, format;            // how the lines were written
     long nchars;
@@ -394,6 +397,8 @@ static write_step write_check_target(write_job *job)
     }
     job->file_existed = 1;
     job->old_mode = st.st_mode & 07777;
+    job->old_uid = st.st_uid;
+    job->old_gid = st.st_gid;
     job->have_mode = 1;
     job->writable = access(cs(job->full), W_OK) == 0;
     if (!job->writable && !job->force)
@@ -476,10 +481,38 @@ static write_step write_backup_by_rename(write_job *job, const char_u *ext)
     return WRITE_ON;
 }
 
+// TRUE when a file made anew beside the target can be given the target's
+// owner, group and mode: a scratch file is made in its directory and
+// given them, then removed.
+static int write_new_file_keeps_owner(const write_job *job)
+{
+    const char_u *tail = path_tail(job->full);
+    size_t dirlen = static_cast<size_t>(tail - job->full);
+    static const char probe[] = ".jubXXXXXX";
+    char_u *name = static_cast<char_u *>(lalloc(dirlen + sizeof probe, 0));
+    if (name == nullptr)
+        return 0;
+    std::memcpy(name, job->full, dirlen);
+    std::memcpy(name + dirlen, probe, sizeof probe);
+    int fd = mkstemp(reinterpret_cast<char *>(name));
+    int keeps = 0;
+    if (fd >= 0) {
+        struct stat st;
+        keeps = fchown(fd, job->old_uid, job->old_gid) == 0 && fchmod(fd, job->old_mode & 07777) == 0 && fstat(fd, &st) == 0 && st.st_uid == job->old_uid
+                && st.st_gid == job->old_gid && (st.st_mode & 07777) == (job->old_mode & 07777);
+        close(fd);
+        unlink(cs(name));
+    }
+    mem_free(name);
+    return keeps;
+}
+
 // Makes the backup of an existing file when one is wanted: by copy when
 // 'backupcopy' says so, when appending, or when the file is a symbolic
 // link or has other hard links (moving it aside would leave the link
-// pointing at the old text); else by moving the file aside.
+// pointing at the old text), and with "auto" also when a new file could
+// not get the old one's owner, group or mode; else by moving the file
+// aside.
 static write_step write_make_backup(write_job *job)
 {
     int make_backup = (!job->append || (opt_global.p_pm != nullptr && *opt_global.p_pm != 0)) && !job->filtering
@@ -491,6 +524,8 @@ static write_step write_make_backup(write_job *job)
     struct stat lst;
     if (!job->backup_is_copy && lstat(cs(job->full), &lst) == 0
         && (S_ISLNK(lst.st_mode) || lst.st_nlink > 1))
+        job->backup_is_copy = 1;
+    if (!job->backup_is_copy && (opt_derived.backupcopy_flags & BKC_AUTO) && !write_new_file_keeps_owner(job))
         job->backup_is_copy = 1;
     return job->backup_is_copy ? write_backup_by_copy(job, ext)
                                : write_backup_by_rename(job, ext);
@@ -510,12 +545,48 @@ static int write_open_target(write_job *job)
     }
     if (fd < 0 && job->errmsg == nullptr)
         job->errmsg = "E212: Can't open file for writing";
+    // A file made anew (the old one moved aside or removed) gets the old
+    // one's owner and group where that is allowed.
+    struct stat st;
+    if (fd >= 0 && job->have_mode && fstat(fd, &st) == 0
+        && (st.st_uid != job->old_uid || st.st_gid != job->old_gid)
+        && fchown(fd, job->old_uid, job->old_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), job->old_gid) != 0) {
+        // Not allowed: the file belongs to the writer.
+    }
     return fd;
+}
+
+// The length of the run at p, at most n bytes, that is copied as it is:
+// up to the first NL (and for the Mac format CR).
+static size_t write_plain_run(const char_u *p, size_t n, int mac)
+{
+    const void *nl = std::memchr(p, '\n', n);
+    size_t run = nl != nullptr ? static_cast<size_t>(static_cast<const char_u *>(nl) - p) : n;
+    if (mac) {
+        const void *cr = std::memchr(p, '\r', run);
+        if (cr != nullptr)
+            run = static_cast<size_t>(static_cast<const char_u *>(cr) - p);
+    }
+    return run;
+}
+
+// Writes the full write buffer, then looks for an interrupt (a long line
+// takes many fills, and each may be stopped). FAIL when the write failed
+// or was interrupted (job->got_int set).
+static int write_flush_full(write_job *job, file_write_info_rec *info, int32_t *len)
+{
+    if (write_buffer_flush(info, len, &job->nchars) == FAIL)
+        return FAIL;
+    ui_poll_interrupt();
+    if (!interrupt_flag)
+        return OK;
+    job->got_int = 1;
+    return FAIL;
 }
 
 // Writes the lines with the line ends of the format through the write
 // buffer, closes fd and gives the file its old mode back. An interrupt is
-// looked for each time the buffer fills at the end of a line. FAIL when a
+// looked for each time the buffer fills. FAIL when a
 // write or the close failed (the close error is set in job->errmsg).
 static int write_lines_out(write_job *job, int fd)
 {
@@ -540,22 +611,25 @@ static int write_lines_out(write_job *job, int fd)
     }
     for (linenr_t lnum = job->first; lnum <= job->last && !write_failed; lnum++) {
         const char_u *p = ml_get(buf, lnum, 0);
-        // The line goes in runs copied whole; a NL in the text stands for
-        // a NUL, and for the Mac format a CR is written as a NL.
-        const char *special = job->format == EOL_MAC ? "\n\r" : "\n";
-        while (*p != 0) {
-            size_t run = std::strcspn(reinterpret_cast<const char *>(p), special);
+        // The line goes in runs copied whole, each looked at no further
+        // than the room left in the write buffer, so that a long line is
+        // read once; a NL in the text stands for a NUL, and for the Mac
+        // format a CR is written as a NL.
+        int mac = job->format == EOL_MAC;
+        size_t left = ustrlen(p);
+        while (left > 0) {
+            size_t room = static_cast<size_t>(job->wbuf_size - len);
+            size_t run = write_plain_run(p, left < room ? left : room, mac);
             if (run == 0) {
                 wbuf[len++] = *p == '\n' ? 0 : '\n';
-                ++p;
+                run = 1;
             } else {
-                size_t room = static_cast<size_t>(job->wbuf_size - len);
-                size_t n = run < room ? run : room;
-                std::memcpy(wbuf + len, p, n);
-                len += static_cast<int32_t>(n);
-                p += n;
+                std::memcpy(wbuf + len, p, run);
+                len += static_cast<int32_t>(run);
             }
-            if (len == job->wbuf_size && write_buffer_flush(&info, &len, &job->nchars) == FAIL) {
+            p += run;
+            left -= run;
+            if (len == job->wbuf_size && write_flush_full(job, &info, &len) == FAIL) {
                 write_failed = 1;
                 break;
             }
@@ -574,19 +648,9 @@ static int write_lines_out(write_job *job, int fd)
                                                    : "\n";
         for (; *eol != 0; eol++) {
             wbuf[len++] = static_cast<char_u>(*eol);
-            if (len < job->wbuf_size)
-                continue;
-            if (write_buffer_flush(&info, &len, &job->nchars) == FAIL) {
+            if (len == job->wbuf_size && write_flush_full(job, &info, &len) == FAIL) {
                 write_failed = 1;
                 break;
-            }
-            if (eol[1] == 0) {
-                ui_poll_interrupt();
-                if (interrupt_flag) {
-                    job->got_int = 1;
-                    write_failed = 1;
-                    break;
-                }
             }
         }
     }
