@@ -14,6 +14,7 @@
 #include "core/option.h"
 #include "core/option_complete.h"
 #include "core/option_vars.h"
+#include "display/fold.h"
 #include "display/input.h"
 #include "display/redraw.h"
 #include "display/termout.h"
@@ -846,6 +847,14 @@ int search_slash_command(int dirc, int options, int32_t count, char_u *text, opa
     if (options & SRCH_REVERSE)
         dirc = dirc == '/' ? '?' : '/';
     st.dirc = dirc;
+    // A closed fold is one line: the search starts after its end going
+    // forward and before its start going back, so that it never lands in it.
+    linenr_t fold_first, fold_last;
+    if (fold_closed_at(st.pos.lnum, &fold_first, &fold_last)) {
+        st.pos.lnum = dirc == '/' ? fold_last : fold_first;
+        st.pos.col = dirc == '/' ? SEARCH_FOLD_COL : 0;
+        st.pos.coladd = 0;
+    }
     if (search_state.search_no_hlsearch && !(options & SRCH_KEEP)) {
         screen_request_redraw_all(REDRAW_SCROLL);
         search_state.search_no_hlsearch = 0;
