@@ -401,7 +401,9 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
         }
         matchcol = end_l == 0 ? end_c : line_len;
         prev_match = matchcol;
-        current_window->cursor.lnum = lnum;
+        // The cursor is on the line of the match: the line breaks put into
+        // the new text so far have moved it down.
+        current_window->cursor.lnum = lnum + text.split_count;
         if (subst_state.subst_do_count) {
             ++subst_state.subst_count;
             did_line = 1;
@@ -447,6 +449,8 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
                 run->failed = 1;
                 break;
             }
+            // each line break of the piece moves the cursor down one line
+            current_window->cursor.lnum = lnum + text.split_count;
         }
         ++subst_state.subst_count;
         did_line = 1;
