@@ -751,9 +751,10 @@ void ex_substitute_variants(excmd_arg_rec *eap)
 
 int subst_report_counts(int count_only)
 {
-    if (((subst_state.subst_count > opt_global.p_report && (typeahead_state.key_typed || subst_state.subst_line_count > 1 || opt_global.p_report < 1))
-         || count_only)
-        && msg_state.msg_quiet_level == 0) {
+    // Under ":silent" the report is still made: it goes to redirections.
+    if ((subst_state.subst_count > opt_global.p_report
+         && (typeahead_state.key_typed || subst_state.subst_line_count > 1 || opt_global.p_report < 1))
+        || count_only) {
         char buf[80];
         int len = 0;
         if (interrupt_flag)
