@@ -389,7 +389,7 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
             if (sub_line[matchcol] == '\0')
                 break;
             ++matchcol;
-            nmatch = regex_match_in_buffer(lnum, matchcol, buf, current_window, &run->rm);
+            nmatch = regex_match_in_buffer_len(lnum, matchcol, line_len, buf, current_window, &run->rm);
             continue;
         }
         first = 0;
@@ -495,7 +495,11 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
             break;
         if (sub_line[matchcol] == '\0' && end_l == 0 && !multiline_pat)
             break;
-        nmatch = regex_match_in_buffer(lnum, matchcol, buf, current_window, &run->rm);
+        // The line is measured once, not for each match in it: the matches
+        // of a long line cost what they make.
+        if (line_len < 0)
+            line_len = static_cast<colnr_t>(std::strlen(reinterpret_cast<char *>(sub_line)));
+        nmatch = regex_match_in_buffer_len(lnum, matchcol, line_len, buf, current_window, &run->rm);
         break_check_every200();
     }
     linenr_t lines = lnum - first_lnum + 1;
