@@ -7,8 +7,10 @@
 # time is the whole run (start, load, substitute, write, end). Each figure
 # is the best of three runs on a fresh copy: processor time (user +
 # system, steadier on a shared machine) and wall time. The written files
-# must be byte for byte those of sed. The last row does the same on one
-# line of 5 MB made of the same words.
+# must be byte for byte those of sed. The next row does the same on one
+# line of 5 MB made of the same words; the last two run ":s/abc/X/g" on one
+# line of 10 MB with a match every 4 bytes (many) and every 100,000 bytes
+# (few).
 #
 #   bench/subst_bench.sh [JUB]     (default: build/jub, built if missing)
 set -eu
@@ -42,4 +44,18 @@ sc=$(best_cpu_of_three sed -i 's/gamma/GAMMA/g' big)
 sw=$(best_of_three sed -i 's/gamma/GAMMA/g' big)
 cp big sed_result
 row "jub -n (one 5 MB line)" -n
+
+# One line of 10 MB: the matches of a line cost what they make, not the
+# line's length each (a match every 4 bytes, then every 100,000).
+printf ':s/abc/X/g\n:w\n:q\n' > cmds
+long_line_row() {
+  awk -v n="$2" -v gap="$3" 'BEGIN { s = ""; while (length(s) < gap - 4) s = s "x"; for (i = 0; i < n; i++) printf "%s", s "abc."; print "" }' > orig
+  cp orig big
+  sc=$(best_cpu_of_three sed -i 's/abc/X/g' big)
+  sw=$(best_of_three sed -i 's/abc/X/g' big)
+  cp big sed_result
+  row "$1" -n
+}
+long_line_row "jub -n (10 MB, many)" 2500000 4
+long_line_row "jub -n (10 MB, few)" 100 100000
 exit $status

@@ -510,13 +510,20 @@ void normal_screen_line(cmdarg_rec *cap)
     linenr_t lnum;
     linenr_t first, last;
     if (cap->cmd_key == 'L') {
-        lnum = wp->bottom_line - 1;
+        // A count that reaches the bottom line's number goes to line 1; the
+        // count is weighed against the bottom line, not the line it moved to
+        // (which counts a closed fold as one).
+        linenr_t bottom = wp->bottom_line - 1;
+        lnum = bottom;
         for (int32_t n = cap->count - 1; n > 0 && lnum > wp->topline; --n) {
-            if (fold_closed_at(lnum, &first, nullptr))
+            if (fold_closed_at(lnum, &first, nullptr)) {
                 lnum = first;
+                if (lnum <= wp->topline)
+                    break;
+            }
             --lnum;
         }
-        if (cap->count - 1 >= lnum)
+        if (cap->count - 1 >= bottom)
             lnum = 1;
     } else if (cap->cmd_key == 'M') {
         int used = 0;
@@ -538,8 +545,11 @@ void normal_screen_line(cmdarg_rec *cap)
     } else {
         lnum = wp->topline;
         for (int32_t n = cap->count - 1; n > 0 && lnum < wp->bottom_line - 1; --n) {
-            if (fold_closed_at(lnum, nullptr, &last))
+            if (fold_closed_at(lnum, nullptr, &last)) {
+                if (last >= wp->bottom_line - 1)
+                    break;
                 lnum = last;
+            }
             ++lnum;
         }
     }

@@ -589,14 +589,19 @@ void normal_word_fwd(cmdarg_rec *cap)
     normal_open_folds_for(cap, FDO_HOR);
 }
 
+// "b" "B" and the shifted and Ctrl Left keys: count words or WORDs back to
+// a word start (exclusive).
 void normal_word_back(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
     oap->motion_kind = 0;
     oap->inclusive = 0;
     current_window->wanted_col_stale = 1;
-    if (!motion_word_backward(cap->count_or_one, cap->table_arg != 0, 0))
+    if (!motion_word_backward(cap->count_or_one, cap->table_arg != 0, 0)) {
         oparg_cancel_beep(oap);
+        return;
+    }
+    normal_open_folds_for(cap, FDO_HOR);
 }
 
 // ---- The g and bracket commands of the operators ----

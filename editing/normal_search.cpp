@@ -276,14 +276,16 @@ int search_declaration(int len, int local, int this_block, int flags, const char
     return ok;
 }
 
-// "gd" (local) and "gD" (global); with a count only matches in a block
-// that reaches the cursor count.
-static void normal_goto_declaration(oparg_rec *oap, int key, int this_block)
+// "gd" (local) and "gD" (global), opening folds by 'foldopen' "search";
+// with a count only matches in a block that reaches the cursor count.
+static void normal_goto_declaration(cmdarg_rec *cap, int key, int this_block)
 {
     char_u *ptr;
     int len = word_under_cursor(0x01, &ptr);
     if (len == 0 || !search_declaration(len, key == 'd', this_block, SRCH_START, ptr))
-        oparg_cancel_beep(oap);
+        oparg_cancel_beep(cap->oparg);
+    else
+        normal_open_folds_for(cap, FDO_SEARCH);
 }
 
 // The g commands by their second key.
@@ -304,7 +306,7 @@ void normal_g_command(cmdarg_rec *cap)
         return;
     case 'd':
     case 'D':
-        normal_goto_declaration(cap->oparg, cap->second_key, cap->count != 0);
+        normal_goto_declaration(cap, cap->second_key, cap->count != 0);
         return;
     case '&':
         // The last substitution again on every line, with its flags.

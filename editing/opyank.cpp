@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
+#include "display/fold.h"
 #include "display/input.h"
 #include "display/redraw.h"
 #include "display/window.h"
@@ -529,6 +530,11 @@ static int put_prepare_target(put_rec *st)
     st->col = wp->cursor.col;
     st->old_count = buf->line_store.line_count;
     if (st->view.type == REG_LINEWISE) {
+        // A closed fold is one line: lines go below its last line or
+        // above its first.
+        linenr_t fold_first, fold_last;
+        if (fold_closed_at(st->lnum, &fold_first, &fold_last))
+            st->lnum = st->dir > 0 ? fold_last : fold_first;
         linenr_t at = st->dir > 0 ? st->lnum : st->lnum - 1;
         if (!u_save_range(at, at + 1))
             return 0;

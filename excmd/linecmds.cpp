@@ -303,6 +303,8 @@ void ex_shift_lines(excmd_arg_rec *eap)
     int right = (eap->command_index == CMD_rshift) != (current_window->options.p_rightleft != 0);
     int amount = eap->shift_amount > 0 ? eap->shift_amount : 1;
     int32_t sw = current_buffer->p_shiftwidth > 0 ? current_buffer->p_shiftwidth : current_buffer->p_tabstop;
+    // an operator command: the jump back with '' comes here
+    mark_save_context();
     if (!u_save_range(eap->first_line - 1, eap->last_line + 1))
         return;
     for (linenr_t l = eap->first_line; l <= eap->last_line; ++l) {

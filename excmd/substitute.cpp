@@ -389,7 +389,7 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
             if (sub_line[matchcol] == '\0')
                 break;
             ++matchcol;
-            nmatch = regex_match_in_buffer(lnum, matchcol, buf, current_window, &run->rm);
+            nmatch = regex_match_in_buffer_len(lnum, matchcol, line_len, buf, current_window, &run->rm);
             continue;
         }
         first = 0;
@@ -401,7 +401,9 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
         }
         matchcol = end_l == 0 ? end_c : line_len;
         prev_match = matchcol;
-        current_window->cursor.lnum = lnum;
+        // The cursor is on the line of the match: the line breaks put into
+        // the new text so far have moved it down.
+        current_window->cursor.lnum = lnum + text.split_count;
         if (subst_state.subst_do_count) {
             ++subst_state.subst_count;
             did_line = 1;
@@ -447,6 +449,8 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
                 run->failed = 1;
                 break;
             }
+            // each line break of the piece moves the cursor down one line
+            current_window->cursor.lnum = lnum + text.split_count;
         }
         ++subst_state.subst_count;
         did_line = 1;
@@ -491,7 +495,11 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
             break;
         if (sub_line[matchcol] == '\0' && end_l == 0 && !multiline_pat)
             break;
-        nmatch = regex_match_in_buffer(lnum, matchcol, buf, current_window, &run->rm);
+        // The line is measured once, not for each match in it: the matches
+        // of a long line cost what they make.
+        if (line_len < 0)
+            line_len = static_cast<colnr_t>(std::strlen(reinterpret_cast<char *>(sub_line)));
+        nmatch = regex_match_in_buffer_len(lnum, matchcol, line_len, buf, current_window, &run->rm);
         break_check_every200();
     }
     linenr_t lines = lnum - first_lnum + 1;
@@ -747,9 +755,10 @@ void ex_substitute_variants(excmd_arg_rec *eap)
 
 int subst_report_counts(int count_only)
 {
-    if (((subst_state.subst_count > opt_global.p_report && (typeahead_state.key_typed || subst_state.subst_line_count > 1 || opt_global.p_report < 1))
-         || count_only)
-        && msg_state.msg_quiet_level == 0) {
+    // Under ":silent" the report is still made: it goes to redirections.
+    if ((subst_state.subst_count > opt_global.p_report
+         && (typeahead_state.key_typed || subst_state.subst_line_count > 1 || opt_global.p_report < 1))
+        || count_only) {
         char buf[80];
         int len = 0;
         if (interrupt_flag)

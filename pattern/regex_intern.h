@@ -80,6 +80,9 @@ struct regex_engine_state_rec {
     int16_t regex_line_lbr = 0;
     int16_t regex_ignore_case = 0;
     colnr_t regex_max_col = 0;
+    // The length of the first line when the caller knows it (-1: not
+    // known), so that a start column is checked without measuring the line.
+    int32_t regex_first_len = -1;
     const char_u *regex_line = nullptr;
     linenr_t regex_lnum = 0;
     const char_u *regex_input = nullptr;
@@ -128,8 +131,9 @@ void regex_engine_end(void);
 
 // Finds the literal every match must contain; gives the program its id.
 void regex_scan_prepare(regprog_rec *prog);
-// 0 when the line from col lacks the program's required literal.
-int regex_scan_required(regprog_rec *prog, const char_u *line, int32_t col);
+// 0 when the line from col lacks the program's required literal; line_len
+// is the line's length when known (-1: not known).
+int regex_scan_required(regprog_rec *prog, const char_u *line, int32_t col, int32_t line_len);
 // The first column from col where a match can start in the line (which is
 // regex_line), -1 when none can, -2 when the program has no automaton.
 int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, colnr_t max_col);

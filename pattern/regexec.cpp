@@ -576,7 +576,9 @@ static int32_t regex_exec_driver(int32_t col)
         return 0;
     // A column past the line's NUL begins no match (there is nothing to read
     // there): a caller may count it from a match that went on to a later line.
-    if (col > 0 && memchr(line, NUL, (size_t)col) != nullptr)
+    int32_t known = regex_engine_state.regex_match_single == nullptr ? regex_engine_state.regex_first_len : -1;
+    JUB_ASSERT(known < 0 || line[known] == NUL);
+    if (col > 0 && (known >= 0 ? col > known : memchr(line, NUL, (size_t)col) != nullptr))
         return 0;
     if (prog->flags & REGPROG_IGNORE_CASE)
         regex_engine_state.regex_ignore_case = 1;
@@ -584,7 +586,7 @@ static int32_t regex_exec_driver(int32_t col)
         regex_engine_state.regex_ignore_case = 0;
     // The literal every match contains (the must-have text at least):
     // most lines end here, before the engine's work arrays are touched.
-    if (!regex_scan_required(prog, line, col))
+    if (!regex_scan_required(prog, line, col, known))
         return 0;
     if (prog->req_len == 0 && prog->must_text != nullptr && !must_text_present(prog, line + col))
         return 0;
@@ -698,6 +700,15 @@ int32_t regex_match_in_buffer(linenr_t lnum, colnr_t col, buffer_rec *buf, windo
     int32_t r = regex_exec_driver(col);
     regex_engine_state.regex_match_multi = nullptr;
     current_buffer = save_buf;
+    return r;
+}
+
+int32_t regex_match_in_buffer_len(linenr_t lnum, colnr_t col, int32_t len, buffer_rec *buf, window_rec *wp,
+                                  regmmatch_rec *rmp)
+{
+    regex_engine_state.regex_first_len = len;
+    int32_t r = regex_match_in_buffer(lnum, col, buf, wp, rmp);
+    regex_engine_state.regex_first_len = -1;
     return r;
 }
 

@@ -39,6 +39,10 @@ int regex_match_in_string_nl(regmatch_rec *rm, const char_u *text, int32_t col);
 // the lines from lnum to where the match ends, plus one.
 int32_t regex_match_in_buffer(linenr_t lnum, colnr_t col, buffer_rec *buf, window_rec *wp,
                               regmmatch_rec *rmp);
+// The same for a caller that knows the length of line lnum (len, the bytes
+// before its NUL): a match after a match in a long line costs no measuring.
+int32_t regex_match_in_buffer_len(linenr_t lnum, colnr_t col, int32_t len, buffer_rec *buf, window_rec *wp,
+                                  regmmatch_rec *rmp);
 // 1 when the pattern can match a line break.
 int regex_prog_may_match_newline(regprog_rec *prog);
 // 1 when the pattern has a look-behind.

@@ -110,7 +110,7 @@ void regex_scan_prepare(regprog_rec *prog)
         prog->flags = static_cast<uint16_t>(prog->flags | REGPROG_LITERAL);
 }
 
-int regex_scan_required(regprog_rec *prog, const char_u *line, int32_t col)
+int regex_scan_required(regprog_rec *prog, const char_u *line, int32_t col, int32_t line_len)
 {
     if (prog->req_len == 0 || !regex_engine_state.regex_scan_enabled)
         return 1;
@@ -120,6 +120,10 @@ int regex_scan_required(regprog_rec *prog, const char_u *line, int32_t col)
     if (!regex_engine_state.regex_ignore_case) {
         if (len == 1)
             return std::strchr(s, lit[0]) != nullptr;
+        // With the line's length known the search reads only up to the
+        // literal: each match of a long line costs no more than its gap.
+        if (line_len >= col)
+            return memmem(s, static_cast<size_t>(line_len - col), lit, len) != nullptr;
         return std::strstr(s, reinterpret_cast<const char *>(lit)) != nullptr;
     }
     // Ignoring case: look for a byte of the literal that has few forms,
@@ -866,6 +870,12 @@ int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, col
                 return -1;
             size_t n = strnlen(s, static_cast<size_t>(max_col - col) + prog->req_len - 1);
             hit = static_cast<const char *>(memmem(s, n, prog->req_text, prog->req_len));
+        } else if (int32_t known = regex_engine_state.regex_match_single == nullptr && regex_engine_state.regex_lnum == 0
+                                       ? regex_engine_state.regex_first_len
+                                       : -1;
+                   known >= col && prog->req_len > 1) {
+            // the line's length is known: the search reads up to the hit only
+            hit = static_cast<const char *>(memmem(s, static_cast<size_t>(known - col), prog->req_text, prog->req_len));
         } else {
             hit = prog->req_len == 1 ? std::strchr(s, prog->req_text[0])
                                      : std::strstr(s, reinterpret_cast<const char *>(prog->req_text));

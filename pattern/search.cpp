@@ -14,6 +14,7 @@
 #include "core/option.h"
 #include "core/option_complete.h"
 #include "core/option_vars.h"
+#include "display/fold.h"
 #include "display/input.h"
 #include "display/redraw.h"
 #include "display/termout.h"
@@ -262,11 +263,11 @@ static int line_len(buffer_rec *buf, linenr_t lnum)
     return static_cast<int>(std::strlen(reinterpret_cast<const char *>(line_of(buf, lnum))));
 }
 
-// The column where the next match in the same line is tried, or -1.
-static int next_try_col(buffer_rec *buf, linenr_t lnum, const regmmatch_rec *rmp)
+// The column where the next match in the same line (of length len) is
+// tried, or -1.
+static int next_try_col(int len, const regmmatch_rec *rmp)
 {
     regmatch_pos_rec s = rmp->start_pos[0], e = rmp->end_pos[0];
-    int len = line_len(buf, lnum);
     int col;
     if (cpo_has('c')) {
         if (e.lnum != 0)
@@ -304,6 +305,8 @@ static int search_skip_before_start(search_walk_rec *w, linenr_t lnum, regmatch_
     buffer_rec *buf = w->buf;
     int options = w->options, extra = w->extra;
     const pos_rec &start = w->start;
+    // measured once: the matches before the start cost no more than the line
+    int len = line_len(buf, lnum);
     for (;;) {
         if (ms->lnum != 0)
             break;
@@ -317,8 +320,8 @@ static int search_skip_before_start(search_walk_rec *w, linenr_t lnum, regmatch_
             before = ms->col - (ptr[ms->col] == NUL && ms->col > 0 ? 1 : 0) < start.col + extra;
         if (!before)
             break;
-        int col = next_try_col(buf, lnum, &rm);
-        if (col < 0 || regex_match_in_buffer(lnum, static_cast<colnr_t>(col), buf, w->win, &rm) == 0)
+        int col = next_try_col(len, &rm);
+        if (col < 0 || regex_match_in_buffer_len(lnum, static_cast<colnr_t>(col), len, buf, w->win, &rm) == 0)
             return 0;
         *ms = rm.start_pos[0];
         *me = rm.end_pos[0];
@@ -339,6 +342,7 @@ static int search_last_before_start(search_walk_rec *w, linenr_t lnum, int loop,
     int ok = 0;
     regmatch_pos_rec best_s{}, best_e{};
     int best_sub = 0;
+    int len = line_len(w->buf, lnum);
     for (;;) {
         int acceptable;
         if (loop || lnum + ms->lnum < start.lnum)
@@ -355,8 +359,8 @@ static int search_last_before_start(search_walk_rec *w, linenr_t lnum, int loop,
         best_e = *me;
         best_sub = *sub;
         int col;
-        col = next_try_col(w->buf, lnum, &rm);
-        if (col < 0 || regex_match_in_buffer(lnum, static_cast<colnr_t>(col), w->buf, w->win, &rm) == 0)
+        col = next_try_col(len, &rm);
+        if (col < 0 || regex_match_in_buffer_len(lnum, static_cast<colnr_t>(col), len, w->buf, w->win, &rm) == 0)
             break;
         *ms = rm.start_pos[0];
         *me = rm.end_pos[0];
@@ -846,6 +850,14 @@ int search_slash_command(int dirc, int options, int32_t count, char_u *text, opa
     if (options & SRCH_REVERSE)
         dirc = dirc == '/' ? '?' : '/';
     st.dirc = dirc;
+    // A closed fold is one line: the search starts after its end going
+    // forward and before its start going back, so that it never lands in it.
+    linenr_t fold_first, fold_last;
+    if (fold_closed_at(st.pos.lnum, &fold_first, &fold_last)) {
+        st.pos.lnum = dirc == '/' ? fold_last : fold_first;
+        st.pos.col = dirc == '/' ? SEARCH_FOLD_COL : 0;
+        st.pos.coladd = 0;
+    }
     if (search_state.search_no_hlsearch && !(options & SRCH_KEEP)) {
         screen_request_redraw_all(REDRAW_SCROLL);
         search_state.search_no_hlsearch = 0;

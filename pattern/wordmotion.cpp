@@ -1,6 +1,9 @@
 // Word and WORD motions: "w", "b", "e", "ge" and their capital forms, by
 // the class of the character under the cursor.
+#include <cstring>
+
 #include "core/charclass.h"
+#include "display/fold.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "pattern/search.h"
@@ -31,12 +34,31 @@ int skip_class_chars(int cls, int dir)
 
 static int on_empty_line(void) { return cur().col == 0 && *ml_get_cursor_line() == 0; }
 
+// A closed fold is one line to a word motion: from inside one the motion
+// starts at the end of its last line going forward, at column 0 of its
+// first line going back.
+static void leave_closed_fold(int dir)
+{
+    linenr_t first, last;
+    if (!fold_closed_at(cur().lnum, &first, &last))
+        return;
+    if (dir > 0) {
+        cur().lnum = last;
+        cur().col = static_cast<colnr_t>(std::strlen(reinterpret_cast<const char *>(ml_get_cursor_line())));
+    } else {
+        cur().lnum = first;
+        cur().col = 0;
+    }
+    cur().coladd = 0;
+}
+
 int motion_word_forward(int32_t count, int bigword, int stop_at_eol)
 {
     cur().coladd = 0;
     search_state.word_motion_bigword = (int16_t)bigword;
     linenr_t last = current_buffer->line_store.line_count;
     while (--count >= 0) {
+        leave_closed_fold(1);
         int c0 = char_class_at_cursor();
         int on_last = cur().lnum == last;
         int r = cursor_next_char();
@@ -68,6 +90,7 @@ int motion_word_backward(int32_t count, int bigword, int stop_at_start)
     cur().coladd = 0;
     search_state.word_motion_bigword = (int16_t)bigword;
     while (--count >= 0) {
+        leave_closed_fold(-1);
         int c0 = char_class_at_cursor();
         if (cursor_prev_char() == -1)
             return 0;
@@ -101,6 +124,7 @@ int motion_word_end_forward(int32_t count, int bigword, int stop_early, int stop
     cur().coladd = 0;
     search_state.word_motion_bigword = (int16_t)bigword;
     while (--count >= 0) {
+        leave_closed_fold(1);
         int c0 = char_class_at_cursor();
         if (cursor_next_char() == -1)
             return 0;
