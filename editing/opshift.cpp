@@ -80,10 +80,8 @@ void shift_block_line(int amount, oparg_rec *oap)
     }
     if (line[i] == 0)
         return;   // a short line keeps its text
-    if (!is_blank(line[i])) {
-        run = i;
-        run_col = col;
-    }
+    // (text at the edge keeps the blanks before it in the run: a right
+    // shift makes the whole run again, from the last text before it)
     // the blanks of the run up to the first character of the block's text
     size_t end = i;
     int end_col = col;
@@ -152,6 +150,7 @@ void op_shift_range(oparg_rec *oap, int cursor_to_top, int amount)
     if (oap->block_mode) {
         wp->cursor.lnum = oap->start.lnum;
         wp->cursor.col = block_col;
+        wp->cursor.coladd = 0;   // the column of a byte, no cell beyond it
         // shifting left may have made the line shorter than that
         cursor_clamp_col();
     } else if (cursor_to_top) {
