@@ -295,7 +295,7 @@ static int msg_needs_scroll(int c, int cells)
 // stops at a full screen.
 static int msg_more_prompt_allowed(void)
 {
-    return typeahead_state.editor_mode != MODE_HITRETURN && !msgscroll_state.msg_more_disabled
+    return !msg_at_enter_prompt() && !msgscroll_state.msg_more_disabled
            && !msgscroll_state.msg_more_quit && main_state.ex_mode_flag == 0;
 }
 
@@ -781,6 +781,11 @@ void msg_prompt_done(void)
     msg_state.cmdline_first_row = msg_state.msg_cursor_row;
     msg_state.msg_cursor_col = 0;
     msg_clear_to_end();
+}
+
+int msg_at_enter_prompt(void)
+{
+    return typeahead_state.editor_mode == MODE_HITRETURN || typeahead_state.editor_mode == MODE_SETWSIZE;
 }
 
 void msg_repeat_prompt(void)

@@ -96,6 +96,9 @@ void msg_show_more_text(int full);
 void msg_wait_enter(int redraw);
 void msg_show_hit_enter_text(void);
 void msg_prompt_done(void);
+// TRUE at the Enter prompt, also while a resize draws it again (the mode
+// is then MODE_SETWSIZE): what a key or a paste does there is the same.
+int msg_at_enter_prompt(void);
 void msg_repeat_prompt(void);
 
 // The scroll-back of message lines.

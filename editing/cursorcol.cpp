@@ -2,6 +2,7 @@
 // editing and padding), stepping a position over line ends, keeping the
 // cursor inside the buffer and its line, and the cursor moves by
 // characters and lines that Insert mode and the Normal commands share.
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -267,6 +268,50 @@ void cursor_clamp_col(void)
         c.coladd = 0;
     else if (opt_derived.virtualedit_flags == VE_ALL)
         c.coladd = (colnr_t)(old > c.col ? old - c.col : 0);
+    cursor_settle_virtual_offset();
+}
+
+// Virtual editing allowed where the cursor is: in effect now, or in Insert
+// mode that a Normal command (CTRL-O) interrupted.
+static int virtual_offset_allowed(void)
+{
+    return virtedit_in_effect()
+        || (normal_state.insert_restart_cmd != 0 && (opt_derived.virtualedit_flags & (VE_INSERT | VE_ALL)));
+}
+
+void cursor_settle_virtual_offset(void)
+{
+    window_rec *wp = current_window;
+    pos_rec &c = wp->cursor;
+    if (c.coladd <= 0) {
+        c.coladd = 0;
+        return;
+    }
+    if (!virtual_offset_allowed()) {
+        c.coladd = 0;
+        return;
+    }
+    char_u *line = ml_get_cursor_line();
+    if (line[c.col] == 0)
+        return;   // past the end of the line
+    int start, end;
+    pos_virtual_cols(wp, &c, &start, nullptr, &end);
+    if (start + c.coladd <= end)
+        return;   // inside a character of more cells
+    // on the character at that cell, or past the end of the line
+    int want = start + c.coladd;
+    int vcol = start;
+    colnr_t col = c.col;
+    while (line[col] != 0) {
+        int cells = win_char_wrap_cells(vcol, nullptr, line + col, wp);
+        if (want < vcol + cells)
+            break;
+        vcol += cells;
+        ++col;
+    }
+    assert(want >= vcol);
+    c.col = col;
+    c.coladd = (colnr_t)(want - vcol);
 }
 
 void cursor_clamp(void)

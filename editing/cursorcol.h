@@ -23,6 +23,13 @@ int cursor_next_char(void);
 int cursor_prev_char(void);
 void cursor_clamp_line(void);
 void cursor_clamp_col(void);
+// A virtual offset is kept only where virtual editing is allowed, and only
+// past the end of the line or inside a character of more cells (a Tab):
+// one that reaches past the cursor's character (its column was put on
+// another character, or the text under it changed) moves the cursor onto
+// the character drawn at its cell, so that what the cursor acts on is what
+// it is drawn on.
+void cursor_settle_virtual_offset(void);
 void cursor_back_from_eol(void);
 int cursor_into_visible_columns(void);
 // Cursor movement of Insert mode and the Normal commands.

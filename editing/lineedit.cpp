@@ -109,22 +109,28 @@ int indent_set_cursor_line(int size, int flags)
                 todo -= ts - done % ts;
             }
         }
-        while (todo >= ts) {
+        // the Tabs the line has, then the ones it gets (counted, not
+        // stepped: a huge indent takes no longer than writing it)
+        while (todo >= ts && *p == '\t') {
             ++tabs;
-            if (*p != '\t')
-                changed = 1;
-            else
-                ++p;
+            ++p;
             todo -= ts;
         }
-    }
-    while (todo > 0) {
-        ++spaces;
-        if (*p != ' ')
+        if (todo >= ts) {
             changed = 1;
-        else
-            ++p;
+            tabs += todo / ts;
+            todo %= ts;
+        }
+    }
+    while (todo > 0 && *p == ' ') {
+        ++spaces;
+        ++p;
         --todo;
+    }
+    if (todo > 0) {
+        changed = 1;
+        spaces += todo;
+        todo = 0;
     }
     if (!changed && *p != ' ' && *p != '\t' && !(flags & INDENT_INSERT))
         return 0;

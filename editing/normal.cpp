@@ -20,6 +20,7 @@
 #include "display/termout.h"
 #include "display/window.h"
 #include "editing/keys.h"
+#include "editing/cursorcol.h"
 #include "editing/digraph.h"
 #include "editing/farsi.h"
 #include "editing/normal.h"
@@ -629,6 +630,9 @@ static void normal_end_command(normal_cmd_rec *st)
     // inside that line.
     if (current_window != st->start_window || current_window->cursor.lnum != st->start_lnum)
         cursor_clamp();
+    // no virtual offset is left that draws the cursor away from what it
+    // acts on
+    cursor_settle_virtual_offset();
     // Text concealed everywhere but on the cursor line: the line left and
     // the line reached are drawn again at once.
     if (current_window == st->start_window && current_window->cursor.lnum != st->start_lnum

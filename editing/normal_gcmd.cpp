@@ -22,6 +22,7 @@
 #include "editing/keys.h"
 #include "editing/normal.h"
 #include "editing/typeahead.h"
+#include "editing/visual.h"
 #include "excmd/docmd.h"
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
@@ -306,11 +307,10 @@ void visual_swap_corners(int key)
     window_rec *wp = current_window;
     if (key == 'O' && normal_state.visual_mode_char == KEY_CTRL_V) {
         pos_rec old = wp->cursor;
-        int s0, s1, c0, c1;
-        pos_virtual_cols(wp, &normal_state.visual_start, &s0, nullptr, &s1);
-        pos_virtual_cols(wp, &old, &c0, nullptr, &c1);
-        int left = s0 < c0 ? s0 : c0;
-        int right = s1 > c1 ? s1 : c1;
+        // the block's own columns: with 'selection' exclusive the corner
+        // past its right edge is not in it, or each O would widen it
+        int left, right;
+        visual_block_vcols(wp, &normal_state.visual_start, &old, &left, &right);
         int exclusive = opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'e';
         wp->cursor.lnum = normal_state.visual_start.lnum;
         cursor_to_vcol(left);

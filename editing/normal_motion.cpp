@@ -379,7 +379,12 @@ void normal_dollar(cmdarg_rec *cap)
 {
     window_rec *wp = current_window;
     set_motion(cap, 0, 1);
-    if (!virtedit_in_effect() || ml_get_cursor_line()[wp->cursor.col] != 0 || cap->oparg->op_kind == OPKIND_NONE) {
+    // An operator from past the end of the line (virtual editing, or just
+    // after the last character with 'virtualedit' "onemore") reaches no
+    // further: the last character is left of the cursor.
+    int past_end = virtedit_in_effect()
+        || (wp->cursor.col > 0 && (opt_derived.virtualedit_flags & VE_ONEMORE));
+    if (!past_end || ml_get_cursor_line()[wp->cursor.col] != 0 || cap->oparg->op_kind == OPKIND_NONE) {
         wp->wanted_col = MAXCOL;
         wp->wanted_col_stale = 0;
     }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/cells.h"
 #include "core/charclass.h"
 #include "core/dialog.h"
 #include "core/main.h"
@@ -454,9 +455,21 @@ void normal_insert_cmd(cmdarg_rec *cap)
 
 static void visual_start_mode(int key)
 {
+    window_rec *wp = current_window;
+    // a block with virtual editing starts on the cell the cursor is drawn
+    // on: on a Tab (the last cell of it, outside virtual editing) the
+    // cursor goes there
+    int tab_vcol = -1;
+    if (key == KEY_CTRL_V && (opt_derived.virtualedit_flags & (VE_BLOCK | VE_ALL)) && char_under_cursor() == '\t')
+        pos_virtual_cols_ve(wp, &wp->cursor, nullptr, &tab_vcol, nullptr);
     normal_state.visual_mode_char = (int16_t)key;
     normal_state.visual_active = 1;
     normal_state.visual_reselect = 1;
+    if (tab_vcol >= 0) {
+        cursor_to_vcol(tab_vcol);
+        wp->wanted_col = (colnr_t)tab_vcol;
+        wp->wanted_col_stale = 0;
+    }
     normal_state.visual_start = current_window->cursor;
     statusline_state.mode_msg_dirty = 1;
     screen_request_redraw_curbuf(20);

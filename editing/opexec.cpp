@@ -21,6 +21,7 @@
 #include "editing/register.h"
 #include "editing/reindent.h"
 #include "editing/typeahead.h"
+#include "editing/visual.h"
 #include "excmd/cmdline.h"
 #include "script/evalsvc.h"
 #include "script/funcs.h"
@@ -214,8 +215,11 @@ static void op_take_visual_area(op_run_rec *st)
         }
     }
     oap->start = normal_state.visual_start;
-    if (normal_state.visual_mode_char == 'V')
+    if (normal_state.visual_mode_char == 'V') {
+        // the whole line: its start, whatever cell the area began on
         oap->start.col = 0;
+        oap->start.coladd = 0;
+    }
 }
 
 // Orders the range's ends (start before end, the cursor at the start);
@@ -253,26 +257,37 @@ static void op_order_ends(oparg_rec *oap, window_rec *wp)
     oap->line_count = oap->end.lnum - oap->start.lnum + 1;
 }
 
+void visual_block_vcols(window_rec *wp, const pos_rec *a, const pos_rec *b, int *left, int *right)
+{
+    const pos_rec *first = pos_before(*b, *a) ? b : a;
+    const pos_rec *last = first == a ? b : a;
+    int s, e, s2, e2;
+    pos_virtual_cols_ve(wp, first, &s, nullptr, &e);
+    pos_virtual_cols_ve(wp, last, &s2, nullptr, &e2);
+    *left = s < s2 ? s : s2;
+    *right = e;
+    if (e2 > e) {
+        // the later corner right of the other one: with 'selection'
+        // exclusive its own column is left out
+        if (selection_is('e') && s2 >= 1 && e <= s2 - 1)
+            *right = s2 - 1;
+        else
+            *right = e2;
+    }
+}
+
 // A block's screen columns, from both corners (or to the longest line
 // after $), and its ends moved onto them.
 static void op_block_columns(oparg_rec *oap, window_rec *wp)
 {
     oap->block_mode = 1;
-    int s, e;
-    pos_virtual_cols_ve(wp, &oap->start, &s, nullptr, &e);
-    oap->block_start_vcol = s;
-    oap->block_end_vcol = e;
     if (!normal_state.visual_redo_busy) {
-        int s2, e2;
-        pos_virtual_cols_ve(wp, &oap->end, &s2, nullptr, &e2);
-        if (s2 < oap->block_start_vcol)
-            oap->block_start_vcol = s2;
-        if (e2 > oap->block_end_vcol) {
-            if (selection_is('e') && s2 >= 1 && oap->block_end_vcol <= s2 - 1)
-                oap->block_end_vcol = (s2 - 1);
-            else
-                oap->block_end_vcol = e2;
-        }
+        visual_block_vcols(wp, &oap->start, &oap->end, &oap->block_start_vcol, &oap->block_end_vcol);
+    } else {
+        int s, e;
+        pos_virtual_cols_ve(wp, &oap->start, &s, nullptr, &e);
+        oap->block_start_vcol = s;
+        oap->block_end_vcol = e;
     }
     if (wp->wanted_col == MAXCOL) {
         oap->block_end_vcol = 0;

@@ -7,6 +7,8 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
+#include "core/main.h"
+#include "display/input.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "editing/lineedit.h"
@@ -19,6 +21,10 @@
 #include "storage/undo.h"
 
 static int is_blank(int c) { return c == ' ' || c == '\t'; }
+static size_t ulen(const char_u *s) { return std::strlen(reinterpret_cast<const char *>(s)); }
+
+// The bytes of text a shift makes between two polls for CTRL-C.
+constexpr size_t SHIFT_POLL_BYTES = 1u << 20;
 
 // The width of one shift step: 'shiftwidth', or 'tabstop' when it is 0.
 static int shift_width(void)
@@ -80,10 +86,8 @@ void shift_block_line(int amount, oparg_rec *oap)
     }
     if (line[i] == 0)
         return;   // a short line keeps its text
-    if (!is_blank(line[i])) {
-        run = i;
-        run_col = col;
-    }
+    // (text at the edge keeps the blanks before it in the run: a right
+    // shift makes the whole run again, from the last text before it)
     // the blanks of the run up to the first character of the block's text
     size_t end = i;
     int end_col = col;
@@ -138,20 +142,42 @@ void op_shift_range(oparg_rec *oap, int cursor_to_top, int amount)
     int preproc_left = (buf->p_smartindent && !buf->p_cindent)
                        || (buf->p_cindent && buf->p_cinkeys != nullptr
                            && std::strstr(reinterpret_cast<char *>(buf->p_cinkeys), "0#") != nullptr);
+    // CTRL-C is polled every 200 lines, and after each megabyte of text
+    // made: a shift by a huge count makes lines of millions of blanks
+    size_t made = 0;
+    int32_t done = 0;
     for (int32_t i = oap->line_count; i > 0; --i) {
         const char_u *text = ml_get_in_curbuf(wp->cursor.lnum);
+        size_t before = ulen(text);
         if (*text == 0)
             wp->cursor.col = 0;
         else if (oap->block_mode)
             shift_block_line(amount, oap);
         else if (*text != '#' || !preproc_left)
             shift_line_indent(oap->op_kind == OPKIND_SHIFT_LEFT, opt_global.p_sr, amount);
+        size_t after = ulen(ml_get_in_curbuf(wp->cursor.lnum));
+        made += after > before ? after - before : 0;
         ++wp->cursor.lnum;
+        ++done;
+        if (made >= SHIFT_POLL_BYTES) {
+            made = 0;
+            ui_poll_interrupt();
+        } else {
+            break_check_every200();
+        }
+        if (interrupt_flag)
+            break;
+    }
+    if (done < oap->line_count) {
+        // interrupted: the lines done stay shifted
+        oap->line_count = done;
+        oap->end.lnum = oap->start.lnum + done - 1;
     }
     chg_lines_range(oap->start.lnum, 0, oap->end.lnum + 1, 0);
     if (oap->block_mode) {
         wp->cursor.lnum = oap->start.lnum;
         wp->cursor.col = block_col;
+        wp->cursor.coladd = 0;   // the column of a byte, no cell beyond it
         // shifting left may have made the line shorter than that
         cursor_clamp_col();
     } else if (cursor_to_top) {

@@ -343,7 +343,7 @@ static void show_waiting_bytes(int *pushed)
     *pushed = 0;
     if (!(typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT)) && typeahead_state.editor_mode != MODE_LANGMAP)
         return;
-    if (typeahead_state.editor_mode == 0x201)
+    if (msg_at_enter_prompt())
         return;
     showcmd_push();
     int n = typeahead_state.typeahead.length > 10 ? 10 : typeahead_state.typeahead.length;
@@ -395,7 +395,7 @@ static void fetch_find_mapping(fetch_rec *st)
     if (!(typeahead_state.no_mapping_count == 0 && typeahead_state.mappings_ready && !(typeahead_state.count_typing_flag && c1 == '0')
           && (typeahead_state.typeahead.mapped_length == 0 || (opt_global.p_remap && (fl[0] & 0x05) == 0))
           && !(opt_global.p_paste && (typeahead_state.editor_mode & (MODE_INSERT | MODE_CMDLINE)))
-          && !(typeahead_state.editor_mode == 0x201 && (c1 == 13 || c1 == ' '))
+          && !(msg_at_enter_prompt() && (c1 == 13 || c1 == ' '))
           && typeahead_state.editor_mode != 0x300 && typeahead_state.editor_mode != 0x800))
         return;
     // 'langmap' gives typed keys their Normal-mode meaning before the list
@@ -931,7 +931,7 @@ static int paste_finish(void)
 static int paste_start(void)
 {
     int mode = typeahead_state.editor_mode;
-    if (mode == MODE_HITRETURN)
+    if (msg_at_enter_prompt())
         return K_PASTE_START;   // the prompt hands it on to Normal mode
     if (typeahead_state.paste_refused > 0) {
         // a prompt for a number: whatever mode it is in, no text goes
@@ -1138,7 +1138,7 @@ int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int chang
         }
     }
     // the once-only messages may come again after this wait
-    if (typeahead_state.editor_mode != 0x201) {
+    if (!msg_at_enter_prompt()) {
         // The room held for running out of memory is taken again only
         // after a wait without the error: right after it, the keys typed
         // next (":unlet" of what filled memory) need that room.

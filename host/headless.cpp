@@ -184,7 +184,8 @@ static bool read_cell(std::istringstream &in, host_point *pt)
 }
 
 // Pasted text: "\n" is a line break (typed as CR), "\t" a tab, "\\" a
-// backslash; UTF-8 becomes the cell code page.
+// backslash; UTF-8 becomes the cell code page (a character it has not, its
+// bytes).
 static void paste(const std::string &t)
 {
     for (size_t i = 0; i < t.size();) {
@@ -196,7 +197,15 @@ static void paste(const std::string &t)
         unsigned cp;
         int n = host_utf8_decode(reinterpret_cast<const unsigned char *>(t.data()) + i, static_cast<int>(t.size() - i), &cp);
         if (n <= 0) break;
-        host_post_char(host_unicode_to_cp1252(cp));
+        int b = host_unicode_to_cp1252(cp);
+        if (b == '?' && cp != '?') {
+            // as the terminal does: a character the code page has not
+            // goes in as its UTF-8 bytes
+            for (int k = 0; k < n; k++)
+                host_post_char(static_cast<unsigned char>(t[i + static_cast<size_t>(k)]));
+        } else {
+            host_post_char(b);
+        }
         i += static_cast<size_t>(n);
     }
 }

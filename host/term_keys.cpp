@@ -146,8 +146,11 @@ int decode_plain(const unsigned char *buf, int len, int final, term_key_event_re
     }
     int b = cp1252_byte(cp);
     if (b < 0) {
-        ev->kind = TERM_KEY_BELL;   // no such character in the code page
-        return n;
+        // No such character in the code page: its UTF-8 bytes go into the
+        // text, as a UTF-8 file's are kept (this one, then each of the
+        // others, which start no character, as itself).
+        set_char(ev, c, 0);
+        return 1;
     }
     set_char(ev, b, 0);
     return n;

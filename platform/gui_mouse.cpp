@@ -70,7 +70,7 @@ static int mouse_mode_letter(int button, int row, int modifiers, int is_drag)
         letter = 'v';
     else if (mode & MODE_INSERT)
         letter = 'i';
-    else if (mode == MODE_HITRETURN || mode == MODE_ASKMORE)
+    else if (mode == MODE_HITRETURN || mode == MODE_SETWSIZE || mode == MODE_ASKMORE)
         letter = row < msg_state.msg_cursor_row ? 'r' : 'n';
     else if (mode & (MODE_NORMAL | MODE_OP_PENDING))
         letter = 'n';

@@ -267,7 +267,7 @@ static int pointer_row(void)
 
 int shape_index_for_mode(int for_mouse)
 {
-    if (for_mouse && (typeahead_state.editor_mode == MODE_HITRETURN || typeahead_state.editor_mode == MODE_ASKMORE))
+    if (for_mouse && (msg_at_enter_prompt() || typeahead_state.editor_mode == MODE_ASKMORE))
         return pointer_row() == opt_global.p_lines - 1 ? SHAPE_IDX_MOREL : SHAPE_IDX_MORE;
     if (for_mouse && mouse_state.ui_drag_status_rows)
         return SHAPE_IDX_SDRAG;

@@ -7,7 +7,9 @@
 # keys mapped to log themselves, each paste on a line of its own) ends with
 # the same log and the same text. A SIGINT in a paste may drop the paste,
 # never run it. The split right after a lone Esc is left out: an Esc that
-# comes alone is the Escape key.
+# comes alone is the Escape key. A paste also comes at each prompt (Enter,
+# more, the swap-file question, ":s///c", a confirm dialog) with a resize
+# before it or between the bytes of its start.
 #
 # The order of the trials comes from the seed; for other runs by hand:
 #   JUB_FUZZ_SEED=7 tests/terminal/fuzz_signal_splits.sh build/jub
@@ -62,12 +64,29 @@ kinds = [
     ("paste end", END, None),
     ("e-acute", b"\xc3\xa9", b""),
 ]
+# The prompts a paste may meet (the keys that bring each up): a resize
+# while one waits, or between the bytes of a paste's start, changes
+# nothing of what the paste does there.
+PROMPTS = [
+    ("Enter prompt", b':echo "a\\nb"\r'),
+    ("Enter prompt of :ls", b":ls\r"),
+    ("more prompt", b":for i in range(40) | echo i | endfor\r"),
+    ("swap-file question", b":sp o.txt\r"),
+    (":s///c", b":%s/text/TEXT/c\r"),
+    ("confirm dialog", b":call Log('c' . confirm('go?', \"&Yes\\n&No\"))\r"),
+]
 cases = []
 for name, seq, tail in kinds:
     first = 1 if seq[0] != 0x1b or seq == END else 2
     for at in range(first, len(seq)):
         for sig in SIGNALS:
-            cases.append((name, seq, tail, at, sig))
+            cases.append((name, seq, tail, at, sig, None))
+# at each prompt: the resize before the paste (split at 0) or between the
+# bytes of its start
+for prompt in PROMPTS:
+    for at in range(0, len(START)):
+        if at != 1:   # (an Esc alone is the Escape key)
+            cases.append(("paste start", START, None, at, "WINCH", prompt))
 rng = random.Random(seed)
 rng.shuffle(cases)
 if trials > 0:
@@ -75,7 +94,7 @@ if trials > 0:
 
 def pieces(n, case):
     """The two writes of trial n, and whether its paste may be dropped."""
-    name, seq, tail, at, sig = case
+    name, seq, tail, at, sig, prompt = case
     text = b"P%d \x1b:call writefile([%d], 'PW')\x03x" % (n, n)
     if name == "paste start":
         whole = seq + text + END
@@ -92,6 +111,9 @@ def run(split):
         os.makedirs(os.path.join(d, sub), exist_ok=True)
     open(os.path.join(d, "setup.jub"), "w").write(SETUP)
     open(os.path.join(d, "t.txt"), "w").write("text\n")
+    open(os.path.join(d, "o.txt"), "w").write("other\n")
+    # a swap file of o.txt left by an editor that is gone
+    open(os.path.join(d, ".o.txt.swp"), "wb").write(open(os.path.join(here, "planted.swp"), "rb").read())
     ed = Editor(jub, d, ["-N", "-u", "NONE", "-i", "NONE", "-S", "setup.jub", "t.txt"])
     try:
         # (keys sent before it takes the terminal would meet a cooked one)
@@ -101,6 +123,9 @@ def run(split):
         ed.wait_read()
         for n, case in enumerate(cases):
             one, two, _ = pieces(n, case)
+            if case[5] is not None:
+                ed.write(case[5][1])
+                ed.wait_read()
             if split:
                 ed.write(one)
                 ed.wait_read()
@@ -110,6 +135,12 @@ def run(split):
                 ed.write(one + two)
             # (what comes with the end of a dropped paste goes with it)
             ed.wait_read()
+            if case[5] is not None:
+                # whatever prompt is left ends, a window opened closes
+                ed.write(b"\x1b")
+                ed.wait_read()
+                ed.write(b"\x1b:only!\r")
+                ed.wait_read()
             ed.write(b"-")
             ed.wait_read()
         ed.write(b":call writefile(g:log, 'log.out') | w! buf.out | qa!\r")
@@ -123,8 +154,9 @@ def run(split):
         ed.close()
 
 def describe(n):
-    name, seq, tail, at, sig = cases[n]
-    return "trial %d: %s %r split after byte %d, %s between" % (n, name, seq, at, sig)
+    name, seq, tail, at, sig, prompt = cases[n]
+    where = " at the %s" % prompt[0] if prompt else ""
+    return "trial %d: %s %r split after byte %d, %s between%s" % (n, name, seq, at, sig, where)
 
 def trial_of(log, i):
     """The trial whose keys made log entry i (trial n ends with its n+1-th '--')."""

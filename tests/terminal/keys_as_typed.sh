@@ -3,8 +3,8 @@
 # to the terminal in one write (as from a fast typist, a paste or keys
 # queued while the editor is busy), and the file must hold what those keys
 # make. An Escape followed by keys is the Escape key, never Alt with the
-# next key; a typed character the editor's code page cannot hold rings
-# the bell and inserts nothing.
+# next key; a typed character the editor's code page cannot hold goes in
+# as its UTF-8 bytes, with no bell.
 set -u
 jub=$1
 . "$(dirname "$0")/headless.bash"
@@ -15,7 +15,7 @@ table=(
   $'A // D\033x:wq\r|abc // |0'
   $'A // D\033qaA!\033q@a:wq\r|abc // D!!|0'
   $'Ax\x0f:bogus\r\033lx:wq\r|abc|1'
-  $'A\xe2\x9c\x93y\033:wq\r|abcy|1'
+  $'A\xe2\x9c\x93y\033:wq\r|abc\xe2\x9c\x93y|0'
   $'A\033[120;3u\033:wq\r|abc\xf8|0'
 )
 n=0

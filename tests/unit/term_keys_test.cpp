@@ -143,15 +143,22 @@ TEST(TermKeys, CharactersAltAndEscape)
         }
     }
     // UTF-8 text arrives as the editor's code page; a character it cannot
-    // hold rings the bell.
+    // hold comes as its bytes, one character each, never dropped.
     ev = decode("\xc3\xa9", &used);
     EXPECT_EQ(used, 2);
     EXPECT_EQ(ev.ch, 0xE9);
     ev = decode("\xe2\x82\xac", &used);
     EXPECT_EQ(ev.ch, 0x80);
-    ev = decode("\xe2\x9c\x93", &used);
-    EXPECT_EQ(ev.kind, TERM_KEY_BELL);
-    EXPECT_EQ(used, 3);
+    const char *beyond[] = {"\xe2\x9c\x93", "\xf0\x9f\x98\x80", "\xe4\xb8\xad"};
+    for (const char *p : beyond) {
+        size_t len = strlen(p);
+        for (size_t i = 0; i < len; i++) {
+            ev = decode(p + i, &used);
+            EXPECT_EQ(ev.kind, TERM_KEY_CHAR) << i;
+            EXPECT_EQ(used, 1) << i;
+            EXPECT_EQ(ev.ch, (unsigned char)p[i]) << i;
+        }
+    }
 }
 
 // Keys with modifiers in the forms the terminal is asked for: xterm's
