@@ -507,8 +507,10 @@ static int parse_name_atom(char_u **arg, tv_rec *rettv, int evaluate)
         int doesrange = 0;
         ret = func_call_parse_args(s, len, rettv, arg, call_line(), call_line(), &doesrange, evaluate, nullptr);
         mem_free(funcref_name);
-        if (script_must_abort()) {
-            if (ret == EVAL_OK && evaluate)
+        // Only a call that ran can end the parse: a skipped command is
+        // parsed to its end whatever is pending, so that the line is followed.
+        if (evaluate && script_must_abort()) {
+            if (ret == EVAL_OK)
                 clear_tv(rettv);
             ret = EVAL_FAIL;
         }
@@ -632,8 +634,9 @@ int expr_parse_subscripts(char_u **arg, tv_rec *rettv, int evaluate, int verbose
             ret = func_call_parse_args(name, len, rettv, arg, call_line(), call_line(), &doesrange, evaluate,
                                        selfdict);
             clear_tv(&functv);
-            if (script_must_abort()) {
-                if (ret == EVAL_OK && evaluate)
+            // (parse only: the line is followed, see above)
+            if (evaluate && script_must_abort()) {
+                if (ret == EVAL_OK)
                     clear_tv(rettv);
                 ret = EVAL_FAIL;
             }
