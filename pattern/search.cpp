@@ -434,6 +434,14 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
             lnum = pos->lnum - 1;
             at_first_line = 0;
         }
+        // A start below the last line (an address beyond it) has no first
+        // line: backward the search starts at the last line, forward it
+        // finds nothing before it wraps round to line 1, which it covers.
+        if (lnum > line_count) {
+            at_first_line = 0;
+            if (dir < 0)
+                lnum = line_count;
+        }
         found = 0;
         search_walk_rec w{&rm, buf, win, options, extra, start};
         for (int loop = 0; loop <= 1; ++loop) {
