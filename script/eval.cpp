@@ -13,6 +13,7 @@
 #include "excmd/cmdrange.h"
 #include "pattern/regexp.h"
 #include "script/eval.h"
+#include "script/evalsvc.h"
 #include "script/funcs.h"
 #include "script/regcache.h"
 #include "excmd/cmdrange.h"
@@ -60,6 +61,13 @@ static void set_number(tv_rec *tv, int32_t n)
             clear_tv(rettv);
         if (!script_must_abort())
             emsg_show_str("E15: Invalid expression: %s", reinterpret_cast<const char *>(arg));
+        if (evaluate && expr_failure_keeps_line()) {
+            // Stopped inside by an exception or an error: the line goes on
+            // after the expression.
+            char_u *end = expr_end_after_abort(arg);
+            if (end != nullptr)
+                p = skip_blanks(end);
+        }
         ret = EVAL_FAIL;
     }
     if (nextcmd != nullptr)

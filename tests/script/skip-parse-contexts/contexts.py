@@ -27,11 +27,24 @@ contexts = [
     "if 1 | call add(g:r, 'OK') | else | {C} | endif",
     "try | throw 'e' | catch | echo '' | endtry | if 1 | call add(g:r, 'OK') | else | {C} | endif",
 ]
+# The same commands run, stopped inside by an exception from a call (P(0)
+# throws) or by an error (an undefined variable): the line goes on to the
+# :catch, or to the :finally, and nothing after the command runs.
+stopped = [c.replace("string(1)", "P(0)") for c in commands if "string(1)" in c]
+stopped += [c.replace("string(1)", "novar") for c in commands if "string(1)" in c and c != "call string(1)"]
+stopped += ["for x in [P(0)] | endfor", "let [a, b] = [P(0), P(2)]", "lockvar x[P(0)]",
+            "call call('P', [0])", "echo function('P')(0)", "let x = 1 ? P(0) : 2", "echo 1 P(0) 2",
+            "echomsg 1 P(0) 2", "execute 1 P(0) 2", "return P(0)[0]", "return novar . 'x'"]
+stopped_contexts = [
+    "try | {C} | call add(g:r, 'BAD') | catch | call add(g:r, 'OK') | endtry",
+    "try | try | {C} | call add(g:r, 'BAD') | finally | call add(g:r, 'OK') | endtry | catch | endtry",
+]
 lines = ["let g:r = []", "func P(a)", "  if a:a == 0", "    throw 'z'", "  endif", "  return [a:a]", "endfunc"]
 marks = []
 body, top = [], []
-for c in commands:
-    for t in contexts:
+rows = [(c, t) for c in commands for t in contexts] + [(c, t) for c in stopped for t in stopped_contexts]
+for c, t in rows:
+    if True:
         row = t.replace("{C}", c)
         marks.append("T%d" % len(marks))
         body += ["  call add(g:r, '%s')" % marks[-1], "  " + row]
@@ -67,7 +80,7 @@ for m in marks:
 pos = {m: i for i, m in enumerate(got)}
 for m in marks:
     i = pos.get(m)
-    if i is None or i + 1 >= len(got) or got[i + 1] != "OK":
+    if i is None or i + 1 >= len(got) or got[i + 1] != "OK" or (i + 2 < len(got) and got[i + 2] == "BAD"):
         failed += 1
         if failed <= 20:
             print("row %s not followed: %s" % (m, src[m]))
