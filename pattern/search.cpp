@@ -424,7 +424,9 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
     do {
         pos_rec start = *pos;
         int at_first_line = 1;
-        if (pos->lnum == 0) {
+        // A start above line 1 (also an address below it) searches from
+        // the start of line 1, which counts.
+        if (pos->lnum <= 0) {
             pos->lnum = 1;
             pos->col = 0;
             at_first_line = 0;
