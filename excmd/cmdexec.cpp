@@ -412,6 +412,10 @@ static void after_command_exceptions(run_state_rec *rs)
     if (cs->loop_flags & loopf_finally) {
         // The finally clause runs with what was going on held pending.
         cs->loop_flags &= static_cast<uint8_t>(~loopf_finally);
+        // The missing end that ":finally" stored became the exception held
+        // here; when it could not become one, the error is held instead.
+        if ((cs->pending[cs->top] & pend_throw) && !exception_thrown)
+            cs->pending[cs->top] = static_cast<uint8_t>((cs->pending[cs->top] & ~pend_throw) | pend_error);
         exc_report_pending(0, cs->pending[cs->top] & (pend_error | pend_interrupt | pend_throw),
                            exception_thrown ? except_state.current_exception : nullptr);
         msg_state.emsg_was_shown = 0;

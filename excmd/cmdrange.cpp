@@ -142,8 +142,13 @@ linenr_t excmd_get_address(int skip, int first_address, char_u **text_ref)
             break;
         }
         default:
-            if (char_is_decimal_digit(*cmd))
+            // A number held at the largest Number stays a line beyond the
+            // last one (E16 at the range check), never "no address".
+            if (char_is_decimal_digit(*cmd)) {
                 lnum = excmd_read_number(&cmd);
+                if (lnum == EX_NO_ADDRESS)
+                    lnum = EX_NO_ADDRESS - 1;
+            }
             break;
         }
 

@@ -428,7 +428,9 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
     do {
         pos_rec start = *pos;
         int at_first_line = 1;
-        if (pos->lnum == 0) {
+        // A start above line 1 (also an address below it) searches from
+        // the start of line 1, which counts.
+        if (pos->lnum <= 0) {
             pos->lnum = 1;
             pos->col = 0;
             at_first_line = 0;
@@ -437,6 +439,14 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
         if (dir < 0 && start.col == 0) {
             lnum = pos->lnum - 1;
             at_first_line = 0;
+        }
+        // A start below the last line (an address beyond it) has no first
+        // line: backward the search starts at the last line, forward it
+        // finds nothing before it wraps round to line 1, which it covers.
+        if (lnum > line_count) {
+            at_first_line = 0;
+            if (dir < 0)
+                lnum = line_count;
         }
         found = 0;
         search_walk_rec w{&rm, buf, win, options, extra, start};

@@ -302,10 +302,11 @@ int cond_stack_unwind(cond_stack_rec *cs, int searched, int inclusive)
                 }
             }
             if (!(f & cond_finally_seen)) {
+                // The level keeps cond_caught: an exception thrown in its
+                // catch clause is not tested by its later ":catch" commands.
                 if ((f & cond_active) && (f & cond_caught)) {
                     exc_finish(static_cast<exception_rec *>(cs->pending_value[idx]));
                     cs->pending_value[idx] = nullptr;
-                    cs->flags[idx] &= static_cast<int16_t>(~cond_caught);
                 }
                 if (f & cond_true) {
                     if (searched == 0 && !inclusive)

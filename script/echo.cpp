@@ -15,6 +15,7 @@
 #include "syntax/highlight.h"
 #include "script/echo.h"
 #include "script/eval.h"
+#include "script/evalsvc.h"
 #include "script/funcs.h"
 
 int16_t echo_highlight_attr;
@@ -37,6 +38,19 @@ static void echo_text(const char_u *p, int *cleared)
     }
 }
 
+// Passes the expressions after one whose evaluation an exception ended,
+// only parsing them, so that *arg ends where the command ends.
+static void continue_after_abort(char_u **arg)
+{
+    *arg = skip_blanks(*arg);
+    while (**arg != 0 && **arg != '|' && **arg != '\n') {
+        char_u *end = expr_end_after_abort(*arg);
+        if (end == nullptr)
+            return;
+        *arg = skip_blanks(end);
+    }
+}
+
 // ":echo" shows its values separated by blanks as a new message; ":echon"
 // joins them where the message is. Skipped commands only parse.
 void ex_echo_variants(excmd_arg_rec *eap)
@@ -54,6 +68,10 @@ void ex_echo_variants(excmd_arg_rec *eap)
         if (expr_parse_ternary(&arg, &tv, !skip) == EVAL_FAIL) {
             if (!script_must_abort())
                 emsg_show_str("E15: Invalid expression: %s", reinterpret_cast<const char *>(start));
+            if (!skip && expr_failure_keeps_line() && (arg = expr_end_after_abort(start)) != nullptr)
+                continue_after_abort(&arg);   // the line goes on
+            if (arg == nullptr)
+                arg = start;
             break;
         }
         // The value is no root of the collector: hold it off while the
@@ -114,6 +132,10 @@ void ex_echo_exec_variants(excmd_arg_rec *eap)
         if (expr_parse_ternary(&arg, &tv, !eap->skip) == EVAL_FAIL) {
             if (!script_must_abort())
                 emsg_show_str("E15: Invalid expression: %s", reinterpret_cast<const char *>(start));
+            if (!eap->skip && expr_failure_keeps_line() && (arg = expr_end_after_abort(start)) != nullptr)
+                continue_after_abort(&arg);   // the line goes on
+            if (arg == nullptr)
+                arg = start;
             ok = 0;
             break;
         }

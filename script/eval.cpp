@@ -13,6 +13,7 @@
 #include "excmd/cmdrange.h"
 #include "pattern/regexp.h"
 #include "script/eval.h"
+#include "script/evalsvc.h"
 #include "script/funcs.h"
 #include "script/regcache.h"
 #include "excmd/cmdrange.h"
@@ -60,6 +61,13 @@ static void set_number(tv_rec *tv, int32_t n)
             clear_tv(rettv);
         if (!script_must_abort())
             emsg_show_str("E15: Invalid expression: %s", reinterpret_cast<const char *>(arg));
+        if (evaluate && expr_failure_keeps_line()) {
+            // Stopped inside by an exception or an error: the line goes on
+            // after the expression.
+            char_u *end = expr_end_after_abort(arg);
+            if (end != nullptr)
+                p = skip_blanks(end);
+        }
         ret = EVAL_FAIL;
     }
     if (nextcmd != nullptr)
@@ -507,8 +515,10 @@ static int parse_name_atom(char_u **arg, tv_rec *rettv, int evaluate)
         int doesrange = 0;
         ret = func_call_parse_args(s, len, rettv, arg, call_line(), call_line(), &doesrange, evaluate, nullptr);
         mem_free(funcref_name);
-        if (script_must_abort()) {
-            if (ret == EVAL_OK && evaluate)
+        // Only a call that ran can end the parse: a skipped command is
+        // parsed to its end whatever is pending, so that the line is followed.
+        if (evaluate && script_must_abort()) {
+            if (ret == EVAL_OK)
                 clear_tv(rettv);
             ret = EVAL_FAIL;
         }
@@ -632,8 +642,9 @@ int expr_parse_subscripts(char_u **arg, tv_rec *rettv, int evaluate, int verbose
             ret = func_call_parse_args(name, len, rettv, arg, call_line(), call_line(), &doesrange, evaluate,
                                        selfdict);
             clear_tv(&functv);
-            if (script_must_abort()) {
-                if (ret == EVAL_OK && evaluate)
+            // (parse only: the line is followed, see above)
+            if (evaluate && script_must_abort()) {
+                if (ret == EVAL_OK)
                     clear_tv(rettv);
                 ret = EVAL_FAIL;
             }

@@ -17,6 +17,7 @@
 #include "excmd/source.h"
 #include "script/eval.h"
 #include "script/evalsvc.h"
+#include "script/except.h"
 #include "script/funcs.h"
 #include "script/let.h"
 #include "script/value.h"
@@ -71,6 +72,17 @@ int expr_skip(char_u **arg)
     *arg = skip_blanks(*arg);
     tv_rec tv = {};
     return expr_parse_ternary(arg, &tv, 0) == EVAL_OK;
+}
+
+int expr_failure_keeps_line(void) { return script_must_abort() || except_state.try_level > 0; }
+
+char_u *expr_end_after_abort(char_u *start)
+{
+    char_u *p = skip_blanks(start);
+    ++msg_state.emsg_eval_skip_count;
+    int ok = expr_skip(&p);
+    --msg_state.emsg_eval_skip_count;
+    return ok ? p : nullptr;
 }
 
 int expr_eval_bool(char_u *arg, int *error, char_u **nextcmd, int skip)

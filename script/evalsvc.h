@@ -8,6 +8,15 @@
 
 // Parses one expression at *arg without evaluating it; 1 when it parsed.
 int expr_skip(char_u **arg);
+// Where the expression at start ends, parsed again without evaluating it and
+// with its errors not given: a command whose evaluation an exception or an
+// abort ended goes on from there to the rest of its line (a "| catch").
+// NULL when it does not parse.
+char_u *expr_end_after_abort(char_u *start);
+// TRUE when a command whose evaluation failed must still find where it
+// ends: an exception or an abort stopped it, or an error inside ":try"
+// (the line goes on to its ":catch").
+int expr_failure_keeps_line(void);
 // The expression's value as true or false; *error is set when it failed.
 // With skip it is only parsed.
 int expr_eval_bool(char_u *arg, int *error, char_u **nextcmd, int skip);

@@ -718,8 +718,6 @@ void ex_finally(excmd_arg_rec *eap)
             kind |= pend_error;
         if (interrupt_flag)
             kind |= pend_interrupt;
-        if (pending_error && kind == pend_throw && !exception_thrown)
-            kind = pend_error;   // no exception to hold: the structural error stays
         cs->pending[idx] = kind;
         if (exception_thrown && cs->pending_value[idx] != except_state.current_exception)
             emsg_show("E473: Internal error");
@@ -777,7 +775,11 @@ void ex_endtry(excmd_arg_rec *eap)
         case pend_none: break;
         case pend_continue: ex_continue(eap); break;
         case pend_break: ex_break(eap); break;
-        case pend_return: func_return_or_pend(eap, 0, 0, static_cast<tv_rec *>(value)); break;
+        case pend_return:
+            // A return done here ends the function: the rest of the line too.
+            if (func_return_or_pend(eap, 0, 0, static_cast<tv_rec *>(value)))
+                eap->next_command = nullptr;
+            break;
         case pend_finish: source_finish(eap, 0); break;
         default:
             if (pending & pend_error)

@@ -1,6 +1,7 @@
 // ":for" over a List (the header and the steps; the loop itself lives on
 // the condition stack) with the watcher that keeps the next item valid
 // while the body removes items, and ":call" of a function once or per line.
+#include "script/evalsvc.h"
 #include "script/forcall.h"
 
 #include <cstring>
@@ -192,6 +193,19 @@ void ex_call(excmd_arg_rec *eap)
         }
         if (eap->skip)
             --msg_state.emsg_eval_skip_count;
+        if (failed && !eap->skip && expr_failure_keeps_line()) {
+            // An exception or an error ended the call: its arguments are parsed again
+            // (not evaluated), so that the line goes on after it.
+            arg = startarg;
+            tv_rec rettv = {};
+            int doesrange = 0;
+            ++msg_state.emsg_eval_skip_count;
+            if (func_call_parse_args(name, len, &rettv, &arg, eap->first_line, eap->last_line, &doesrange, 0,
+                                     target.dict) == EVAL_OK
+                && excmd_char_ends_cmd(*arg))
+                eap->next_command = excmd_next_after_bar(arg);
+            --msg_state.emsg_eval_skip_count;
+        }
         if (!failed) {
             if (!excmd_char_ends_cmd(*arg)) {
                 msg_state.emsg_next_is_severe = 1;

@@ -547,6 +547,11 @@ void ex_return(excmd_arg_rec *eap)
                 clear_tv(&rettv);
         }
     }
+    // A failed value still returns, unless its error aborts the script:
+    // inside ":try" the error's exception goes to the ":catch" of the
+    // block, which the return would have left already.
+    if (!evaluated && !eap->skip)
+        abort_if_caused();
     if (!evaluated && !eap->skip && !script_must_abort())
         returning = return_or_pend(eap, 0, 1, nullptr);
     if (returning)

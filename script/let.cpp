@@ -22,6 +22,7 @@
 #include "excmd/cmdtable.h"
 #include "excmd/source.h"
 #include "script/eval.h"
+#include "script/evalsvc.h"
 #include "script/funcs.h"
 #include "script/scriptid.h"
 #include "script/value.h"
@@ -1202,6 +1203,15 @@ static void unlet_lock_args(excmd_arg_rec *eap, char_u *arg, int deep)
     do {
         lvalue_rec lv;
         char_u *name_end = lvalue_parse(arg, nullptr, &lv, 1, eap->skip || error, 0, FNE_CHECK_START);
+        if (name_end == nullptr && !eap->skip && !error && expr_failure_keeps_line()) {
+            // An error or an exception in an index: the name is parsed
+            // again (only parsed), so that the line goes on after the names.
+            lvalue_clear(&lv);
+            error = 1;
+            ++msg_state.emsg_eval_skip_count;
+            name_end = lvalue_parse(arg, nullptr, &lv, 1, 1, 0, FNE_CHECK_START);
+            --msg_state.emsg_eval_skip_count;
+        }
         if (lv.name == nullptr)
             error = 1;
         if (name_end == arg && !eap->skip && !error) {
