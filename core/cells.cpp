@@ -45,13 +45,22 @@ int str_cells_len(int n, const char_u *s)
     return cells;
 }
 
+int win_byte_cells(int b, window_rec *win)
+{
+    // 'list' with "nbsp" in 'listchars' draws a non-breaking space as one
+    // character, whatever 'isprint' says of it
+    if (b == 160 && win->options.p_list && opt_derived.listchar_nbsp != 0)
+        return 1;
+    return byte_cells(b);
+}
+
 int win_char_tab_cells(int col, const char_u *p, window_rec *win)
 {
     if (*p == '\t' && (!win->options.p_list || opt_derived.listchar_tab1 != 0)) {
         int ts = win->buffer->p_tabstop;
         return ts - (col % ts);
     }
-    return byte_cells(*p);
+    return win_byte_cells(*p, win);
 }
 
 int char_tab_cells(int col, const char_u *p)
@@ -223,7 +232,7 @@ static void pos_virtual_cols_from(window_rec *win, const char_u *line, const cha
                 incr = 1;
                 break;
             }
-            incr = *p == '\t' ? ts - (vcol % ts) : byte_cells(*p);
+            incr = *p == '\t' ? ts - (vcol % ts) : win_byte_cells(*p, win);
             if (p >= target)
                 break;
             vcol += incr;

@@ -11,6 +11,8 @@ int char_cells(int c);
 int str_cells(const char_u *s);
 int str_cells_len(int n, const char_u *s);
 int char_tab_cells(int col, const char_u *p);
+// Cells of byte b of a buffer line drawn in the window.
+int win_byte_cells(int b, window_rec *win);
 int win_char_tab_cells(int col, const char_u *p, window_rec *win);
 int char_wrap_cells(int col, const char_u *p);
 int char_wrap_cells_adv(int col, char_u **pp);

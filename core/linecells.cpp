@@ -31,6 +31,7 @@ struct lc_line_rec {
     int64_t tick;     // the buffer's change tick the checkpoints are right for
     int ts;
     int tabs;         // Tabs take their tab-stop cells (else their printable form's)
+    int nbsp;         // a non-breaking space takes one cell ('list' shows it)
     int splice;       // changed by an announced splice, mended at the report
     colnr_t sp_col, sp_removed, sp_added;
     lc_point_rec *pts;  // ascending; the last one is the line's end
@@ -59,6 +60,8 @@ static inline int lc_cells(const lc_line_rec *e, int b, int vcol)
 {
     if (b == '\t' && e->tabs)
         return e->ts - vcol % e->ts;
+    if (b == 160 && e->nbsp)
+        return 1;
     return char_class_table[b] & CT_CELL_MASK;
 }
 
@@ -150,6 +153,7 @@ static lc_line_rec *lc_find(window_rec *wp, linenr_t lnum, const char_u *line)
     if (ts <= 0)
         return nullptr;
     int tabs = !(wp->options.p_list && opt_derived.listchar_tab1 == 0);
+    int nbsp = wp->options.p_list && opt_derived.listchar_nbsp != 0;
     if (!lc_classes_known || memcmp(lc_classes, char_class_table, sizeof lc_classes) != 0) {
         for (auto &e : lc_lines)
             lc_drop(&e);
@@ -158,7 +162,7 @@ static lc_line_rec *lc_find(window_rec *wp, linenr_t lnum, const char_u *line)
     }
     lc_line_rec *free_slot = nullptr;
     for (auto &e : lc_lines) {
-        if (e.buf == buf && e.lnum == lnum && e.ts == ts && e.tabs == tabs) {
+        if (e.buf == buf && e.lnum == lnum && e.ts == ts && e.tabs == tabs && e.nbsp == nbsp) {
             if (e.splice)
                 return nullptr;   // the text changed, the report comes
             if (e.tick == buf->changedtick) {
@@ -176,6 +180,7 @@ static lc_line_rec *lc_find(window_rec *wp, linenr_t lnum, const char_u *line)
     lc_line_rec *e = free_slot;
     e->ts = ts;
     e->tabs = tabs;
+    e->nbsp = nbsp;
     if (!lc_build(e, line)) {
         lc_drop(e);
         return nullptr;

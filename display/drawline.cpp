@@ -825,7 +825,8 @@ static int draw_line_next_cell(draw_state_rec *st)
         // The first byte of a run shows one replacement character
         // (none at level 3 without the item's own); the others take
         // no cell. The virtual column counts them all.
-        int cells = b == '\t' && !(list && opt_derived.listchar_tab1 == 0) ? st->ts - st->vcol % st->ts : byte_cells(b);
+        int cells = b == '\t' && !(list && opt_derived.listchar_tab1 == 0) ? st->ts - st->vcol % st->ts
+                                                                           : win_byte_cells(b, st->wp);
         int cchar = syn_current_cchar();
         int shown = !st->conceal_prev && (st->conceal_level == 1 || cchar != 0) && st->conceal_level != 3;
         st->conceal_prev = 1;

@@ -244,6 +244,14 @@ void op_format_with_expr(oparg_rec *oap)
     formatexpr_call(oap->start.lnum, oap->line_count, 0);
 }
 
+// TRUE when formatting treats comment leaders as such: with "q", and for
+// auto-formatting also with "c" (typing with "c" puts leaders in, which
+// auto-formatting must not join into the text).
+static int format_knows_leaders(int automatic)
+{
+    return opt_formatoptions_has('q') || (automatic && opt_formatoptions_has('c'));
+}
+
 // TRUE when line lnum is no paragraph text: blank after its comment leader,
 // the end of a three-part comment, or a paragraph or section macro.
 static int line_is_not_paragraph(linenr_t lnum, int use_comments, int *leader_len, char_u **leader_flags)
@@ -325,7 +333,7 @@ int paragraph_starts_at(linenr_t lnum)
 {
     if (lnum <= 1)
         return 1;
-    int do_comments = opt_formatoptions_has('q');
+    int do_comments = format_knows_leaders(1);
     if (*ml_get_in_curbuf(lnum - 1) == 0)
         return 1;
     int len1, len2;
@@ -368,7 +376,7 @@ void format_paragraph_lines(int32_t count)
     window_rec *wp = current_window;
     buffer_rec *buf = current_buffer;
     size_t max_len = static_cast<size_t>(format_text_width(1)) * 3;
-    int do_comments = opt_formatoptions_has('q');
+    int do_comments = format_knows_leaders(count < 0);
     int do_second = opt_formatoptions_has('2');
     int do_number = opt_formatoptions_has('n');
     int do_white = opt_formatoptions_has('w');
@@ -528,8 +536,10 @@ void format_auto_paragraph(int trailing_blank, int previous_line)
         && comment_leader_length(line, nullptr, 0) == 0)
         return;
     // The key that asked for formatting may have changed nothing (a
-    // Backspace at the start of the insert): the line is saved here.
-    if (!insert_prepare_change())
+    // Backspace at the start of the insert): the line is saved here. An
+    // operator in Normal mode saved what it changed (and the line the
+    // cursor landed on) itself.
+    if ((typeahead_state.editor_mode & MODE_INSERT) && !insert_prepare_change())
         return;
     if (previous_line && !paragraph_starts_at(wp->cursor.lnum)) {
         --wp->cursor.lnum;

@@ -476,6 +476,14 @@ static int backspace_join_lines(int replace, int revins)
             if (!u_save_range(wp->cursor.lnum - 2, wp->cursor.lnum + 1))
                 return 0;
             --wp->cursor.lnum;
+            // with auto-format and 'w' a trailing blank says the paragraph
+            // goes on: joining ends that, so the single trailing space goes
+            const char_u *above = ml_get_cursor_line();
+            size_t len = ulen(above);
+            if (len > 0 && above[len - 1] == ' ' && opt_formatoptions_has('a') && opt_formatoptions_has('w')) {
+                wp->cursor.col = (colnr_t)(len - 1);
+                line_delete_char_at_cursor(0);
+            }
             line_join_next_raw();
         } else {
             // the line below was typed over: the break was there before
@@ -523,6 +531,10 @@ static void backspace_soft_tab(int replace, int in_indent)
             line_delete_char_at_cursor(0);
         }
     }
+    // the spaces put back below are typed text: the insert starts before
+    // them
+    if (!replace && wp->cursor.lnum == insert_state.insert_start.lnum && wp->cursor.col < insert_state.insert_start.col)
+        insert_state.insert_start.col = wp->cursor.col;
     while ((int)cursor_vcol() < want) {
         if (replace)
             replace_stack_push(0);
@@ -787,6 +799,10 @@ void insert_adjust_indent(int kind, int amount)
         ++first;
     int from_text = (int)wp->cursor.col - (int)first;
     int indent = indent_of_cursor_line();
+    // a cursor in the indent keeps its distance from the end of the indent
+    int16_t saved_list = wp->options.p_list;
+    wp->options.p_list = 0;
+    int from_end = from_text < 0 ? indent - (int)cursor_vcol() : 0;
     int sw = buf->p_shiftwidth > 0 ? (int)buf->p_shiftwidth : (int)buf->p_tabstop;
     int size = amount;
     if (kind == 2)
@@ -806,6 +822,29 @@ void insert_adjust_indent(int kind, int amount)
     while (is_blank(line[nfirst]))
         ++nfirst;
     int col = from_text >= 0 ? (int)nfirst + from_text : (int)nfirst;
+    if (from_text < 0 && (typeahead_state.editor_mode & MODE_INSERT)) {
+        // the byte that starts at or before the wanted screen column; where
+        // a Tab covers it, spaces are put in front of the Tab to reach it
+        int want = indent_of_cursor_line() - from_end;
+        if (want < 0)
+            want = 0;
+        int vcol = 0, c = 0;
+        for (;;) {
+            int w = win_char_tab_cells(vcol, line + c, wp);
+            if (line[c] == 0 || vcol + w > want)
+                break;
+            vcol += w;
+            ++c;
+        }
+        col = c;
+        if (vcol < want && line[c] != 0) {
+            wp->cursor.col = (colnr_t)c;
+            for (; vcol < want; ++vcol, ++col)
+                line_insert_str_at_cursor(reinterpret_cast<const char_u *>(" "));
+            line = ml_get_cursor_line();
+        }
+    }
+    wp->options.p_list = saved_list;
     int less = (int)first - (int)nfirst;
     // a cursor on the first non-blank, or in the indent while typing, had
     // the whole indent changed under it: the insert start and the
@@ -1248,8 +1287,8 @@ static void insert_key_register(void)
 }
 
 // Leaves Insert mode or repeats the insert for a count; FALSE while the
-// insert goes on being repeated. Unless nomove the cursor steps back onto
-// the last character typed.
+// insert goes on being repeated. Unless nomove (or in reverse insertion)
+// the cursor steps back onto the last character typed.
 static int insert_escape(int cmd, int nomove, int32_t *count)
 {
     window_rec *wp = current_window;
@@ -1278,8 +1317,11 @@ static int insert_escape(int cmd, int nomove, int32_t *count)
     redo_unblock();
     if (!cmdmod.keepjumps)
         current_buffer->last_insert = wp->cursor;
+    // in reverse insertion the cursor already stands on the character
+    // typed last (unless nothing was typed at the end of the line)
     if (!nomove && (wp->cursor.col > 0 || wp->cursor.coladd > 0)
-        && (normal_state.insert_restart_cmd == 0 || (char_under_cursor() == 0 && !normal_state.visual_active))) {
+        && (normal_state.insert_restart_cmd == 0 || (char_under_cursor() == 0 && !normal_state.visual_active))
+        && (!insert_revins_active() || char_under_cursor() == 0)) {
         if (wp->cursor.coladd > 0 || opt_derived.virtualedit_flags == VE_ALL) {
             cursor_one_left();
             if (normal_state.insert_restart_cmd != 0)

@@ -509,8 +509,10 @@ static void g_screen_row_start(cmdarg_rec *cap, int key)
     } else {
         col = (int)wp->leftcol;
     }
+    // the middle of a continuation row counts the 'showbreak' cells the
+    // row starts with, as the cursor's screen columns do
     if (key == 'm')
-        col += width1 / 2;
+        col += (width1 + (wp->options.p_wrap && col > 0 && opt_global.p_sbr != nullptr ? str_cells(opt_global.p_sbr) : 0)) / 2;
     cursor_to_vcol(col);
     if (key == '^') {
         char_u *line = ml_get_cursor_line();

@@ -644,11 +644,12 @@ static void open_finish_old_line(open_line_rec *st)
         chg_lines_range(wp->cursor.lnum, wp->cursor.col, wp->cursor.lnum + 1, 1);
     else
         chg_line_bytes(wp->cursor.lnum, wp->cursor.col);
-    // marks in the moved text go with it; those on the blanks dropped at
-    // the break stay behind
+    // marks in the moved text go with it, to where that text starts on the
+    // new line (after its indent and comment leader); those on the blanks
+    // dropped at the break stay behind
     if ((st->flags & OPEN_MARK_FIX) && st->extra != nullptr)
         mark_shift_columns(wp->cursor.lnum, static_cast<colnr_t>(st->col + st->removed_bytes), 1,
-                           -(int)(st->col + st->removed_bytes) + (int)st->leader_len);
+                           -(int)(st->col + st->removed_bytes) + st->newcol);
     ++wp->cursor.lnum;
 }
 

@@ -7,6 +7,7 @@
 #include "core/dialog.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/option_complete.h"
 #include "core/option.h"
 #include "core/option_vars.h"
 #include "display/redraw.h"
@@ -15,6 +16,7 @@
 #include "display/window.h"
 #include "editing/keys.h"
 #include "editing/cursorcol.h"
+#include "editing/insert.h"
 #include "editing/normal.h"
 #include "excmd/cmdtable.h"
 #include "editing/operator.h"
@@ -28,6 +30,7 @@
 #include "script/value.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
+#include "storage/undo.h"
 
 operator_state_rec operator_state;
 
@@ -451,10 +454,16 @@ static void op_run_kind(op_run_rec *st)
     switch (oap->op_kind) {
     case OPKIND_DELETE:
         normal_state.visual_reselect = 0;
-        if (empty_is_error)
+        if (empty_is_error) {
             bell_ring();
-        else
+        } else {
             op_delete_range(oap);
+            // the line the cursor lands on was not saved by a line-wise
+            // delete: auto-format may change it
+            if (oap->motion_kind == 1 && opt_formatoptions_has('a'))
+                u_save_cursor_line();
+            format_auto_paragraph(0, 1);
+        }
         break;
     case OPKIND_YANK:
         if (empty_is_error) {
@@ -508,6 +517,7 @@ static void op_run_kind(op_run_rec *st)
             bell_ring();
         else
             op_block_insert(oap, cap->count_or_one);
+        format_auto_paragraph(0, 1);
         if (normal_state.insert_restart_cmd == 0)
             normal_state.insert_restart_cmd = (int16_t)restart_kept;
         break;
@@ -541,12 +551,14 @@ static void op_run_kind(op_run_rec *st)
         else {
             current_window->cursor.lnum = oap->start.lnum;
             op_join_lines(last - oap->start.lnum + 1, oap->op_kind == OPKIND_JOIN, 1);
+            format_auto_paragraph(0, 1);
         }
         break;
     }
     case OPKIND_SHIFT_LEFT:
     case OPKIND_SHIFT_RIGHT:
         op_shift_range(oap, 1, oap->on_visual ? cap->count_or_one : 1);
+        format_auto_paragraph(0, 1);
         break;
     case OPKIND_FORMAT:
         if (current_buffer->p_formatexpr != nullptr && *current_buffer->p_formatexpr != 0)

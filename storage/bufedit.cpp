@@ -81,11 +81,12 @@ int buf_should_hide(buffer_rec *buf)
     return opt_global.p_hid || cmdmod.hide;
 }
 
-// Cursor to the first non-blank of its line.
+// Cursor to the first non-blank of its line; on a line of only blanks to
+// its last character (a cursor past the end would leave "x" nothing).
 static void cursor_to_first_nonblank(void)
 {
     if (current_window != nullptr && current_buffer != nullptr)
-        cursor_line_begin(1);
+        cursor_line_begin(1 | 4);
 }
 
 static void cursor_clamp(window_rec *win)

@@ -864,8 +864,10 @@ static int read_after_lines(read_call_rec *st, int was_empty, int crypted)
             l = buf->line_store.line_count;
         current_window->cursor.lnum = l < 1 ? 1 : l;
         const char_u *line = ml_get(buf, current_window->cursor.lnum, 0);
+        // the first non-blank; on a line of only blanks its last one (a
+        // cursor past the end would leave "x" nothing to delete)
         colnr_t col = 0;
-        while (line[col] == ' ' || line[col] == '\t')
+        while ((line[col] == ' ' || line[col] == '\t') && line[col + 1] != 0)
             col++;
         current_window->cursor.col = col;
         current_window->cursor.coladd = 0;

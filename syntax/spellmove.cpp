@@ -72,6 +72,7 @@ int spell_find_next_bad(int dir, int allwords, int curline, int *attrp, window_r
         const char_u *p = wbuf + skip;
         const char_u *endp = wbuf + len;
         int attr = HLO_COUNT;
+        int crossed = 0;   // the last word checked went on into the next line
         while (p < endp) {
             if (dir < 0 && lnum == wp->cursor.lnum && !wrapped && p - wbuf >= wp->cursor.col)
                 break;
@@ -106,6 +107,7 @@ int spell_find_next_bad(int dir, int allwords, int curline, int *attrp, window_r
             }
             p += wlen;
             capcol -= wlen;
+            crossed = p > endp;
         }
         if (dir < 0 && found_pos.lnum != 0) {
             wp->cursor = found_pos;
@@ -143,8 +145,10 @@ int spell_find_next_bad(int dir, int allwords, int curline, int *attrp, window_r
             if (lnum == wp->cursor.lnum && !found_one)
                 break;
             // The start of the next line that a word crossing the line end
-            // already took is not checked again.
-            skip = attr == HLO_COUNT && p > endp ? static_cast<int>(p - endp) : 0;
+            // already took is not checked again: the next line starts after
+            // the blank that joined it (a line the crossing word did not
+            // reach past skips nothing on the line after it).
+            skip = crossed && attr == HLO_COUNT && p > endp + 1 ? static_cast<int>(p - endp - 1) : 0;
             --capcol;   // the blank that joined the lines
             if (blank_line)
                 capcol = 0;
