@@ -14,7 +14,8 @@ sock="jubkeys$$"
 trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
 
 # tmux key name | event the table gives (vk code and held modifiers:
-# 2 Shift, 4 Ctrl, 8 Alt; or the character)
+# 2 Shift, 4 Ctrl, 8 Alt; or the character; a character the code page
+# lacks comes as its UTF-8 bytes)
 table='
 Up|vk 0x26 mods 0
 Down|vk 0x28 mods 0
@@ -52,7 +53,7 @@ C-a|char 1
 M-x|char 27,char 120
 hex:1b 5b 32 37 3b 33 3b 31 32 30 7e|alt 120
 hex:1b 5b 31 32 30 3b 33 75|alt 120
-hex:e2 9c 93|bell
+hex:e2 9c 93|char 226,char 156,char 147
 hex:1b 41|char 27,char 65
 '
 

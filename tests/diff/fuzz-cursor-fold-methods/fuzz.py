@@ -8,11 +8,12 @@ cursor's fold is shown closed).
 """
 import os
 import random
-import subprocess
 import sys
-import tempfile
 
 case_dir, jub = sys.argv[1], sys.argv[2]
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(case_dir))))
+import headless_fuzz  # noqa: E402
 SEEDS = [int(s) for s in os.environ.get('JUB_FUZZ_SEED', '21 62').split()]
 RUNS = int(os.environ.get('JUB_FUZZ_ITERATIONS', '1'))
 STEPS = 50
@@ -74,23 +75,10 @@ def run_seed(seed, tmp):
         lines.append('dump a%d' % i)
         lines.append('keys <C-L>')
         lines.append('dump b%d' % i)
-    result = os.path.join(tmp, 'result')
-    lines.append('keys :call writefile(g:out, "%s")<CR>:qa!<CR>' % result)
-    script = os.path.join(tmp, 'script')
-    with open(script, 'w') as f:
-        f.write('\n'.join(lines) + '\n')
-    env = {'PATH': os.environ.get('PATH', '/usr/bin:/bin'), 'HOME': tmp, 'TMPDIR': tmp,
-           'LANG': 'C', 'LC_ALL': 'C', 'TZ': 'UTC', 'TERM': 'dumb',
-           'ASAN_OPTIONS': os.environ.get('ASAN_OPTIONS', 'detect_leaks=1'),
-           'UBSAN_OPTIONS': os.environ.get('UBSAN_OPTIONS', ''),
-           'JUB_BACKEND': 'headless', 'JUB_SCRIPT': script, 'JUB_DUMP_DIR': tmp}
-    argv = [jub, '-u', os.path.join(tmp, 'rc'), '-i', 'NONE', '-n', '--cmd', 'set go+=M go-=r go-=L', '-d', 'a', 'b']
-    p = subprocess.run(argv, cwd=tmp, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, timeout=300)
-    if p.returncode != 0 or not os.path.exists(result):
-        return 'editor exit status %d\n%s' % (p.returncode, p.stdout.decode('latin-1')[-2000:])
-    with open(result, encoding='latin-1') as f:
-        notes = [eval(l) for l in f.read().splitlines()]
+    err, out = headless_fuzz.run_editor(jub, tmp, lines, ['-n', '-d', 'a', 'b'])
+    if err:
+        return err
+    notes = [eval(l) for l in out]
     if len(notes) != len(steps):
         return '%d notes for %d steps' % (len(notes), len(steps))
     for i, (key, (text, closed, fdc, win, width)) in enumerate(zip(steps, notes)):
@@ -113,18 +101,4 @@ def run_seed(seed, tmp):
     return None
 
 
-def main():
-    failures = []
-    for seed in SEEDS:
-        for run in range(RUNS):
-            with tempfile.TemporaryDirectory() as tmp:
-                err = run_seed(seed * 1000 + run, tmp)
-            if err:
-                failures.append(err)
-                print('FAIL', err)
-    if failures:
-        sys.exit(1)
-    print('%d runs passed' % (len(SEEDS) * RUNS))
-
-
-main()
+headless_fuzz.run_seeds(SEEDS, RUNS, run_seed)

@@ -21,11 +21,12 @@ The other buffer is a changed copy of the first; both windows have 'diff'.
 import ast
 import os
 import random
-import subprocess
 import sys
-import tempfile
 
 case_dir, jub = sys.argv[1], sys.argv[2]
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(case_dir))))
+import headless_fuzz  # noqa: E402
 SEEDS = [int(s) for s in os.environ.get('JUB_FUZZ_SEED', '3 29 58').split()]
 RUNS = int(os.environ.get('JUB_FUZZ_ITERATIONS', '1'))
 STEPS = 45
@@ -248,22 +249,10 @@ def run_seed(seed, tmp):
         if kind == 'fold':
             keys.append(':setl nofen<CR>')
         keys.append(':call State()<CR>')
-    script = os.path.join(tmp, 'script')
-    result = os.path.join(tmp, 'result')
-    with open(script, 'w') as f:
-        f.write('keys %s:call writefile(g:out, "%s")<CR>:qa!<CR>\n' % (''.join(keys), result))
-    env = {'PATH': os.environ.get('PATH', '/usr/bin:/bin'), 'HOME': tmp, 'TMPDIR': tmp,
-           'LANG': 'C', 'LC_ALL': 'C', 'TZ': 'UTC', 'TERM': 'dumb',
-           'ASAN_OPTIONS': os.environ.get('ASAN_OPTIONS', 'detect_leaks=1'),
-           'UBSAN_OPTIONS': os.environ.get('UBSAN_OPTIONS', ''),
-           'JUB_BACKEND': 'headless', 'JUB_SCRIPT': script, 'JUB_DUMP_DIR': tmp}
-    argv = [jub, '-u', os.path.join(tmp, 'rc'), '-i', 'NONE', '--cmd', 'set go+=M go-=r go-=L', 'a.txt']
-    p = subprocess.run(argv, cwd=tmp, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                       stderr=subprocess.STDOUT, timeout=300)
-    if p.returncode != 0 or not os.path.exists(result):
-        return 'editor exit status %d\n%s' % (p.returncode, p.stdout.decode('latin-1')[-2000:])
-    with open(result, encoding='latin-1') as f:
-        states = [ast.literal_eval(l) for l in f.read().splitlines()]
+    err, out = headless_fuzz.run_editor(jub, tmp, ['keys ' + ''.join(keys)], ['a.txt'])
+    if err:
+        return err
+    states = [ast.literal_eval(l) for l in out]
     if len(states) != len(steps) + 1:
         return '%d states for %d steps' % (len(states), len(steps) + 1)
     # replay the model from what the editor shows after an undo
@@ -334,18 +323,4 @@ def apply_step(model, kind, params, reads):
         model.marks[m] = l
 
 
-def main():
-    failures = []
-    for seed in SEEDS:
-        for run in range(RUNS):
-            with tempfile.TemporaryDirectory() as tmp:
-                err = run_seed(seed * 1000 + run, tmp)
-            if err:
-                failures.append(err)
-                print('FAIL', err)
-    if failures:
-        sys.exit(1)
-    print('%d runs passed' % (len(SEEDS) * RUNS))
-
-
-main()
+headless_fuzz.run_seeds(SEEDS, RUNS, run_seed)

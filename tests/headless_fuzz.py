@@ -1,0 +1,49 @@
+"""Shared by the seeded random checks written in Python: running the editor
+on the headless back end with a script of steps, and the loop over seeds.
+
+The script's last step writes the list g:out, one item a line, to the file
+"result" in the scratch directory, and leaves the editor.
+"""
+import os
+import subprocess
+import sys
+
+
+def run_editor(jub, tmp, lines, args):
+    """Runs JUB headless in TMP (its home and temporary directory too) on the
+    script LINES (without the last step, which is added) with the arguments
+    ARGS after the usual ones. Returns (error, result lines): the error is
+    None when the editor ended well and wrote its result."""
+    result = os.path.join(tmp, 'result')
+    script = os.path.join(tmp, 'script')
+    with open(script, 'w') as f:
+        f.write('\n'.join(lines + ['keys :call writefile(g:out, "%s")<CR>:qa!<CR>' % result]) + '\n')
+    env = {'PATH': os.environ.get('PATH', '/usr/bin:/bin'), 'HOME': tmp, 'TMPDIR': tmp,
+           'LANG': 'C', 'LC_ALL': 'C', 'TZ': 'UTC', 'TERM': 'dumb',
+           'ASAN_OPTIONS': os.environ.get('ASAN_OPTIONS', 'detect_leaks=1'),
+           'UBSAN_OPTIONS': os.environ.get('UBSAN_OPTIONS', ''),
+           'JUB_BACKEND': 'headless', 'JUB_SCRIPT': script, 'JUB_DUMP_DIR': tmp}
+    argv = [jub, '-u', os.path.join(tmp, 'rc'), '-i', 'NONE', '--cmd', 'set go+=M go-=r go-=L'] + args
+    p = subprocess.run(argv, cwd=tmp, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, timeout=300)
+    if p.returncode != 0 or not os.path.exists(result):
+        return 'editor exit status %d\n%s' % (p.returncode, p.stdout.decode('latin-1')[-2000:]), None
+    with open(result, encoding='latin-1') as f:
+        return None, f.read().splitlines()
+
+
+def run_seeds(seeds, runs, run_seed):
+    """Calls RUN_SEED(seed, tmp) RUNS times for each seed, each in a fresh
+    scratch directory; exits 1 after the runs when any returned an error."""
+    import tempfile
+    failures = []
+    for seed in seeds:
+        for run in range(runs):
+            with tempfile.TemporaryDirectory() as tmp:
+                err = run_seed(seed * 1000 + run, tmp)
+            if err:
+                failures.append(err)
+                print('FAIL', err)
+    if failures:
+        sys.exit(1)
+    print('%d runs passed' % (len(seeds) * runs))
