@@ -298,8 +298,14 @@ static void spell_find_word(spell_match_rec *mip, int mode)
         ++wlen;
         --flen;
         if (c == ' ') {
-            while (keep ? (ptr[wlen] == ' ' || ptr[wlen] == '\t')
-                        : (wlen < mip->fold_len && (ptr[wlen] == ' ' || ptr[wlen] == '\t'))) {
+            // A blank in the tree matches a run of blanks and tabs: the
+            // folded text is folded further while the run goes on
+            for (;;) {
+                if (!keep && wlen >= mip->fold_len && *mip->fold_end != '\0')
+                    flen += spell_fold_more(mip);
+                if (keep ? (ptr[wlen] != ' ' && ptr[wlen] != '\t')
+                         : (wlen >= mip->fold_len || (ptr[wlen] != ' ' && ptr[wlen] != '\t')))
+                    break;
                 ++wlen;
                 --flen;
             }
