@@ -12,8 +12,8 @@ import sys
 
 case_dir, jub = sys.argv[1], sys.argv[2]
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(case_dir))))
-import headless_fuzz  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+import editor_run  # noqa: E402
 SEEDS = [int(s) for s in os.environ.get('JUB_FUZZ_SEED', '21 62').split()]
 RUNS = int(os.environ.get('JUB_FUZZ_ITERATIONS', '1'))
 STEPS = 50
@@ -75,7 +75,7 @@ def run_seed(seed, tmp):
         lines.append('dump a%d' % i)
         lines.append('keys <C-L>')
         lines.append('dump b%d' % i)
-    err, out = headless_fuzz.run_editor(jub, tmp, lines, ['-n', '-d', 'a', 'b'])
+    err, out = editor_run.run_editor(jub, tmp, lines, ['-n', '-d', 'a', 'b'])
     if err:
         return err
     notes = [eval(l) for l in out]
@@ -101,4 +101,4 @@ def run_seed(seed, tmp):
     return None
 
 
-headless_fuzz.run_seeds(SEEDS, RUNS, run_seed)
+editor_run.run_seeds(SEEDS, RUNS, run_seed)

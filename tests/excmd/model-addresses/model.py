@@ -24,6 +24,9 @@ import subprocess
 import sys
 
 jub = sys.argv[1]
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+import editor_run  # noqa: E402
 seed = int(os.environ.get("JUB_FUZZ_SEED", "0"))
 runs = int(os.environ.get("JUB_FUZZ_ITERATIONS", "3"))
 CASES = 150
@@ -231,9 +234,7 @@ def main():
             f.write("\n".join(script) + "\n")
         if os.path.exists("result"):
             os.remove("result")
-        env = {"PATH": os.environ["PATH"], "HOME": os.getcwd(), "TMPDIR": os.getcwd(), "LANG": "C",
-               "LC_ALL": "C", "TERM": "dumb", "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "detect_leaks=1"),
-               "UBSAN_OPTIONS": os.environ.get("UBSAN_OPTIONS", "")}
+        env = editor_run.editor_env(os.getcwd(), os.getcwd())
         proc = subprocess.run([jub, "-N", "-u", "NONE", "-i", "NONE", "-e", "-s", "-S", "addr.jub"], env=env,
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                               timeout=300)

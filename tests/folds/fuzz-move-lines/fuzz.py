@@ -25,8 +25,8 @@ import sys
 
 case_dir, jub = sys.argv[1], sys.argv[2]
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(case_dir))))
-import headless_fuzz  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+import editor_run  # noqa: E402
 SEEDS = [int(s) for s in os.environ.get('JUB_FUZZ_SEED', '3 29 58').split()]
 RUNS = int(os.environ.get('JUB_FUZZ_ITERATIONS', '1'))
 STEPS = 45
@@ -249,7 +249,7 @@ def run_seed(seed, tmp):
         if kind == 'fold':
             keys.append(':setl nofen<CR>')
         keys.append(':call State()<CR>')
-    err, out = headless_fuzz.run_editor(jub, tmp, ['keys ' + ''.join(keys)], ['a.txt'])
+    err, out = editor_run.run_editor(jub, tmp, ['keys ' + ''.join(keys)], ['a.txt'])
     if err:
         return err
     states = [ast.literal_eval(l) for l in out]
@@ -323,4 +323,4 @@ def apply_step(model, kind, params, reads):
         model.marks[m] = l
 
 
-headless_fuzz.run_seeds(SEEDS, RUNS, run_seed)
+editor_run.run_seeds(SEEDS, RUNS, run_seed)

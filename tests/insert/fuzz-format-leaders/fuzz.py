@@ -6,6 +6,9 @@ import subprocess
 import sys
 
 case_dir, jub = sys.argv[1], os.path.abspath(sys.argv[2])
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+import editor_run  # noqa: E402
 rng = random.Random(int(os.environ.get("JUB_FUZZ_SEED", "0")) + 105)
 runs = int(os.environ.get("JUB_FUZZ_ITERATIONS", "10"))
 
@@ -79,11 +82,7 @@ for run in range(1, runs + 1):
                 % (tw, opts, li + 1, col + 1, start))
         f.write("keys %s\n" % keys)
         f.write("keys <Esc>:w! typed<CR>:qa!<CR>\n")
-    env = {"PATH": os.environ["PATH"], "HOME": os.path.join(d, "home"),
-           "TMPDIR": os.path.join(d, "tmp"), "LANG": "C", "LC_ALL": "C", "TZ": "UTC",
-           "TERM": "dumb", "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "detect_leaks=1"),
-           "UBSAN_OPTIONS": os.environ.get("UBSAN_OPTIONS", ""), "JUB_BACKEND": "headless",
-           "JUB_SCRIPT": os.path.join(d, "script"), "JUB_DUMP_DIR": d}
+    env = editor_run.headless_env(os.path.join(d, "home"), os.path.join(d, "tmp"), os.path.join(d, "script"), d)
     p = subprocess.run(["timeout", "120", jub, "-u", "NONE", "-i", "NONE", "--cmd", "set go+=M", "in"],
                        cwd=d, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                        stderr=subprocess.STDOUT)

@@ -32,6 +32,9 @@ import subprocess
 import sys
 
 jub = sys.argv[1]
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+import editor_run  # noqa: E402
 seed = int(os.environ.get("JUB_FUZZ_SEED", "0"))
 runs = int(os.environ.get("JUB_FUZZ_ITERATIONS", "3"))
 PROGRAMS = 25
@@ -253,9 +256,7 @@ for run in range(runs):
         f.write("\n".join(lines) + "\n")
     if os.path.exists("result"):
         os.remove("result")
-    env = {"PATH": os.environ["PATH"], "HOME": os.getcwd(), "TMPDIR": os.getcwd(), "LANG": "C", "LC_ALL": "C",
-           "TERM": "dumb", "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "detect_leaks=1"),
-           "UBSAN_OPTIONS": os.environ.get("UBSAN_OPTIONS", "")}
+    env = editor_run.editor_env(os.getcwd(), os.getcwd())
     proc = subprocess.run([jub, "-N", "-u", "NONE", "-i", "NONE", "-e", "-s", "-S", "prog.jub"], env=env,
                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
     text = proc.stdout.decode("latin-1")

@@ -5,6 +5,9 @@ import subprocess
 import sys
 
 jub = sys.argv[1]
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+import editor_run  # noqa: E402
 commands = [
     "echo string(1)[0]", "echo string(1) . 'x'", "echon string(1)[0]", "echomsg string(1)[0]",
     "echoerr string(1)[0]", "execute string(1) . 'x'", "let x = [string(1), 2]", "let x = string(1)[0]",
@@ -55,9 +58,7 @@ lines += ["func G()"] + body + ["endfunc", "call G()"] + top
 lines += ["call writefile(g:r, 'result')", "qa!"]
 with open("rows.jub", "w") as f:
     f.write("\n".join(lines) + "\n")
-env = {"PATH": os.environ["PATH"], "HOME": os.getcwd(), "TMPDIR": os.getcwd(), "LANG": "C", "LC_ALL": "C",
-       "TERM": "dumb", "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "detect_leaks=1"),
-       "UBSAN_OPTIONS": os.environ.get("UBSAN_OPTIONS", "")}
+env = editor_run.editor_env(os.getcwd(), os.getcwd())
 out = subprocess.run([jub, "-N", "-u", "NONE", "-i", "NONE", "-e", "-s", "-S", "rows.jub"], env=env,
                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
 text = out.stdout.decode("latin-1")

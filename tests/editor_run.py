@@ -1,12 +1,31 @@
-"""Shared by the seeded random checks written in Python: running the editor
-on the headless back end with a script of steps, and the loop over seeds.
+"""Shared by the checks written in Python: the environment the editor runs
+in, running it on the headless back end with a script of steps, and the
+loop over the seeds of a random check.
 
-The script's last step writes the list g:out, one item a line, to the file
-"result" in the scratch directory, and leaves the editor.
+A headless script's last step writes the list g:out, one item a line, to
+the file "result" in the scratch directory, and leaves the editor.
 """
 import os
 import subprocess
 import sys
+
+
+def editor_env(home, tmp, **extra):
+    """The environment of an editor run: only PATH, HOME and TMPDIR, the C
+    locale, no terminal, and the sanitizers' options of the test run; EXTRA
+    adds variables (the headless back end's)."""
+    env = {'PATH': os.environ.get('PATH', '/usr/bin:/bin'), 'HOME': home, 'TMPDIR': tmp,
+           'LANG': 'C', 'LC_ALL': 'C', 'TZ': 'UTC', 'TERM': 'dumb',
+           'ASAN_OPTIONS': os.environ.get('ASAN_OPTIONS', 'detect_leaks=1'),
+           'UBSAN_OPTIONS': os.environ.get('UBSAN_OPTIONS', '')}
+    env.update(extra)
+    return env
+
+
+def headless_env(home, tmp, script, dumps):
+    """The environment of a run on the headless back end with SCRIPT, its
+    dumps going to DUMPS."""
+    return editor_env(home, tmp, JUB_BACKEND='headless', JUB_SCRIPT=script, JUB_DUMP_DIR=dumps)
 
 
 def run_editor(jub, tmp, lines, args):
@@ -18,11 +37,7 @@ def run_editor(jub, tmp, lines, args):
     script = os.path.join(tmp, 'script')
     with open(script, 'w') as f:
         f.write('\n'.join(lines + ['keys :call writefile(g:out, "%s")<CR>:qa!<CR>' % result]) + '\n')
-    env = {'PATH': os.environ.get('PATH', '/usr/bin:/bin'), 'HOME': tmp, 'TMPDIR': tmp,
-           'LANG': 'C', 'LC_ALL': 'C', 'TZ': 'UTC', 'TERM': 'dumb',
-           'ASAN_OPTIONS': os.environ.get('ASAN_OPTIONS', 'detect_leaks=1'),
-           'UBSAN_OPTIONS': os.environ.get('UBSAN_OPTIONS', ''),
-           'JUB_BACKEND': 'headless', 'JUB_SCRIPT': script, 'JUB_DUMP_DIR': tmp}
+    env = headless_env(tmp, tmp, script, tmp)
     argv = [jub, '-u', os.path.join(tmp, 'rc'), '-i', 'NONE', '--cmd', 'set go+=M go-=r go-=L'] + args
     p = subprocess.run(argv, cwd=tmp, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                        stderr=subprocess.STDOUT, timeout=300)
