@@ -10,6 +10,7 @@ set -u
 here="$(cd "$(dirname "$0")" && pwd)"
 source_dir="$(cd "$here/../.." && pwd)"
 shard=$1 shards=$2
+. "$here/sweep-result.sh"
 printf 'one\n' > tags
 mkdir -p home tmp dumps
 rm -f done progress failed
@@ -20,11 +21,4 @@ env -i PATH="$PATH" HOME="$PWD/home" TMPDIR="$PWD/tmp" LANG=C.UTF-8 LC_ALL=C.UTF
   timeout 600 "$JUB" -N -u NONE -i NONE -n \
   --cmd "let g:shard = $shard | let g:shards = $shards | let g:source = '$source_dir'" \
   </dev/null >out.txt 2>&1
-status=$?
-if [ -f failed ]; then cat failed; exit 1; fi
-if [ ! -f done ]; then
-  echo "shard $shard/$shards: exit status $status at $(cat progress 2>/dev/null)"
-  grep -m5 -E "runtime error|ERROR|Assert|#[0-9] " out.txt
-  exit 1
-fi
-exit 0
+sweep_result "$shard" "$shards" $?
