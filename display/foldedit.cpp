@@ -412,7 +412,8 @@ static void take_folds(fold_array_rec *fa, linenr_t base, linenr_t line1, linenr
 // Puts the folds of moved (first lines relative to the line before at) into
 // the innermost fold of fa (relative to base) that holds every line from at
 // to at + count - 1, or beside the folds at the top.
-static void put_folds(fold_array_rec *fa, linenr_t base, linenr_t at, linenr_t count, fold_array_rec *moved)
+static void put_folds(fold_array_rec *fa, linenr_t base, linenr_t at, [[maybe_unused]] linenr_t count,
+                      fold_array_rec *moved)
 {
     int32_t idx;
     while (fold_find(at - base, fa, &idx)) {
