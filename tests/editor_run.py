@@ -47,6 +47,35 @@ def run_editor(jub, tmp, lines, args):
         return None, f.read().splitlines()
 
 
+def run_ex_script(jub, name, lines):
+    """Writes LINES to the Ex script NAME in the current directory, with a
+    last step that writes the list g:r to "result" and leaves, and sources
+    it in silent Ex mode. Returns (error, result lines): the error is None
+    when the editor ended well (errors of the script's own are status 1)
+    and wrote its result."""
+    with open(name, 'w') as f:
+        f.write('\n'.join(lines + ["call writefile(g:r, 'result')", 'qa!']) + '\n')
+    if os.path.exists('result'):
+        os.remove('result')
+    env = editor_env(os.getcwd(), os.getcwd())
+    proc = subprocess.run([jub, '-N', '-u', 'NONE', '-i', 'NONE', '-e', '-s', '-S', name], env=env,
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+    text = proc.stdout.decode('latin-1')
+    if 'Sanitizer' in text or 'runtime error' in text or proc.returncode > 1:
+        return 'editor failed (status %d):\n%s' % (proc.returncode, text[:3000]), None
+    if not os.path.exists('result'):
+        return 'no result written; output:\n%s' % text[:3000], None
+    with open('result', encoding='latin-1') as f:
+        return None, f.read().splitlines()
+
+
+def seeds_and_runs(seeds, runs):
+    """The seeds of a random check (JUB_FUZZ_SEED, else the default SEEDS, a
+    string of numbers) and the runs of each (JUB_FUZZ_ITERATIONS, else RUNS)."""
+    return ([int(x) for x in os.environ.get('JUB_FUZZ_SEED', seeds).split()],
+            int(os.environ.get('JUB_FUZZ_ITERATIONS', str(runs))))
+
+
 def run_seeds(seeds, runs, run_seed):
     """Calls RUN_SEED(seed, tmp) RUNS times for each seed, each in a fresh
     scratch directory; exits 1 after the runs when any returned an error."""

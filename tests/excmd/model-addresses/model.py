@@ -20,7 +20,6 @@ above line 1 starts at line 1, which counts.
 import os
 import random
 import re
-import subprocess
 import sys
 
 jub = sys.argv[1]
@@ -229,23 +228,9 @@ def main():
         for lines, cursor, mark, ws, text, _ in cases:
             script.append("call One(%s, %d, %d, %d, '%s')" % (
                 "[" + ", ".join("'%s'" % l for l in lines) + "]", cursor, mark, ws, text.replace("'", "''")))
-        script += ["call writefile(g:r, 'result')", "qa!"]
-        with open("addr.jub", "w") as f:
-            f.write("\n".join(script) + "\n")
-        if os.path.exists("result"):
-            os.remove("result")
-        env = editor_run.editor_env(os.getcwd(), os.getcwd())
-        proc = subprocess.run([jub, "-N", "-u", "NONE", "-i", "NONE", "-e", "-s", "-S", "addr.jub"], env=env,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              timeout=300)
-        text = proc.stdout.decode("latin-1")
-        if "Sanitizer" in text or "runtime error" in text or proc.returncode > 1:
-            print("run %d: editor failed (status %d):\n%s" % (run, proc.returncode, text[:3000]))
-            sys.exit(1)
-        try:
-            got = open("result").read().split("\n")[:-1]
-        except OSError:
-            print("run %d: no result written; output:\n%s" % (run, text[:3000]))
+        err, got = editor_run.run_ex_script(jub, "addr.jub", script)
+        if err:
+            print("run %d: %s" % (run, err))
             sys.exit(1)
         bad = 0
         for i, case in enumerate(cases):

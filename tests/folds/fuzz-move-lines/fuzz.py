@@ -27,8 +27,7 @@ case_dir, jub = sys.argv[1], sys.argv[2]
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 import editor_run  # noqa: E402
-SEEDS = [int(s) for s in os.environ.get('JUB_FUZZ_SEED', '3 29 58').split()]
-RUNS = int(os.environ.get('JUB_FUZZ_ITERATIONS', '1'))
+SEEDS, RUNS = editor_run.seeds_and_runs('3 29 58', 1)
 STEPS = 45
 MARKS = 'abcde'
 

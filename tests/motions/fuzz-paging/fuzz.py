@@ -31,8 +31,7 @@ case_dir, jub = sys.argv[1], sys.argv[2]
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 import editor_run  # noqa: E402
-SEEDS = [int(s) for s in os.environ.get('JUB_FUZZ_SEED', '2 7 19 44').split()]
-RUNS = int(os.environ.get('JUB_FUZZ_ITERATIONS', '1'))
+SEEDS, RUNS = editor_run.seeds_and_runs('2 7 19 44', 1)
 STEPS = 60
 WIDTH = 40
 OUTSIDE = 32767

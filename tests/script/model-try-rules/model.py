@@ -28,7 +28,6 @@ clause running, or empty.
 import os
 import random
 import re
-import subprocess
 import sys
 
 jub = sys.argv[1]
@@ -251,22 +250,9 @@ for run in range(runs):
         lines += pl
         expect += pe
         progs.append(pl)
-    lines += ["call writefile(g:r, 'result')", "qa!"]
-    with open("prog.jub", "w") as f:
-        f.write("\n".join(lines) + "\n")
-    if os.path.exists("result"):
-        os.remove("result")
-    env = editor_run.editor_env(os.getcwd(), os.getcwd())
-    proc = subprocess.run([jub, "-N", "-u", "NONE", "-i", "NONE", "-e", "-s", "-S", "prog.jub"], env=env,
-                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
-    text = proc.stdout.decode("latin-1")
-    if "Sanitizer" in text or "runtime error" in text or proc.returncode > 1:
-        print("run %d: editor failed (status %d):\n%s" % (run, proc.returncode, text[:3000]))
-        sys.exit(1)
-    try:
-        got = open("result").read().split("\n")[:-1]
-    except OSError:
-        print("run %d: no result written; output:\n%s" % (run, text[:3000]))
+    err, got = editor_run.run_ex_script(jub, "prog.jub", lines)
+    if err:
+        print("run %d: %s" % (run, err))
         sys.exit(1)
     if got != expect:
         i = 0

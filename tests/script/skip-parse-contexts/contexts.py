@@ -1,7 +1,6 @@
 """Builds the rows of the skip-context table (see check), runs them in one
 editor and checks that every row's mark is followed by "OK"."""
 import os
-import subprocess
 import sys
 
 jub = sys.argv[1]
@@ -55,20 +54,9 @@ for c, t in rows:
             marks.append("S%d" % len(marks))
             top += ["call add(g:r, '%s')" % marks[-1], row]
 lines += ["func G()"] + body + ["endfunc", "call G()"] + top
-lines += ["call writefile(g:r, 'result')", "qa!"]
-with open("rows.jub", "w") as f:
-    f.write("\n".join(lines) + "\n")
-env = editor_run.editor_env(os.getcwd(), os.getcwd())
-out = subprocess.run([jub, "-N", "-u", "NONE", "-i", "NONE", "-e", "-s", "-S", "rows.jub"], env=env,
-                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
-text = out.stdout.decode("latin-1")
-if "Sanitizer" in text or "runtime error" in text or out.returncode > 1:
-    print("editor failed (status %d):\n%s" % (out.returncode, text[:3000]))
-    sys.exit(1)
-try:
-    got = open("result").read().split("\n")
-except OSError:
-    print("no result written; output:\n" + text[:3000])
+err, got = editor_run.run_ex_script(jub, "rows.jub", lines)
+if err:
+    print(err)
     sys.exit(1)
 failed = 0
 src = {}
