@@ -514,9 +514,52 @@ void arglist_fix_slashes(void)
         os_normalize_path_separators(entries_of(&arglist_global)[i].name);
 }
 
+// Holds the list while a command works on it: the windows that use it
+// may close, and autocommands may give a window another list, meanwhile.
+static void list_hold(arglist_rec *al)
+{
+    if (al != &arglist_global)
+        ++al->ref_count;
+}
+
+// Makes the window use the list (it leaves the list it had).
+static void window_use_list(window_rec *wp, arglist_rec *al)
+{
+    if (window_list(wp) == al)
+        return;
+    arglist_release(wp->arg_list);
+    wp->arg_list = al;
+    list_hold(al);
+}
+
+// Edits entry index of the list in the current window with the flags of
+// edit_file_in_window. The names are copies: the autocommands of the edit
+// may change the list. OK or FAIL.
+static int edit_entry(arglist_rec *al, int index, excmd_arg_rec *eap, int flags)
+{
+    arglist_entry_rec *entry = &entries_of(al)[index];
+    char_u *name = str_dup(arglist_entry_name(entry));
+    char_u *full = arglist_entry_full_name(entry);
+    full = full != nullptr ? str_dup(full) : nullptr;
+    int r = name != nullptr ? edit_file_in_window(0, name, full, eap, ECMD_LAST, flags) : FAIL;
+    mem_free(name);
+    mem_free(full);
+    return r;
+}
+
+static void edit_index_held(excmd_arg_rec *eap, arglist_rec *al, int index);
+
 void arglist_edit_index(excmd_arg_rec *eap, int index)
 {
     arglist_rec *al = window_list(current_window);
+    list_hold(al);
+    edit_index_held(eap, al, index);
+    arglist_release(al);
+}
+
+// arglist_edit_index with the list held.
+static void edit_index_held(excmd_arg_rec *eap, arglist_rec *al, int index)
+{
     if (index < 0 || index >= al->entries.count) {
         if (al->entries.count <= 1)
             emsg_show("E163: There is only one file to edit");
@@ -546,6 +589,10 @@ void arglist_edit_index(excmd_arg_rec *eap, int index)
         if (own && buf_refuse_abandon_changed(1, 1, eap->bang, 0, current_buffer))
             return;
     }
+    // The split's and the write's autocommands may have shortened the list
+    // or given the window another one.
+    if (index >= al->entries.count || window_list(current_window) != al)
+        return;
     int old_index = current_window->arg_index;
     current_window->arg_index = static_cast<int16_t>(index);
     if (al == &arglist_global && index == al->entries.count - 1)
@@ -553,9 +600,7 @@ void arglist_edit_index(excmd_arg_rec *eap, int index)
     int flags = (hide ? ECMD_HIDE : 0) | (eap->bang ? ECMD_FORCEIT : 0);
     // The entry's buffer is edited by its full name: the shown name may
     // be relative to a directory that is no longer current.
-    arglist_entry_rec *entry = &entries_of(al)[index];
-    if (edit_file_in_window(0, arglist_entry_name(entry), arglist_entry_full_name(entry), eap, ECMD_LAST, flags)
-        == FAIL)
+    if (edit_entry(al, index, eap, flags) == FAIL)
         current_window->arg_index = static_cast<int16_t>(old_index);
     else if (eap->command_index != CMD_argdo)
         mark_set_at_cursor('\'');
@@ -809,9 +854,9 @@ static int window_may_keep_argument(window_rec *wp)
 
 // The argument of the list that names the buffer, from those not taken
 // yet; -1 when none.
-static int argument_of_buffer(arglist_rec *al, buffer_rec *b, window_rec *const *opened)
+static int argument_of_buffer(arglist_rec *al, int n, buffer_rec *b, window_rec *const *opened)
 {
-    for (int i = 0; i < al->entries.count; ++i) {
+    for (int i = 0; i < al->entries.count && i < n; ++i) {
         if (opened[i] != nullptr)
             continue;
         arglist_entry_rec *e = &entries_of(al)[i];
@@ -837,6 +882,9 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
     auto **opened = static_cast<window_rec **>(mem_alloc_zeroed(static_cast<uint32_t>(n * sizeof(window_rec *))));
     if (opened == nullptr)
         return;
+    // The list is held: closing the window that has it must not free it,
+    // nor may autocommands that give windows other lists.
+    list_hold(al);
     mark_save_context();
     window_state.mouse_follow_pending = 1;
     int had_tab = cmdmod.tab;
@@ -861,10 +909,11 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
         for (window_rec *wp = window_state.first_window; wp != nullptr;) {
             window_rec *next = wp->next;
             int i = window_may_keep_argument(wp) && !(had_tab != 0 && wp != window_state.first_window)
-                        ? argument_of_buffer(al, wp->buffer, opened)
+                        ? argument_of_buffer(al, n, wp->buffer, opened)
                         : -1;
             if (i >= 0) {
                 opened[i] = wp;
+                window_use_list(wp, al);
                 wp->arg_index = static_cast<int16_t>(i);
                 if (i == 0) {
                     first_arg = wp;
@@ -909,6 +958,7 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
     msg_state.emsg_was_called = static_cast<int16_t>(msg_state.emsg_was_called | saved_emsg);
     if (given_up) {
         mem_free(opened);
+        arglist_release(al);
         return;
     }
     // From the last window down, one window per argument in their order;
@@ -920,7 +970,7 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
         && current_buffer->full_name == nullptr && !buf_is_modified(current_buffer))
         use_first_window = 1;
     int split_ok = 1;
-    for (int i = 0; i < count && !interrupt_flag; ++i) {
+    for (int i = 0; i < count && i < al->entries.count && !interrupt_flag; ++i) {
         if (al == &arglist_global && i == n - 1)
             main_state.arg_had_last = 1;
         if (opened[i] != nullptr && win_pointer_valid(opened[i])) {
@@ -937,15 +987,14 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
             } else {
                 --autocmd_state.au_no_leave_count;   // leaving the first window's buffer fires
             }
+            window_use_list(current_window, al);
             current_window->arg_index = static_cast<int16_t>(i);
             if (i == 0) {
                 first_arg = current_window;
                 first_arg_tab = window_state.current_tabpage;
             }
             int hide = buf_should_hide(current_buffer) || buf_is_modified(current_buffer);
-            arglist_entry_rec *entry = &entries_of(al)[i];
-            edit_file_in_window(0, arglist_entry_name(entry), arglist_entry_full_name(entry), nullptr, ECMD_LAST,
-                                (hide ? ECMD_HIDE : 0) | ECMD_OLDBUF);
+            edit_entry(al, i, nullptr, (hide ? ECMD_HIDE : 0) | ECMD_OLDBUF);
             if (use_first_window)
                 ++autocmd_state.au_no_leave_count;
             use_first_window = 0;
@@ -957,6 +1006,7 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
     }
     cmdmod.tab = 0;
     mem_free(opened);
+    arglist_release(al);
     --autocmd_state.au_no_enter_count;
     if (first_arg_tab != nullptr && tabpage_pointer_valid(first_arg_tab) && first_arg_tab != window_state.current_tabpage)
         tabpage_go_to(first_arg_tab);

@@ -647,7 +647,9 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
             typeahead_get_key();
             break;
         }
-        if (script_must_abort())
+        // the autocommands of the swap answer may have wiped it: the walk
+        // cannot go on from a freed buffer
+        if (script_must_abort() || !buf_exists(buf))
             break;
         // with ":tab" each buffer gets a tab page, placed last
         if (had_tab != 0 && tabpage_number_of(nullptr) <= opt_global.p_tpm)

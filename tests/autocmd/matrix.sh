@@ -110,7 +110,8 @@ win_autocmds=(
   'TabEnter nested tabnext' 'TabEnter nested only' 'BufLeave close'
   'BufLeave nested tabclose' 'BufEnter nested close' 'BufEnter nested tabclose'
   'BufWinLeave close' 'BufWinEnter nested tabclose' 'BufWinEnter nested only'
-  'BufHidden nested bwipe!'
+  'BufHidden nested bwipe!' 'WinLeave argglobal' 'WinEnter nested arglocal'
+  'BufLeave nested argdelete *' 'WinLeave lclose'
 )
 # ... against the commands that go to, make, move or close windows and tab
 # pages (" ;; " parts steps as in triggers).
@@ -127,6 +128,10 @@ win_commands=(
   'close' 'hide' 'quit' 'only' 'pedit c.txt | pclose' 'copen | wincmd p'
   'ljubgrep /a/ a.txt | lopen' 'jubgrep /a/ a.txt | tab copen'
   'help | close' 'windo let g:x = 1' 'tabdo let g:x = 1'
+  # the commands that close windows while they walk a list a window owns
+  'all' 'sall' '2;+1all' 'vert all' 'tab sall' 'vert ball' 'bufdo let g:x = 1'
+  'argdo let g:x = 1' 'windo only' 'tabdo only' 'windo close' 'argdo close'
+  'lopen | lnext' 'tabonly | only'
   'call settabwinvar(2, 1, "&list", 1)' 'call setwinvar(2, "&list", 1)'
 )
 startup_events=(JubEnter GUIEnter StdinReadPre StdinReadPost)
@@ -169,12 +174,15 @@ set rtp^=. nomore shortmess=aoOstTWI updatetime=10 mousemodel=popup swapsync=
 silent! an PopUp.Next :bnext<CR>
 let g:answered = []
 " A known layout: two tab pages, three windows, four buffers, the files as
-" they were.
+" they were. The window on b.txt and the one of the second tab page share
+" a local argument list, a location list and local option values that the
+" window on a.txt does not have.
 function! Reset()
   au!
   set eventignore=
   silent! tabonly!
   silent! only!
+  silent! argglobal
   silent! %bwipe!
   silent! %argdelete
   silent! set nohidden noro nospell noautoread noswapfile ft= syntax=
@@ -185,6 +193,10 @@ function! Reset()
   call writefile(['s'], 's.txt')
   silent! e! a.txt
   silent! split b.txt
+  silent! arglocal
+  silent! argadd a.txt b.txt c.txt
+  call setloclist(0, [{'filename': 'a.txt', 'lnum': 2, 'text': 'ab'}])
+  silent! setlocal list number foldcolumn=1 scrolloff=1 statusline=%f
   silent! badd c.txt
   silent! tabnew c.txt
   silent! tabprev
