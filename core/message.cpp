@@ -585,6 +585,9 @@ void msg_put_line_listed(int list, const char_u *line)
         msg_put_char(' ');
 
     for (const char_u *p = line; !interrupt_flag; ++p) {
+        // a line of many megabytes takes long to write: CTRL-C and the
+        // deadly signals are looked for on the way
+        break_check_every2000();
         if (*p == 0) {
             if (list && eol != 0) {
                 msg_put_char_attr(eol, hl_attr_non_text);

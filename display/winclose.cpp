@@ -11,6 +11,7 @@
 #include "core/message.h"
 #include "core/option.h"
 #include "core/option_vars.h"
+#include "display/input.h"
 #include "display/redraw.h"
 #include "display/statusline.h"
 #include "editing/normal.h"
@@ -271,8 +272,13 @@ void win_close_buffer_windows(int keep_curwin, buffer_rec *buf)
 {
     int old_rows = tabline_rows_needed();
     ++redraw_block_count;
+    // The window entered after a close may show the buffer again by its
+    // autocommands: no more closes than there were windows.
+    int closes_left = win_count_all_tabs();
     for (window_rec *wp = window_state.first_window; wp != NULL && window_state.first_window != window_state.last_window;) {
         if (wp->buffer == buf && (!keep_curwin || wp != current_window) && wp->hold_count == 0) {
+            if (closes_left-- <= 0)
+                break;
             win_close_window(wp, 0);
             wp = window_state.first_window;
         } else {
@@ -288,6 +294,8 @@ void win_close_buffer_windows(int keep_curwin, buffer_rec *buf)
         while (wp != NULL && (wp->buffer != buf || wp->hold_count > 0))
             wp = wp->next;
         if (wp != NULL) {
+            if (closes_left-- <= 0)
+                break;
             win_close_othertab(0, tp, wp);
             tp = window_state.first_tabpage;
         } else {
@@ -327,6 +335,11 @@ void win_keep_only_current(int message, int forceit)
                 continue;
         }
         win_close_window(wp, !buf_should_hide(wp->buffer) && !buf_is_modified(wp->buffer));
+        // autocommands that open a window for each one closed would keep
+        // this going: CTRL-C ends it
+        ui_poll_interrupt();
+        if (interrupt_flag)
+            return;
         if (next != NULL && !win_pointer_valid(next))
             next = window_state.first_window;
     }

@@ -775,6 +775,15 @@ void ex_do_for_each(excmd_arg_rec *eap)
     }
 }
 
+// Runs the command of ":argdo" and the like for one item, then polls for
+// an interrupt: a command that adds items (":bufdo tabnew") would
+// otherwise never let the loop end.
+static void run_for_one(excmd_arg_rec *eap)
+{
+    excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, eap->arg, nullptr, nullptr);
+    ui_poll_interrupt();
+}
+
 // The loop of ex_do_for_each.
 static void do_for_each(excmd_arg_rec *eap)
 {
@@ -792,7 +801,7 @@ static void do_for_each(excmd_arg_rec *eap)
                 if (current_window->arg_index != i)
                     break;
             }
-            excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, eap->arg, nullptr, nullptr);
+            run_for_one(eap);
         }
     } else if (idx == CMD_bufdo) {
         buffer_rec *buf = buffer_state.buffer_list_head;
@@ -807,7 +816,7 @@ static void do_for_each(excmd_arg_rec *eap)
                     next = b->number;
                     break;
                 }
-            excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, eap->arg, nullptr, nullptr);
+            run_for_one(eap);
             buf = next != 0 ? buf_find_by_number(next) : nullptr;
             if (buf == nullptr)
                 break;
@@ -824,7 +833,7 @@ static void do_for_each(excmd_arg_rec *eap)
             if (current_window != wp)
                 break;
             window_rec *next = wp->next;
-            excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, eap->arg, nullptr, nullptr);
+            run_for_one(eap);
             cursor_clamp();
             wp = next;
         }
@@ -837,7 +846,7 @@ static void do_for_each(excmd_arg_rec *eap)
             if (window_state.current_tabpage != tp)
                 break;
             tabpage_rec *next = tp->next;
-            excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, eap->arg, nullptr, nullptr);
+            run_for_one(eap);
             tp = next;
         }
     }

@@ -126,14 +126,22 @@ static int buf_unload_one(int action, buffer_rec *buf, int force)
         buf_close_if_unshown(action, buf);
         return result;
     }
+    // Each window the closes enter may show the buffer again by its
+    // autocommands: after a round of closes, a buffer still shown is not
+    // unloaded.
+    int closes_left = win_count_all_tabs();
     for (;;) {
         if (buf != current_buffer) {
             win_close_buffer_windows(0, buf);
+            if (buf_exists(buf) && buf->window_count > 0)
+                return FAIL;
             buf_close_if_unshown(action, buf);
             return OK;
         }
         if (win_is_only_one() || current_window->hold_count > 0)
             break;
+        if (closes_left-- <= 0)
+            return FAIL;
         win_close_window(current_window, 0);
     }
     buffer_rec *target = buf_pick_replacement(buf);
@@ -407,8 +415,21 @@ const char *buf_delete_many(int action, int address_count, int first, int last, 
                             int force)
 {
     static char message[80];
+    const char *none = action == DOBUF_UNLOAD ? "E515: No buffers were unloaded"
+                       : action == DOBUF_DEL  ? "E516: No buffers were deleted"
+                                              : "E517: No buffers were wiped out";
     if (address_count == 0 && *arg == '\0') {
-        buf_do_command(action, BUF_START_CURRENT, 1, 0, force);
+        // a delete that gave up without a message of its own (autocommands
+        // showed the buffer again in every window it closed) says so
+        int16_t saved_emsg = msg_state.emsg_was_called;
+        msg_state.emsg_was_called = 0;
+        int r = buf_do_command(action, BUF_START_CURRENT, 1, 0, force);
+        int quiet = !msg_state.emsg_was_called;
+        msg_state.emsg_was_called = static_cast<int16_t>(msg_state.emsg_was_called | saved_emsg);
+        if (r == FAIL && quiet) {
+            std::snprintf(message, sizeof message, "%s", none);
+            return message;
+        }
         return nullptr;
     }
     if (address_count == 2 && *arg != '\0')
@@ -460,10 +481,7 @@ const char *buf_delete_many(int action, int address_count, int first, int last, 
         ++done;
     const char *what = action == DOBUF_UNLOAD ? "unloaded" : action == DOBUF_DEL ? "deleted" : "wiped out";
     if (done == 0) {
-        std::snprintf(message, sizeof message, "%s",
-                      action == DOBUF_UNLOAD ? "E515: No buffers were unloaded"
-                      : action == DOBUF_DEL  ? "E516: No buffers were deleted"
-                                             : "E517: No buffers were wiped out");
+        std::snprintf(message, sizeof message, "%s", none);
         return message;
     }
     if (done >= opt_global.p_report) {
