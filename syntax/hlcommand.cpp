@@ -881,6 +881,8 @@ void hl_set_normal_gui_colors()
     gui_state.norm_pixel = g->gui_fg != INVALID_COLOR ? g->gui_fg : gui_state.def_norm_pixel;
     gui_state.back_pixel = g->gui_bg != INVALID_COLOR ? g->gui_bg : gui_state.def_back_pixel;
     wingui_normal_colors_changed();
+    // Every cell drawn in the old colours, text and blanks alike, goes.
+    screen_request_clear();
 }
 
 void hl_update_all_attrs()

@@ -219,7 +219,8 @@ static int cache_same_state(syn_state_cache_rec *e)
     syn_saved_item_rec *items = entry_items(e);
     for (int i = syntax_state.syn_state_stack.count - 1; i >= 0; --i) {
         syn_state_item_rec *si = syn_stack_item(i);
-        if (items[i].pattern_index != si->pattern_index)
+        if (items[i].pattern_index != si->pattern_index
+            || (si->pattern_index < 0 && (items[i].kw_group != si->group || items[i].kw_next_group != si->next_group)))
             return 0;
         int ic = si->pattern_index >= 0 && syn_pattern_at(syntax_state.syn_cur_block, si->pattern_index)->ignore_case;
         if (!same_texts(items[i].ext_match, si->ext_match, ic))
@@ -347,6 +348,9 @@ static syn_state_cache_rec *cache_store()
             items[k].pattern_index = si->pattern_index;
             items[k].flags = si->flags;
             items[k].ext_match = regex_extmatch_ref(si->ext_match);
+            items[k].kw_group = si->pattern_index < 0 ? si->group : 0;
+            items[k].kw_cchar = si->pattern_index < 0 ? si->cchar : 0;
+            items[k].kw_next_group = si->pattern_index < 0 ? si->next_group : nullptr;
         }
         sp->item_count = (int16_t)n;
         sp->nextgroup_flags = syntax_state.syn_pending_skip_flags;
@@ -379,7 +383,12 @@ static void cache_load(syn_state_cache_rec *from)
         si->has_end = 0;
         si->match_line = 0;
         si->next_group = si->pattern_index >= 0 ? syn_pattern_at(syntax_state.syn_cur_block, si->pattern_index)->next_group
-                                                : nullptr;
+                                                : items[i].kw_next_group;
+        if (si->pattern_index < 0) {
+            si->group = items[i].kw_group;
+            si->cchar = items[i].kw_cchar;
+            syn_keyword_set_attr(i);
+        }
         syn_item_set_attr(i);
     }
     syntax_state.syn_pending_nextgroup = from->nextgroup_list;

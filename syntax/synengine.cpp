@@ -381,6 +381,23 @@ void syn_apply_keepend()
 }
 
 // Group, attribute and contains list of the stack entry idx.
+void syn_keyword_set_attr(int idx)
+{
+    syn_state_item_rec *si = syn_stack_item(idx);
+    JUB_ASSERT(si->pattern_index < 0);
+    si->resolved_group = si->group;
+    si->contains = nullptr;
+    if (!(si->flags & HL_TRANSP)) {
+        si->attr = (int16_t)hl_group_attr(si->group);
+    } else if (idx == 0) {
+        si->attr = 0;
+        si->resolved_group = 0;
+    } else {
+        si->attr = syn_stack_item(idx - 1)->attr;
+        si->resolved_group = syn_stack_item(idx - 1)->resolved_group;
+    }
+}
+
 void syn_item_set_attr(int idx)
 {
     syn_state_item_rec *si = syn_stack_item(idx);
@@ -521,8 +538,10 @@ void syn_line_start_ends(int start_of_line)
     if (start_of_line) {
         for (int i = 0; i < count; ++i) {
             syn_state_item_rec *si = syn_stack_item(i);
-            if (si->pattern_index >= 0
-                && syn_pattern_at(syntax_state.syn_cur_block, si->pattern_index)->kind == SPTYPE_MATCH
+            // A match or keyword never goes on past its line: one still
+            // on the stack (under an item that went on) has ended.
+            if ((si->pattern_index < 0
+                 || syn_pattern_at(syntax_state.syn_cur_block, si->pattern_index)->kind == SPTYPE_MATCH)
                 && si->match_end.lnum < syntax_state.syn_cur_line) {
                 si->flags |= HL_MATCHCONT;
                 si->match_end.lnum = 0;
@@ -769,19 +788,7 @@ int syn_column_attr(int syncing, int drawing, int *can_spell)
                     if (top > 0)
                         si->flags |= syn_stack_item(top - 1)->flags & HL_CONCEAL;
                     si->group = (int16_t)group;
-                    si->resolved_group = (int16_t)group;
-                    if (flags & HL_TRANSP) {
-                        if (top == 0) {
-                            si->attr = 0;
-                            si->resolved_group = 0;
-                        } else {
-                            si->attr = syn_stack_item(top - 1)->attr;
-                            si->resolved_group = syn_stack_item(top - 1)->resolved_group;
-                        }
-                    } else {
-                        si->attr = (int16_t)hl_group_attr(group);
-                    }
-                    si->contains = nullptr;
+                    syn_keyword_set_attr(top);
                     si->next_group = next_group;
                     syn_apply_keepend();
                     cur = syn_stack_item(syntax_state.syn_state_stack.count - 1);

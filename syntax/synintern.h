@@ -127,6 +127,10 @@ struct syn_saved_item_rec {
     int16_t pattern_index;
     uint32_t flags;
     extmatch_rec *ext_match;
+    // A keyword (pattern_index -1) has no pattern to take these from.
+    int16_t kw_group;
+    char_u kw_cchar;
+    int16_t *kw_next_group;
 };
 
 // One saved state at the start of a line.
@@ -226,6 +230,9 @@ int syn_column_attr(int syncing, int drawing, int *can_spell);
 void syn_pop_ended_items();
 void syn_line_start_ends(int start_of_line);
 void syn_item_set_attr(int idx);
+// Sets the attribute, resolved group and contains list of the keyword at
+// stack index idx from its group and flags.
+void syn_keyword_set_attr(int idx);
 void syn_apply_keepend();
 void syn_item_find_end(int idx, int col, int force);
 int syn_state_push(int pattern_index);
