@@ -663,7 +663,9 @@ void ex_loadview(excmd_arg_rec *eap)
     char_u *name = view_file_name(*eap->arg);
     if (name == nullptr)
         return;
-    source_file_run(0, 0, name);
+    // (the name is the one ":mkview" wrote: its 'viewdir' is expanded, and
+    // "$" or "~" from the file's own name are parts of it)
+    source_file_as_named(0, 0, name, name);
     mem_free(name);
 }
 
