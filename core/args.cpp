@@ -17,6 +17,7 @@
 #include "display/term.h"
 #include "editing/typeahead.h"
 #include "excmd/arglist.h"
+#include "excmd/cmdrange.h"
 #include "platform/gui.h"
 #include "platform/os_entry.h"
 #include "script/vvars.h"
@@ -241,7 +242,11 @@ static void add_file_arg(startup_params_rec *params, const char *arg)
             name = joined;
         }
     }
-    arglist_add_name(&arglist_global, name, params->literal ? 2 : 0);
+    // The shell has expanded the name already: it is taken as it is, with
+    // its buffer made at once, so that no later expansion sees it again
+    // (a backquoted name would run as a command, "$" and "~" would name
+    // another file). "--literal" changes nothing.
+    arglist_add_name(&arglist_global, name, 2);
 }
 
 // Handles a long option ("--" and a word); returns 1 when it takes the
@@ -488,15 +493,21 @@ static void args_open_script_out(const char *option, const char *value, int appe
     }
 }
 
-// Adds the command ":so " followed by name.
+// Adds the command ":so " followed by name, escaped so that the command
+// reads it back as it is: nothing in it expands, ends the command or
+// starts another.
 static void args_add_source_command(startup_params_rec *params, const char *name)
 {
-    size_t len = std::strlen(name);
+    char_u *escaped = str_dup_escaped(reinterpret_cast<const char_u *>(name), reinterpret_cast<const char_u *>(EX_LINE_NAME_ESCAPED));
+    if (escaped == nullptr)
+        os_exit(2);
+    size_t len = std::strlen(reinterpret_cast<char *>(escaped));
     auto *cmd = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(len + 4)));
     if (cmd == nullptr)
         os_exit(2);
     std::memcpy(cmd, "so ", 3);
-    std::memcpy(cmd + 3, name, len + 1);
+    std::memcpy(cmd + 3, escaped, len + 1);
+    mem_free(escaped);
     add_command(params, cmd, 1);
 }
 

@@ -10,7 +10,6 @@
 
 #include "core/args.h"
 #include "core/filename.h"
-#include "core/format.h"
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
@@ -35,6 +34,7 @@
 #include "excmd/docmd.h"
 #include "excmd/quickfix.h"
 #include "excmd/source.h"
+#include "excmd/tags.h"
 #include "platform/gui.h"
 #include "platform/os_services.h"
 #include "platform/gui_loop.h"
@@ -148,17 +148,11 @@ static void startup_init_basics(startup_params_rec *params, int16_t argc, char *
     gui_state.starting = 1;
 }
 
-// Expands the wildcards of the file arguments (unless "--literal").
-// Returns the first file name, or NULL.
-static char_u *startup_expand_file_args(const startup_params_rec *params)
+// The name of the first file argument, or NULL. The names are taken as
+// the shell gave them (made buffers as they were read): nothing in them is
+// expanded a second time.
+static char_u *startup_first_file_name(void)
 {
-    if (arglist_count() == 0)
-        return nullptr;
-    if (!params->literal) {
-        excmd_run_string(U("set isf+=(,)"));
-        arglist_expand_wildcards(nullptr, 0);
-        excmd_run_string(U("set isf&"));
-    }
     return arglist_count() > 0 ? arglist_entry_name(arglist_entry(0)) : nullptr;
 }
 
@@ -322,8 +316,9 @@ static void startup_open_files(startup_params_rec *params)
 
     if (params->tag_name != nullptr) {
         main_state.swap_quit_chosen = 0;
-        str_format_buf(io_buffer, IO_BUFFER_SIZE, "ta %s", params->tag_name);
-        excmd_run_string(io_buffer);
+        // The tag goes to the tag jump as it is: a "|" or '"' in it ends
+        // nothing, as it would on an Ex command line.
+        tag_jump_with_stack(TAGCMD_NEW, 1, 0, 1, params->tag_name);
         if (main_state.swap_quit_chosen)
             main_exit(1);
     }
@@ -370,7 +365,7 @@ int main_startup(int16_t argc, char **argv)
     startup_params_rec params;
     startup_init_basics(&params, argc, argv);
     // No drive letters here: an argument never asks to change directory.
-    char_u *fname = startup_expand_file_args(&params);
+    char_u *fname = startup_first_file_name();
     startup_init_screen(&params);
     startup_run_initialisations(&params, fname);
     startup_launch_gui(&params);

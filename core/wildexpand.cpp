@@ -450,7 +450,7 @@ int wild_expand_generic(int count, int flags, char_u ***names_out, int *count_ou
         const char_u *pat = patterns[i];
         size_t len = std::strlen(reinterpret_cast<const char *>(pat));
         int added = 0, scanned = 0;
-        if (len > 1 && pat[0] == '`' && pat[len - 1] == '`') {
+        if ((flags & WILD_BACKTICK) && len > 1 && pat[0] == '`' && pat[len - 1] == '`') {
             added = expand_backtick(&ga, pat, flags);
             scanned = 1;
         } else {

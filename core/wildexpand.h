@@ -13,6 +13,11 @@ constexpr int WILD_ADD_SLASH = 0x08;    // a separator after directory names
 constexpr int WILD_KEEP_ALL = 0x10;     // no 'wildignore' and 'suffixes' processing
 constexpr int WILD_SILENT = 0x20;       // backtick commands run silently
 constexpr int WILD_EXEC = 0x40;         // only executables found along PATH
+// A whole name in backticks is replaced by its command's output (or the
+// value of "`=expr`"): only for names the user typed. Without it such a
+// name is an ordinary name, so a name read from a file or a buffer never
+// runs anything.
+constexpr int WILD_BACKTICK = 0x80;
 
 // TRUE when the text holds a wildcard or a backtick expansion.
 int wild_has_wildcard(const char_u *text);

@@ -1220,8 +1220,8 @@ void script_input_open(const char_u *name, int execute_now)
     }
     if (typeahead_state.script_in_files[typeahead_state.script_in_level] != nullptr)
         ++typeahead_state.script_in_level;
-    env_expand_vars(NAME_BUFFER_SIZE, name_buffer, name);
-    typeahead_state.script_in_files[typeahead_state.script_in_level] = std::fopen(reinterpret_cast<char *>(name_buffer), "rb");
+    // (the name of ":source!", expanded as its argument already)
+    typeahead_state.script_in_files[typeahead_state.script_in_level] = std::fopen(reinterpret_cast<const char *>(name), "rb");
     if (typeahead_state.script_in_files[typeahead_state.script_in_level] == nullptr) {
         emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(name));
         if (typeahead_state.script_in_level > 0)

@@ -229,7 +229,7 @@ static int append_matches(const char_u *name, grow_array_rec *found)
     char_u **names = nullptr;
     int count = 0;
     char_u *pat = const_cast<char_u *>(name);
-    if (!wild_has_wildcard(name) || !wild_expand_names(1, WILD_FILES | WILD_DIRS | WILD_NOT_FOUND, &names, &count, &pat))
+    if (!wild_has_wildcard(name) || !wild_expand_names(1, WILD_FILES | WILD_DIRS | WILD_NOT_FOUND | WILD_BACKTICK, &names, &count, &pat))
         return -1;
     int ok = grow_array_reserve(count, found);
     for (int j = 0; j < count; ++j) {
@@ -268,13 +268,7 @@ static int argument_names(char_u *text, char_u ***names_out)
             mem_free(copy);
             break;
         }
-        char_u *d = copy;
-        for (char_u *s = copy; *s != '\0'; ++s) {
-            if (*s == '\\' && s[1] != '\0' && std::strchr(EX_NAME_ESCAPED, s[1]) != nullptr)
-                ++s;
-            *d++ = *s;
-        }
-        *d = '\0';
+        excmd_halve_name_escapes(copy);
         static_cast<char_u **>(found.data)[found.count++] = copy;
     }
     grow_array_clear(&words);
@@ -454,58 +448,6 @@ void arglist_check_all_windows(void)
             if (window_list(wp) == al)
                 arglist_check_win_current(wp);
     }
-}
-
-// Appends the names a start-up argument stands for to the array: the
-// files a name with wildcards matches (itself when none), a name with "~"
-// or environment variables expanded, any other name as it is. 0 when out
-// of memory.
-static int startup_names_of(const char_u *name, grow_array_rec *found)
-{
-    int matched = append_matches(name, found);
-    if (matched >= 0)
-        return matched;
-    char_u *copy = name_expand_env(name);
-    if (copy == nullptr || !grow_array_reserve(1, found)) {
-        mem_free(copy);
-        return 0;
-    }
-    static_cast<char_u **>(found->data)[found->count++] = copy;
-    return 1;
-}
-
-void arglist_expand_wildcards(int16_t *, int)
-{
-    // The names come in the order a shell gives them: 'suffixes' does not
-    // move any behind the others meanwhile.
-    const auto *su = reinterpret_cast<const char_u *>("suffixes");
-    char_u *saved_su = str_dup(opt_global.p_su != nullptr ? opt_global.p_su : opt_empty_value);
-    grow_array_rec found;
-    grow_array_init_sized(sizeof(char_u *), 20, &found);
-    int ok = saved_su != nullptr;
-    if (ok)
-        opt_set_value_by_name(0, OPT_GLOBAL, opt_empty_value, su);
-    for (int i = 0; i < arglist_global.entries.count && ok; ++i)
-        ok = startup_names_of(entries_of(&arglist_global)[i].name, &found);
-    if (saved_su != nullptr) {
-        opt_set_value_by_name(0, OPT_GLOBAL, saved_su, su);
-        mem_free(saved_su);
-    }
-    if (ok && found.count > 0) {
-        // each name gets its buffer, the first one reusing the empty
-        // current buffer
-        auto **names = static_cast<char_u **>(found.data);
-        int count = found.count;
-        grow_array_init_sized(sizeof(char_u *), 20, &found);
-        arglist_set(&arglist_global, count, names, 1);
-        mem_free(names);
-        return;
-    }
-    grow_array_clear_strings(&found);
-    arglist_entry_rec *e = entries_of(&arglist_global);
-    for (int i = 0; i < arglist_global.entries.count; ++i)
-        if (e[i].buffer_number == 0)
-            entry_make_buffer(&e[i], i == 0 ? 2 : 1);
 }
 
 void arglist_fix_slashes(void)

@@ -35,8 +35,6 @@ void arglist_check_all_windows(void);
 // Appends a name (ownership passes; NULL ignored); mode 1 or 2 also makes
 // a listed buffer for it.
 void arglist_add_name(arglist_rec *list, char_u *name, int mode);
-// Start-up expansion of the wildcards of the global list.
-void arglist_expand_wildcards(int16_t *buffer_numbers, int count);
 // The name shown for an entry: its buffer's short name (its full name when
 // the file is not below the current directory), else the name as given.
 char_u *arglist_entry_name(arglist_entry_rec *entry);

@@ -662,7 +662,8 @@ static int collect_matches(expand_rec *xp, const char_u *pat, int *count, char_u
         char_u *p = xp->backslash_mode != 0 ? remove_blank_escapes(pat, xp->backslash_mode) : str_dup(pat);
         if (p == nullptr)
             return 0;
-        int flags = WILD_DIRS;
+        // (typed text or a script's pattern: a name in backticks runs)
+        int flags = WILD_DIRS | WILD_BACKTICK;
         if (kind == XKIND_FILE)
             flags |= WILD_FILES;
         if (options & XOPT_LIST_NOTFOUND)

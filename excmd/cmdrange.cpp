@@ -794,18 +794,20 @@ static int shell_scan_step(const char_u *p, shell_scan_rec *scan)
     return 1;
 }
 
-// The argument list of the current window for a shell command: each name
-// quoted as one word for the place in the command (shell_quote_in_context),
-// the words joined by a blank. NULL when out of memory or the place is not
-// known.
-static char_u *arglist_as_shell_words(const shell_scan_rec *scan)
+// The argument list of the current window as words joined by a blank: for
+// a shell command (scan given) each name quoted as one word for the place
+// in the command (shell_quote_in_context), else each name with a backslash
+// before the bytes a file argument would take as its own (EX_NAME_ESCAPED).
+// NULL when out of memory or the place is not known.
+static char_u *arglist_as_words(const shell_scan_rec *scan)
 {
     arglist_rec *al = current_window->arg_list != nullptr ? current_window->arg_list : &arglist_global;
     auto *entries = static_cast<arglist_entry_rec *>(al->entries.data);
     grow_array_rec out;
     grow_array_init_sized(1, 80, &out);
     for (int i = 0; i < al->entries.count; ++i) {
-        char_u *word = shell_quote_in_context(arglist_entry_name(&entries[i]), scan);
+        const char_u *name = arglist_entry_name(&entries[i]);
+        char_u *word = scan != nullptr ? shell_quote_in_context(name, scan) : str_dup_escaped(name, U(EX_NAME_ESCAPED));
         size_t wlen = word != nullptr ? std::strlen(reinterpret_cast<char *>(word)) : 0;
         int32_t want = out.count + (i > 0) + static_cast<int32_t>(wlen);
         if (word != nullptr && i > 0)
@@ -825,11 +827,11 @@ static char_u *arglist_as_shell_words(const shell_scan_rec *scan)
     return static_cast<char_u *>(out.data);
 }
 
-// For a shell command: when the file-name modifiers of the special word at
+// When the file-name modifiers of the special word at
 // word (used bytes) contain ":~" and *repl starts with the "~" they put
 // there, that "~" becomes the home directory. FALSE when out of memory
 // (*repl freed).
-static int shell_expand_modifier_home(const char_u *word, int used, char_u **repl)
+static int expand_modifier_home(const char_u *word, int used, char_u **repl)
 {
     int tilde_mod = 0;
     for (int i = 0; i + 1 < used; ++i)
@@ -877,9 +879,6 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
                            && !uses_internal_grep(eap));
     // Everything that reaches a shell gets each name as one quoted word.
     int for_shell = eap->filter || eap->command_index == CMD_bang || runs_program;
-    int no_escape = for_shell || eap->command_index == CMD_grep || eap->command_index == CMD_lgrep
-                    || eap->command_index == CMD_grepadd || eap->command_index == CMD_lgrepadd
-                    || (eap->arg_flags & EX_ONE_NAME);
     *error_ref = nullptr;
     shell_scan_rec scan{};   // the shell's quoting where p is
     for (char_u *p = argument_words_start(eap); *p != '\0';) {
@@ -905,32 +904,27 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
             p += used;
             continue;
         }
-        if (for_shell) {
-            // A name reaches the shell byte for byte: only the "~" that
-            // ":~" put first is taken back to the home directory.
-            if (!shell_expand_modifier_home(p, used, &repl)) {
-                *error_ref = "";
-                return 0;
-            }
-        } else if (str_find_any_of(repl, U("$~")) != nullptr) {
-            char_u *expanded = env_expand_copy(repl);
-            if (expanded != nullptr) {
-                mem_free(repl);
-                repl = expanded;
-            }
+        // A name is used byte for byte: only the "~" that ":~" put first is
+        // taken back to the home directory ("$HOME" or "~" in a file's own
+        // name stays).
+        if (!expand_modifier_home(p, used, &repl)) {
+            *error_ref = "";
+            return 0;
         }
-        char_u *escaped = nullptr;
-        if (for_shell && p[0] == '#' && p[1] == '#')
-            escaped = arglist_as_shell_words(&scan);   // each name a word of its own
+        // A name reaches the argument as it is: every byte that the
+        // argument's own reading would take as a blank, a wildcard, a
+        // backquoted command or a variable is escaped, and the reading
+        // takes the escapes off again (one name or several alike).
+        char_u *escaped;
+        if (p[0] == '#' && p[1] == '#')
+            escaped = arglist_as_words(for_shell ? &scan : nullptr);   // each name a word of its own
         else if (for_shell)
             escaped = shell_quote_in_context(repl, &scan);   // nothing in the name reaches the shell
-        else if (!no_escape)
-            escaped = str_dup_escaped(repl, U(" \t\"|"));
-        if (escaped != nullptr) {
-            mem_free(repl);
-            repl = escaped;
-        } else if (for_shell || !no_escape) {
-            mem_free(repl);
+        else
+            escaped = str_dup_escaped(repl, U(EX_NAME_ESCAPED));
+        mem_free(repl);
+        repl = escaped;
+        if (repl == nullptr) {
             *error_ref = "";
             return 0;
         }
@@ -978,18 +972,20 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
             }
             return 1;
         }
-        // Escaping backslashes in one name are halved: before a blank, the
-        // command's own '"' and '|', and the bytes that would otherwise
-        // expand (a name written into a session escapes them).
-        char_u *d = eap->arg;
-        for (char_u *s = eap->arg; *s != '\0'; ++s) {
-            if (*s == '\\' && s[1] != '\0' && std::strchr(EX_NAME_ESCAPED, s[1]) != nullptr)
-                ++s;
-            *d++ = *s;
-        }
-        *d = '\0';
+        excmd_halve_name_escapes(eap->arg);
     }
     return 1;
+}
+
+void excmd_halve_name_escapes(char_u *name)
+{
+    char_u *d = name;
+    for (char_u *s = name; *s != '\0'; ++s) {
+        if (*s == '\\' && s[1] != '\0' && (std::strchr(EX_NAME_ESCAPED, s[1]) != nullptr || backslash_is_escape(s)))
+            ++s;
+        *d++ = *s;
+    }
+    *d = '\0';
 }
 
 char_u *excmd_apply_program_option(excmd_arg_rec *eap, char_u *after_name, char_u **command_line)

@@ -33,6 +33,14 @@ int excmd_parse_plusplus_opt(excmd_arg_rec *eap);
 // Bytes a backslash escapes in a file name argument without wildcards: the
 // backslash goes, the byte stays.
 constexpr const char *EX_NAME_ESCAPED = " \t\"|\\`$*?[~";
+// The bytes escaped in a file name put on an Ex command line for it to be
+// read back as it is: those above, the special words' first bytes and a
+// line break.
+#define EX_LINE_NAME_ESCAPED " \t\"|\\`$*?[~%#<\n"
+// Removes in place the backslashes that escape a byte of a file name
+// argument: one before a byte of EX_NAME_ESCAPED or before a byte that is
+// not a file-name character ('isfname'); "a\\!b" names "a!b".
+void excmd_halve_name_escapes(char_u *name);
 int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char **error_ref);
 // Replaces length bytes at position by replacement in a new command line;
 // the position after the replacement, or NULL when out of memory.

@@ -142,6 +142,7 @@ void ex_redir(excmd_arg_rec *eap)
         char_u *name = env_expand_vars_copy(arg);
         if (name == nullptr)
             return;
+        excmd_halve_name_escapes(name);
         redir_state.redir_file = exfile_open(eap->bang, mode, name);
         mem_free(name);
         return;

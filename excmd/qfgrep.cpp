@@ -247,7 +247,7 @@ static void grep_into(excmd_arg_rec *eap, qf_stack_rec *qs, const char *au_name,
     char_u **names = nullptr;
     int count = 0;
     if (arglist_split_args(rest, &words) == FAIL
-        || !wild_expand_names(words.count, WILD_FILES, &names, &count,
+        || !wild_expand_names(words.count, WILD_FILES | WILD_BACKTICK, &names, &count,
                               static_cast<char_u **>(words.data))
         || count == 0) {
         grow_array_clear(&words);

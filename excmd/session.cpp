@@ -48,10 +48,10 @@ constexpr uint16_t SSOP_CURSOR = 0x4000;
 constexpr uint16_t SSOP_TABPAGES = 0x8000;
 
 // Bytes a file name on an Ex command line is escaped in: blanks end it,
-// '"' and '|' end the command, '#' and '%' name buffers, '`' and '$' would
-// run or expand something, the wildcards (and a '~' inside the name) would
-// match other files, and a backslash is itself the escape.
-constexpr const char *SESSION_FNAME_ESC = " \t\"|#%`$*?[\\";
+// '"' and '|' end the command, '#', '%' and '<' begin special words, '`'
+// and '$' would run or expand something, the wildcards (and a '~' inside
+// the name) would match other files, and a backslash is itself the escape.
+constexpr const char *SESSION_FNAME_ESC = " \t\"|#%<`$*?[\\";
 
 // The same bytes as a single-quoted script string, for the lines that build
 // a command from the session file's own directory when it is sourced.
@@ -663,7 +663,9 @@ void ex_loadview(excmd_arg_rec *eap)
     char_u *name = view_file_name(*eap->arg);
     if (name == nullptr)
         return;
-    source_file_run(0, 0, name);
+    // (the name is the one ":mkview" wrote: its 'viewdir' is expanded, and
+    // "$" or "~" from the file's own name are parts of it)
+    source_file_as_named(0, 0, name, name);
     mem_free(name);
 }
 

@@ -282,8 +282,14 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name)
     char_u *expanded = env_expand_vars_copy(name);
     if (expanded == nullptr)
         return 0;
-    char_u *full = path_full_copy(1, expanded);
+    int r = source_file_as_named(check_other, init_file_kind, expanded, name);
     mem_free(expanded);
+    return r;
+}
+
+int source_file_as_named(int check_other, int init_file_kind, const char_u *path, const char_u *name)
+{
+    char_u *full = path_full_copy(1, path);
     if (full == nullptr)
         return 0;
     if (os_is_directory(full)) {
@@ -478,7 +484,9 @@ static void source_named(excmd_arg_rec *eap)
                                         || eap->next_command != nullptr);
         return;
     }
-    if (!source_file_run(0, 0, eap->arg))
+    // (the argument is expanded already: "$" and "~" left in it are
+    // parts of the file's name)
+    if (!source_file_as_named(0, 0, eap->arg, eap->arg))
         emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(eap->arg));
 }
 

@@ -19,6 +19,9 @@ int script_or_function_running(void);
 
 // Sources a file; 1 when it was opened and executed.
 int source_file_run(int check_other, int init_file_kind, const char_u *name);
+// The same for the file at path, taken as it is (nothing expanded); name is
+// the one messages give.
+int source_file_as_named(int check_other, int init_file_kind, const char_u *path, const char_u *name);
 // Sources the first (or with all every) file found in 'runtimepath'.
 int runtime_find_and_source(int all, const char_u *names);
 // Sets v:ctype, v:lang and v:lc_time from the locale.

@@ -1083,10 +1083,20 @@ int tag_match_split(char_u *record, tag_parts_rec *tp)
     return OK;
 }
 
+// Whether a name exists (any kind of file).
+static int name_exists(const char_u *name)
+{
+    struct stat sb;
+    return stat(reinterpret_cast<const char *>(name), &sb) == 0;
+}
+
 char_u *tag_file_full_name(const char_u *fname, const char_u *tag_fname, int expand)
 {
     char_u *expanded = nullptr;
-    if (expand && wild_has_wildcard(fname)) {
+    // A name read from a tags file that names a file as it is stays that
+    // name; only one with wildcards that names none is matched against
+    // the files (never as a backquoted command).
+    if (expand && wild_has_wildcard(fname) && !name_exists(fname)) {
         char_u **names;
         int count;
         char_u *pats[1] = {const_cast<char_u *>(fname)};
@@ -1117,12 +1127,6 @@ char_u *tag_file_full_name(const char_u *fname, const char_u *tag_fname, int exp
     return result;
 }
 
-// Whether a name exists (any kind of file).
-static int name_exists(const char_u *name)
-{
-    struct stat sb;
-    return stat(reinterpret_cast<const char *>(name), &sb) == 0;
-}
 
 void fname_simplify(char_u *name)
 {
