@@ -436,7 +436,9 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
             at_first_line = 0;
         }
         lnum = pos->lnum;
-        if (dir < 0 && start.col == 0) {
+        // Backward from column 0 the line above comes first, unless the
+        // caller counts a match at the start itself (SRCH_AT_COL0).
+        if (dir < 0 && start.col == 0 && !((options & SRCH_START) && (options & SRCH_AT_COL0))) {
             lnum = pos->lnum - 1;
             at_first_line = 0;
         }
