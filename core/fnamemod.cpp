@@ -188,6 +188,10 @@ static void fmod_extensions(fmod_state *st)
         *st->usedlen += 2;
         const char_u *s;
         if (is_e) {
+            // an empty name has no extension: a further ":e" keeps it
+            // empty (the dots before its place were used up already)
+            if (*fnamelen == 0)
+                continue;
             const char_u *from = *fnamep > tail ? *fnamep - 2 : *fnamep + *fnamelen - 1;
             if (*fnamelen == 0 && *fnamep <= tail)
                 from = tail;

@@ -481,9 +481,12 @@ static void startup_show_early_messages(void)
         return;
     int16_t blocked = msg_state.msg_history_blocked;
     msg_state.msg_history_blocked = 1;
-    msg_begin();
     // (counted from the command-line row of the real screen, not of the
-    // size the messages were written for)
+    // size the messages were written for: one written while the arguments
+    // were read, before any size was known, left no line to pass before
+    // the more prompt, which came on the empty screen)
+    msg_begin_here();
+    msg_begin();
     msg_begin_here();
     msg_early_show();
     msg_clear_to_end();

@@ -246,6 +246,9 @@ tabpage_rec *tabpage_new_made(int after)
         return NULL;
     }
     current_buffer = current_window->buffer;
+    // the window left behind is in the other tab page: this one has no
+    // previous window yet
+    window_state.previous_window = NULL;
     // link the tab page in
     tabpage_rec *pos = NULL;
     if (after == 0) {

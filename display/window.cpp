@@ -168,6 +168,8 @@ void win_destroy_record(window_rec *wp, tabpage_rec *tp)
 {
     if (window_state.previous_window == wp)
         window_state.previous_window = NULL;
+    if (tp != NULL && tp->previous_window == wp)
+        tp->previous_window = NULL;
     buf_wininfo_forget_window(wp);
     opt_clear_win_strings(&wp->options);
     opt_clear_win_strings(&wp->options_global);

@@ -1128,6 +1128,16 @@ char_u *tag_file_full_name(const char_u *fname, const char_u *tag_fname, int exp
 }
 
 
+// A ".." that stays: the place after it and the one separator that ends
+// it (further separators are doubled ones, for the walk to take out).
+static char_u *past_dotdot(char_u *p)
+{
+    p += 2;
+    if (path_is_separator(*p))
+        ++p;
+    return p;
+}
+
 void fname_simplify(char_u *name)
 {
     char_u *p = name;
@@ -1211,7 +1221,7 @@ void fname_simplify(char_u *name)
                     continue;
                 }
                 components = 0;
-                p = after;
+                p = past_dotdot(p);
                 continue;
             }
             if (p == start && !relative) {
@@ -1222,13 +1232,14 @@ void fname_simplify(char_u *name)
                 std::memmove(start, p, std::strlen(reinterpret_cast<char *>(p)) + 1);
                 p = start;
             }
-            p = p[2] == '\0' ? p + 2 : after;
+            p = past_dotdot(p);
             continue;
         }
         ++components;
         while (*p != '\0' && !path_is_separator(*p))
             ++p;
-        while (path_is_separator(*p))
+        // one separator ends the component: the loop takes out the others
+        if (path_is_separator(*p))
             ++p;
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/cells.h"
 #include "core/charclass.h"
 #include "core/main.h"
 #include "core/memory.h"
@@ -436,7 +437,9 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
             at_first_line = 0;
         }
         lnum = pos->lnum;
-        if (dir < 0 && start.col == 0) {
+        // Backward from column 0 the line above comes first, unless the
+        // caller counts a match at the start itself (SRCH_AT_COL0).
+        if (dir < 0 && start.col == 0 && !((options & SRCH_START) && (options & SRCH_AT_COL0))) {
             lnum = pos->lnum - 1;
             at_first_line = 0;
         }
@@ -570,16 +573,16 @@ static void show_wrap_warning(const char *text)
         msg_keep_set(hl_attr_warning, s);
 }
 
-// Shows the search command on the command line.
+// Shows the search command on the command line, cut to fit the room before
+// the shown command (a longer echo would wait for Enter): its start, "..."
+// and its end.
 static void echo_search(int dirc, const char_u *pat, const search_pat_rec *sp)
 {
     if (msg_state.msg_quiet_level > 0 || msg_state.cmdline_silent)
         return;
-    char buf[300];
-    int n = std::snprintf(buf, sizeof buf, "%c%s", dirc, reinterpret_cast<const char *>(pat));
+    char off[40] = "";
+    int k = 0;
     if (sp->offset_is_line || sp->offset_at_end || sp->offset != 0) {
-        char off[40];
-        int k = 0;
         off[k++] = static_cast<char>(dirc);
         if (sp->offset_at_end)
             off[k++] = 'e';
@@ -590,18 +593,37 @@ static void echo_search(int dirc, const char_u *pat, const search_pat_rec *sp)
         off[k] = NUL;
         if (sp->offset != 0 || sp->offset_is_line)
             std::snprintf(off + k, sizeof off - static_cast<size_t>(k), "%ld", static_cast<long>(sp->offset));
-        if (n >= 0 && static_cast<size_t>(n) < sizeof buf)
-            std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%s", off);
     }
-    // Cut to fit, shown without waiting; the next message overwrites it.
-    int room = opt_global.p_co > 1 ? static_cast<int>(opt_global.p_co) - 1 : 1;
-    if (static_cast<int>(std::strlen(buf)) > room)
-        buf[room] = NUL;
+    size_t plen = std::strlen(reinterpret_cast<const char *>(pat));
+    size_t olen = std::strlen(off);
+    char_u *text = static_cast<char_u *>(lalloc(plen + olen + 2, 0));
+    if (text == nullptr)
+        return;
+    text[0] = static_cast<char_u>(dirc);
+    std::memcpy(text + 1, pat, plen);
+    std::memcpy(text + 1 + plen, off, olen + 1);
+    // The echo stays on (or, after a typed line that wrapped, comes back
+    // to) the last row, where the shown command begins at showcmd_column,
+    // unless the command line has more rows.
+    int room = (opt_global.p_ch > 1 ? static_cast<int>(opt_global.p_co) : opt_derived.showcmd_column) - 1;
+    if (room < 1)
+        room = 1;
+    char_u *shown = text;
+    char_u *cut = nullptr;
+    if (str_cells(text) > room) {
+        cut = static_cast<char_u *>(lalloc(static_cast<size_t>(room) + 1, 0));
+        if (cut == nullptr) {
+            mem_free(text);
+            return;
+        }
+        str_truncate_middle(room, cut, text);
+        shown = cut;
+    }
     // A typed search line that wrapped scrolled the screen: the echo is
     // not a reason to wait for Enter.
     msg_begin();
     msg_state.msg_scrolled_ignore++;
-    msg_put_str(buf);
+    msg_put_str(shown);
     msg_state.msg_scrolled_ignore--;
     msg_clear_to_end();
     term_flush_output();
@@ -609,7 +631,9 @@ static void echo_search(int dirc, const char_u *pat, const search_pat_rec *sp)
     msg_state.msg_cursor_col = 0;
     msg_state.msg_line_has_text = 0;
     // shown again when scrolling the window clears the command line
-    msg_keep_echo(reinterpret_cast<const char_u *>(buf));
+    msg_keep_echo(shown);
+    mem_free(cut);
+    mem_free(text);
 }
 
 // The state shared by the steps of search_slash_command.

@@ -24,6 +24,7 @@ constexpr int SRCH_START = 0x100;     // a match at the start position counts
 constexpr int SRCH_MARK = 0x200;      // set the previous-context mark
 constexpr int SRCH_KEEP = 0x400;      // remember neither pattern nor offset
 constexpr int SRCH_PEEK = 0x800;      // a typed key stops the search
+constexpr int SRCH_AT_COL0 = 0x1000;  // with SRCH_START: backward from column 0 the start line is searched too
 
 // Rows of search_pat_table and the "which" arguments.
 constexpr int RE_SEARCH = 0;

@@ -220,6 +220,10 @@ void ex_end_loop(excmd_arg_rec *eap)
         if (!(f & kind))
             eap->error_message = is_endwhile ? "E733: Using :endwhile with :for"
                                              : "E732: Using :endfor with :while";
+        // A loop that ended (its condition false, no item left, or left by
+        // ":break"): a stop deferred on this skipped end is shown now.
+        if ((f & cond_true) && !(f & cond_active) && debug_check_skipped(eap))
+            exc_throw_interrupt(cs);
     } else {
         if (is_if_level(f))
             eap->error_message = "E171: Missing :endif";

@@ -410,9 +410,11 @@ static int win_number_in_tab(tabpage_rec *tp, tv_rec *arg)
         }
     }
     int n = 1;
-    for (window_rec *wp = first; wp != nullptr && wp != target; wp = wp->next)
+    window_rec *wp = first;
+    for (; wp != nullptr && wp != target; wp = wp->next)
         ++n;
-    return n;
+    // a window outside this tab page is no window of it
+    return wp != nullptr ? n : 0;
 }
 
 void f_winnr(tv_rec *argvars, tv_rec *rettv) { rettv->vval.number = win_number_in_tab(window_state.current_tabpage, &argvars[0]); }

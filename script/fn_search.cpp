@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
 #include "display.h"
 #include "display/cursor.h"
+#include "display/input.h"
 #include "display/screen.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
@@ -127,7 +129,7 @@ static int search_common(tv_rec *argvars, pos_rec *match, int *flags_out)
     {
         int options = SRCH_KEEP;
         if (flags & SEARCHFN_START)
-            options |= SRCH_START;
+            options |= SRCH_START | SRCH_AT_COL0;
         if (flags & SEARCHFN_END)
             options |= SRCH_END;
         pos_rec save_cursor = wp->cursor;
@@ -227,7 +229,7 @@ int searchpair_core(int dir, int flags, linenr_t stop, pos_rec *match_pos, const
         full = pair;
     int options = SRCH_KEEP;
     if (flags & SEARCHFN_START)
-        options |= SRCH_START;
+        options |= SRCH_START | SRCH_AT_COL0;
     int nest = 1;
     const char_u *pat = full;
     pos_rec save_cursor = wp->cursor;
@@ -235,14 +237,22 @@ int searchpair_core(int dir, int flags, linenr_t stop, pos_rec *match_pos, const
     pos_rec first = {0, 0, 0}, last = {0, 0, 0};
     int wrapped = 0;
     for (;;) {
+        break_check_every200();
+        if (interrupt_flag)
+            break;
         int n = search_plain_cpo(dir, options, stop, pat, &pos);
         if (n == 0 || (first.lnum != 0 && pos_equal(pos, first)))
             break;   // nothing more, or back at the first match
         // Around the buffer and at or past the first match again: every
         // match has been seen (with "r" and a middle pattern the first
-        // match may never come again).
-        if (last.lnum != 0 && (dir > 0 ? pos_lt(pos, last) : pos_lt(last, pos)))
+        // match may never come again).  Forward, the same match as the
+        // last one is found only by going round the buffer; round it a
+        // second time the search would only repeat itself.
+        if (last.lnum != 0 && (dir > 0 ? !pos_lt(last, pos) : pos_lt(last, pos))) {
+            if (wrapped)
+                break;
             wrapped = 1;
+        }
         if (wrapped && (dir > 0 ? !pos_lt(pos, first) : !pos_lt(first, pos)))
             break;
         if (first.lnum == 0)
@@ -257,7 +267,7 @@ int searchpair_core(int dir, int flags, linenr_t stop, pos_rec *match_pos, const
         }
         last = pos;
         // the match at the start position counts only once
-        options &= ~SRCH_START;
+        options &= ~(SRCH_START | SRCH_AT_COL0);
         if (skip_copy != nullptr) {
             pos_rec here = wp->cursor;
             wp->cursor = pos;

@@ -421,6 +421,9 @@ static void match_common(tv_rec *argvars, tv_rec *rettv, int mode)
         int32_t str_len = l == nullptr ? text_len(str) : 0;
         for (;;) {
             if (l != nullptr) {
+                // an earlier item's match does not count once the items
+                // (or their text) run out before the count does
+                match = 0;
                 if (li == nullptr)
                     break;
                 mem_free(tofree);

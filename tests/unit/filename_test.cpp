@@ -256,6 +256,11 @@ TEST_F(PathNames, Modifiers)
         {"a/b/c.tar.gz", ":t:r", "c.tar"},
         {"a/b/c.tar.gz", ":e", "gz"},
         {"a/b/c.tar.gz", ":e:e", "tar.gz"},
+        {"a/b/c.tar.gz", ":e:e:e", ""},   // no dot left: empty, and it stays so
+        {"b.c", ":e:e", ""},
+        {"b.c", ":e:e:e", ""},
+        {"a.b.c", ":e:e:e:e", ""},
+        {"a.b.c", ":e:e:e:r", ""},
         {"a/b/c.tar.gz", ":r:r", "a/b/c"},
         {"a/b/c.tar.gz", ":t:r:r", "c"},
         {"a/b/c.tar.gz", ":h", "a/b"},
