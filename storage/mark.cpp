@@ -571,7 +571,7 @@ void mark_shift_positions(linenr_t line1, linenr_t line2, linenr_t amount, linen
 // line a buffer can have.
 static const linenr_t MARK_MOVE_ASIDE = MAXLNUM / 2;
 
-void mark_move_lines(linenr_t line1, linenr_t line2, linenr_t dest, linenr_t last_line)
+void mark_move_lines(linenr_t line1, linenr_t line2, linenr_t dest, [[maybe_unused]] linenr_t last_line)
 {
     JUB_ASSERT(line1 <= line2 && (dest < line1 || dest >= line2));
     linenr_t count = line2 - line1 + 1;
