@@ -95,7 +95,14 @@ static void copy_blocks(int from, int to, int cur, linenr_t line1, linenr_t line
             continue;
         }
         linenr_t lnum = dp->line[to], count = dp->count[to];
-        if (!u_save_range(lnum - 1, lnum + count)) {
+        // Every line the copy can change is saved: the block's lines, and
+        // the one line of an empty buffer, which goes when lines come in.
+        linenr_t save_top = lnum - 1, save_bot = lnum + count;
+        if (current_buffer->line_store.flags & ML_EMPTY) {
+            save_top = 0;
+            save_bot = 2;
+        }
+        if (!u_save_range(save_top, save_bot)) {
             prev = dp;
             dp = dp->next;
             continue;
@@ -117,8 +124,10 @@ static void copy_blocks(int from, int to, int cur, linenr_t line1, linenr_t line
             end_skip = dp->line[cur] + dp->count[cur] - 1 - (line2 + off);
             if (end_skip > 0) {
                 if (!get) {
+                    // (limited: never more than the block's own lines)
                     linenr_t c = dp->count[cur] - start_skip - end_skip;
-                    count = c < 0 ? 0 : c;
+                    if (c < count)
+                        count = c < 0 ? 0 : c;
                 } else {
                     count -= end_skip;
                     if (count < 0)
@@ -133,7 +142,8 @@ static void copy_blocks(int from, int to, int cur, linenr_t line1, linenr_t line
         }
         // the lines of the target go, the source's come in; an empty
         // buffer's one line goes as a line emptied by the deletions does
-        int emptied = count == 0 && (current_buffer->line_store.flags & ML_EMPTY) != 0;
+        int was_empty = count == 0 && (current_buffer->line_store.flags & ML_EMPTY) != 0;
+        int emptied = was_empty, dummy_gone = 0;
         for (linenr_t i = 0; i < count; i++) {
             emptied = current_buffer->line_store.line_count == 1;
             ml_remove_line(lnum, 0);
@@ -151,10 +161,14 @@ static void copy_blocks(int from, int to, int cur, linenr_t line1, linenr_t line
             ++inserted;
             if (emptied && current_buffer->line_store.line_count == 2) {
                 ml_remove_line(current_buffer->line_store.line_count, 0);
+                dummy_gone = was_empty;
                 emptied = 0;
             }
         }
+        // added counts the block's lines; shift is how far the lines below
+        // move (the line of an empty buffer was none of the block's)
         linenr_t added = inserted - count;
+        linenr_t shift = added - dummy_gone;
         linenr_t new_count = dp->count[to] + added;
         dp->count[to] = new_count;
         int unlink = 0;
@@ -164,15 +178,15 @@ static void copy_blocks(int from, int to, int cur, linenr_t line1, linenr_t line
                 if (i != from && i != to && tp->diff_buffers[i] != nullptr && !diff_entries_equal(dp, from, i))
                     unlink = 0;
         }
-        if (added != 0) {
-            mark_shift_lines(lnum, lnum + count - 1, MAXLNUM, added);
+        if (shift != 0) {
+            mark_shift_lines(lnum, lnum + count - 1, MAXLNUM, shift);
             pos_rec *c = &current_window->cursor;
             if (c->lnum >= lnum + count)
-                c->lnum += added;
-            else if (c->lnum >= lnum && added < 0)
+                c->lnum += shift;
+            else if (c->lnum >= lnum && shift < 0)
                 c->lnum = lnum;
         }
-        chg_lines_range(lnum, 0, lnum + count, added);
+        chg_lines_range(lnum, 0, lnum + count + dummy_gone, shift);
         diff_block_rec *next = dp->next;
         if (unlink) {
             if (prev == nullptr)
@@ -191,7 +205,7 @@ static void copy_blocks(int from, int to, int cur, linenr_t line1, linenr_t line
         }
         dp = next;
         if (get)
-            off += added;
+            off += shift;
     }
 }
 

@@ -103,6 +103,12 @@ int fold_levels_follow_changes(window_rec *wp);
 // them go along, a fold that holds the lines and dest keeps them, and a fold
 // partly in them loses them. Nothing for folds computed from the text.
 void fold_move_lines(window_rec *wp, linenr_t line1, linenr_t line2, linenr_t dest);
+// The same for a copy of a window's folds that a buffer keeps for a window
+// (in its window memory): the lines line1..line2 changed as for
+// fold_adjust_for_lines, or moved below dest as for fold_move_lines.
+void fold_adjust_saved(fold_array_rec *fa, linenr_t line1, linenr_t line2, linenr_t amount,
+                       linenr_t amount_after);
+void fold_move_saved(fold_array_rec *fa, linenr_t line1, linenr_t line2, linenr_t dest);
 // Moves wp's folds for extra lines added (removed when negative) before
 // line below (old numbering).
 void fold_shift_for_change(window_rec *wp, linenr_t below, linenr_t extra);

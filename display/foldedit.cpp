@@ -355,17 +355,48 @@ static void fold_adjust_range(fold_array_rec *fa, linenr_t old_base, linenr_t ne
     }
 }
 
+// Adjusts the folds of fa for mark_shift_lines' line1, line2, amount and
+// amount_after. When lines line1..line2 are said to be deleted but fewer
+// went (amount_after is above minus their count: an undo or a copy put
+// other lines in their place), the first lines of the range count as
+// changed in place and only the last ones as deleted, as for a join; when
+// none went, the lines gained count as put in below the range. A fold that
+// ends in the first lines keeps its end (an undo and redo of a join leave
+// it where it was). grow_up: Insert mode, where one line put in below a
+// fold's last line joins the fold.
+static void adjust_folds(fold_array_rec *fa, linenr_t line1, linenr_t line2, linenr_t amount,
+                         linenr_t amount_after, int grow_up)
+{
+    if (amount == MAXLNUM && line2 >= line1 && line2 - line1 >= -amount_after) {
+        if (amount_after == 0)
+            return;
+        if (amount_after > 0) {
+            line1 = line2 + 1;
+            line2 = MAXLNUM;
+            amount = amount_after;
+            amount_after = 0;
+        } else {
+            line1 = line2 + amount_after + 1;
+        }
+    }
+    linenr_t start_line1 = line1;
+    if (grow_up && amount == 1 && line2 == MAXLNUM)
+        --line1;
+    fold_adjust_range(fa, 0, 0, line1, start_line1, line2, amount, amount_after);
+}
+
 void fold_adjust_for_lines(window_rec *wp, linenr_t line1, linenr_t line2, linenr_t amount,
                            linenr_t amount_after)
 {
     if (fold_levels_follow_changes(wp))
         return;   // moved by fold_note_change, in step with the kept levels
-    if (amount == MAXLNUM && line2 >= line1 && line2 - line1 >= -amount_after)
-        line2 = line1 - amount_after - 1;
-    linenr_t start_line1 = line1;
-    if ((typeahead_state.editor_mode & MODE_INSERT) && amount == 1 && line2 == MAXLNUM)
-        --line1;
-    fold_adjust_range(&wp->folds, 0, 0, line1, start_line1, line2, amount, amount_after);
+    int grow_up = (typeahead_state.editor_mode & MODE_INSERT) && amount == 1 && line2 == MAXLNUM;
+    adjust_folds(&wp->folds, line1, line2, amount, amount_after, grow_up);
+}
+
+void fold_adjust_saved(fold_array_rec *fa, linenr_t line1, linenr_t line2, linenr_t amount, linenr_t amount_after)
+{
+    adjust_folds(fa, line1, line2, amount, amount_after, 0);
 }
 
 void fold_shift_for_change(window_rec *wp, linenr_t below, linenr_t extra)
@@ -379,8 +410,11 @@ void fold_shift_for_change(window_rec *wp, linenr_t below, linenr_t extra)
 // Takes the folds of fa (first lines relative to base) that lie wholly in
 // line1..line2 out of it, at any depth, into out (first lines relative to
 // line1, in line order). A fold that only overlaps the lines stays; its
-// nested folds are looked at.
-static void take_folds(fold_array_rec *fa, linenr_t base, linenr_t line1, linenr_t line2, fold_array_rec *out)
+// nested folds are looked at. by_level: a fold around fa follows
+// 'foldlevel'; a fold taken from under it does so too, as it did there (its
+// own state counted for nothing).
+static void take_folds(fold_array_rec *fa, linenr_t base, linenr_t line1, linenr_t line2, fold_array_rec *out,
+                       int by_level)
 {
     int32_t i;
     fold_find(line1 - base, fa, &i);
@@ -390,13 +424,15 @@ static void take_folds(fold_array_rec *fa, linenr_t base, linenr_t line1, linenr
         if (s > line2)
             break;
         if (s < line1 || e > line2) {
-            take_folds(&fp->nested, s, line1, line2, out);
+            take_folds(&fp->nested, s, line1, line2, out, by_level || fp->state == FOLD_BY_LEVEL);
             ++i;
             continue;
         }
         fold_rec moved = *fp;
         moved.top = s - line1;
         moved.small = FOLD_SMALL_UNKNOWN;
+        if (by_level)
+            moved.state = FOLD_BY_LEVEL;
         memmove(fp, fp + 1, (size_t)(fa->count - i - 1) * sizeof(fold_rec));
         --fa->count;
         fold_rec *to = fold_insert_entry(out, out->count);
@@ -442,16 +478,23 @@ void fold_move_lines(window_rec *wp, linenr_t line1, linenr_t line2, linenr_t de
 {
     if (fold_levels_follow_changes(wp) || dest == line2 || dest + 1 == line1)
         return;   // computed folds follow the text; a move in place changes nothing
+    fold_move_saved(&wp->folds, line1, line2, dest);
+    view_layout_changed_win(wp);
+}
+
+void fold_move_saved(fold_array_rec *fa, linenr_t line1, linenr_t line2, linenr_t dest)
+{
+    if (dest == line2 || dest + 1 == line1)
+        return;
     JUB_ASSERT(line1 <= line2 && (dest < line1 || dest > line2));
     linenr_t count = line2 - line1 + 1;
     fold_array_rec moved = {nullptr, 0, 0};
-    take_folds(&wp->folds, 0, line1, line2, &moved);
+    take_folds(fa, 0, line1, line2, &moved, 0);
     // the copies go in below dest, then the old lines go
-    fold_adjust_range(&wp->folds, 0, 0, dest + 1, dest + 1, MAXLNUM, count, 0);
-    put_folds(&wp->folds, 0, dest + 1, count, &moved);
+    fold_adjust_range(fa, 0, 0, dest + 1, dest + 1, MAXLNUM, count, 0);
+    put_folds(fa, 0, dest + 1, count, &moved);
     linenr_t from = dest < line1 ? line1 + count : line1;
-    fold_adjust_range(&wp->folds, 0, 0, from, from, from + count - 1, MAXLNUM, -count);
-    view_layout_changed_win(wp);
+    fold_adjust_range(fa, 0, 0, from, from, from + count - 1, MAXLNUM, -count);
 }
 
 // ---- Fold text ----

@@ -618,7 +618,8 @@ void ex_append_insert(excmd_arg_rec *eap)
             mem_free(line);
             break;
         }
-        if (first && !u_save_range(lnum, lnum + 1)) {
+        // (in an empty buffer its one empty line goes too: it is saved)
+        if (first && !u_save_range(lnum, lnum + (was_empty ? 2 : 1))) {
             mem_free(line);
             break;
         }
@@ -632,7 +633,7 @@ void ex_append_insert(excmd_arg_rec *eap)
         if (was_empty) {
             // The empty line the buffer had goes after the first new one.
             ml_remove_line(lnum + 1, 0);
-            chg_lines_deleted(lnum + 1, 1);
+            chg_lines_deleted_marks(lnum + 1, 1);
             was_empty = 0;
         }
         if (current_buffer->p_autoindent)

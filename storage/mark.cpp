@@ -547,8 +547,14 @@ static void shift_lines(const shift_rec &s)
     if (window_state.first_tabpage == nullptr)
         for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
             shift_window(s, wp, buf);
-    if (!s.positions_only)
+    if (!s.positions_only) {
+        // the folds the buffer keeps for windows, given back when a window
+        // shows it again
+        for (buf_wininfo_rec *wi = buf->window_memory; wi != nullptr; wi = wi->next)
+            if (wi->folds != nullptr)
+                fold_adjust_saved(wi->folds, line1, line2, amount, amount_after);
         diff_shift_blocks(line1, line2, amount, amount_after);
+    }
 }
 
 void mark_shift_lines(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t amount_after)
@@ -561,19 +567,25 @@ void mark_shift_positions(linenr_t line1, linenr_t line2, linenr_t amount, linen
     shift_lines(shift_rec{line1, line2, amount, amount_after, 1});
 }
 
-void mark_move_lines(linenr_t line1, linenr_t line2, linenr_t dest, linenr_t last_line)
+// Where mark_move_lines puts the moved lines' positions aside: above any
+// line a buffer can have.
+static const linenr_t MARK_MOVE_ASIDE = MAXLNUM / 2;
+
+void mark_move_lines(linenr_t line1, linenr_t line2, linenr_t dest, [[maybe_unused]] linenr_t last_line)
 {
     JUB_ASSERT(line1 <= line2 && (dest < line1 || dest >= line2));
     linenr_t count = line2 - line1 + 1;
-    linenr_t extra = dest < line1 ? count : 0;
-    // the moved lines' positions go beyond the end, those between the two
+    linenr_t new_first = dest >= line2 ? dest - count + 1 : dest + 1;
+    // the moved lines' positions are put aside far beyond the end (past
+    // any position kept beyond the last line), those between the two
     // places close up, then the moved ones come back at their new place
-    shift_lines(shift_rec{line1, line2, last_line - line2, 0, 1});
+    JUB_ASSERT(last_line + count < MARK_MOVE_ASIDE);
+    shift_lines(shift_rec{line1, line2, MARK_MOVE_ASIDE - line1, 0, 1});
     if (dest >= line2)
         shift_lines(shift_rec{line2 + 1, dest, -count, 0, 1});
     else
         shift_lines(shift_rec{dest + 1, line1 - 1, count, 0, 1});
-    shift_lines(shift_rec{last_line - count + 1, last_line, -(last_line - dest - extra), 0, 1});
+    shift_lines(shift_rec{MARK_MOVE_ASIDE, MARK_MOVE_ASIDE + count - 1, new_first - MARK_MOVE_ASIDE, 0, 1});
     buffer_rec *buf = current_buffer;
     for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
         for (window_rec *wp = tabpage_first_window(tp); wp != nullptr; wp = wp->next)
@@ -583,6 +595,9 @@ void mark_move_lines(linenr_t line1, linenr_t line2, linenr_t dest, linenr_t las
         for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
             if (wp->buffer == buf)
                 fold_move_lines(wp, line1, line2, dest);
+    for (buf_wininfo_rec *wi = buf->window_memory; wi != nullptr; wi = wi->next)
+        if (wi->folds != nullptr)
+            fold_move_saved(wi->folds, line1, line2, dest);
 }
 
 // Moves pos when it lies on lnum at or after from_col.

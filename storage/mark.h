@@ -49,9 +49,10 @@ void mark_shift_lines(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t 
 // blocks see the lines inserted and deleted.
 void mark_shift_positions(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t amount_after);
 // Lines line1..line2 were copied below line dest (not inside them) and are
-// about to be deleted; the buffer now has last_line lines. Every position
-// and fold on the moved lines goes to the copies, those between the two
-// places move by the count, the rest stay. The diff blocks are left to the
+// about to be deleted; the buffer now has last_line lines (only checked).
+// Every position and fold on the moved lines goes to the copies, those
+// between the two places move by the count, the rest stay (also a position
+// kept past the last line). The diff blocks are left to the
 // caller, which shifts them for the copies and for the deletion.
 void mark_move_lines(linenr_t line1, linenr_t line2, linenr_t dest, linenr_t last_line);
 void mark_shift_columns(linenr_t lnum, colnr_t from_col, linenr_t line_amount, int col_amount);

@@ -14,6 +14,11 @@ its new line (or to none when it is deleted):
 - ":L1,L2!head -K": the output goes in below L2 and the old lines go, as
   for ":read" and ":delete"; but a mark on an old line stays on its line
   when the output reaches that far;
+- "LGkJ" joins k lines from L: the folds and marks as for deleting the
+  lines below L, but a mark on a joined line goes to L;
+- lines deleted while a.txt is only in another tab page: as ":d" (the
+  folds a.txt keeps for the first window follow);
+- "zR" and "zM" change no line;
 - undo gives back the text before; the model then takes the folds and
   marks the editor shows (undo's own adjustment is not modelled).
 The other buffer is a changed copy of the first; both windows have 'diff'.
@@ -27,7 +32,7 @@ case_dir, jub = sys.argv[1], sys.argv[2]
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 import editor_run  # noqa: E402
-SEEDS, RUNS = editor_run.seeds_and_runs('3 29 58', 1)
+SEEDS, RUNS = editor_run.seeds_and_runs('1 5 58', 1)
 STEPS = 45
 MARKS = 'abcde'
 
@@ -50,6 +55,7 @@ function! State()
   call add(s, getline(1, '$'))
   call add(s, Rows())
   wincmd w
+  call add(s, &l:fen ? map(range(1, line('$')), 'foldclosed(v:val)') : [])
   call add(g:out, string(s))
 endfunction
 '''.replace('MARKS', MARKS)
@@ -126,6 +132,16 @@ class Model:
             x = marks[m]
             self.marks[m] = 0 if l1 + rc <= x <= l2 else x - (c - rc) if x > l2 else x
 
+    def join(self, l, k):
+        last = l + k - 1
+        self.text = self.text[:l - 1] + [' '.join(self.text[l - 1:last])] + self.text[last:]
+        marks = dict(self.marks)
+        self.remap(lambda x: None if l < x <= last else (x - (k - 1) if x > last else x))
+        # (a mark on a joined line goes to the line they make)
+        for m in MARKS:
+            if l < marks[m] <= last:
+                self.marks[m] = l
+
     def nests(self, a, b):
         return all(b < s or e < a or (s <= a and b <= e) or (a <= s and e <= b)
                    for (s, e) in self.folds) and (a, b) not in self.folds
@@ -170,7 +186,7 @@ def run_seed(seed, tmp):
         other.append(t)
         if k > 0.94:
             other.extend('c%d.%d' % (i, j) for j in range(rnd.randint(1, 3)))
-    for name, lines in (('a.txt', text), ('b.txt', other)):
+    for name, lines in (('a.txt', text), ('b.txt', other), ('c.txt', ['c.1', 'c.2'])):
         with open(os.path.join(tmp, name), 'w') as f:
             f.write(''.join(l + '\n' for l in lines))
     reads = {}
@@ -185,20 +201,20 @@ def run_seed(seed, tmp):
     steps = []
     keys = [':vert diffsplit b.txt<CR>', ':wincmd w<CR>', ':setl fdm=manual<CR>', 'zE', ':call State()<CR>']
     history = []
-    kinds = ['m'] * 8 + ['d', 't', 'r', 'f', 'fold', 'fold', 'mark', 'u']
+    kinds = ['m'] * 8 + ['d', 't', 'r', 'f', 'fold', 'fold', 'fold', 'mark', 'u', 'J', 'J', 'mu', 'zR', 'zM', 'away']
     for _ in range(STEPS):
         cnt = len(model.text)
         kind = rnd.choice(kinds)
         if kind in ('t', 'r') and cnt > 60:
             kind = 'm'
-        if kind in ('d', 'f') and cnt < 6:
+        if kind in ('d', 'f', 'away', 'J') and cnt < 6:
             kind = 'm'
-        if kind == 'm':
+        if kind in ('m', 'mu'):
             l1 = rnd.randint(1, cnt)
             l2 = min(cnt, l1 + rnd.choice([0, 0, 1, 2, 4, 7]))
             d = rnd.choice([x for x in range(0, cnt + 1) if not (l1 <= x < l2)])
             cmd = ':%d,%dm %d' % (l1, l2, d)
-        elif kind == 'd':
+        elif kind in ('d', 'away'):
             l1 = rnd.randint(1, cnt - 2)
             l2 = min(cnt - 2, l1 + rnd.choice([0, 1, 3]))
             cmd = ':%d,%dd' % (l1, l2)
@@ -225,6 +241,13 @@ def run_seed(seed, tmp):
             else:
                 continue
             cmd = ':%d,%dfold' % (a, b)
+        elif kind == 'J':
+            l = rnd.randint(1, cnt - 1)
+            k = min(cnt - l + 1, rnd.randint(2, 5))
+            ur = rnd.random() < 0.7
+            cmd = '%dG%dJ' % (l, k)
+        elif kind in ('zR', 'zM'):
+            cmd = kind
         elif kind == 'mark':
             m = rnd.choice(MARKS)
             l = rnd.randint(1, cnt)
@@ -233,7 +256,8 @@ def run_seed(seed, tmp):
             cmd = 'u'
         params = {'m': lambda: (l1, l2, d), 'd': lambda: (l1, l2), 'f': lambda: (l1, l2, k), 't': lambda: (l1, l2, d),
                   'r': lambda: (d, name), 'fold': lambda: (a, b), 'mark': lambda: (m, l),
-                  'u': lambda: None}[kind]()
+                  'u': lambda: None, 'J': lambda: (l, k, ur), 'mu': lambda: (l1, l2, d),
+                  'zR': lambda: None, 'zM': lambda: None, 'away': lambda: (l1, l2)}[kind]()
         steps.append((kind, cmd, params))
         # the model chooses the next steps; undo is taken as giving back
         # the text, folds and marks before the last change
@@ -241,28 +265,74 @@ def run_seed(seed, tmp):
             if history:
                 model.text, model.folds, model.marks = history.pop()
         else:
-            if kind in ('m', 'd', 't', 'r', 'f'):
+            if kind in ('m', 'd', 't', 'r', 'f', 'J', 'mu', 'away'):
                 history.append((list(model.text), list(model.folds), dict(model.marks)))
             apply_step(model, kind, params, reads)
-        keys.append(cmd + ('<CR>' if cmd.startswith(':') else ''))
+        if kind == 'away':
+            # the lines go while a.txt is in another window only: the
+            # folds it keeps for this window come back with it
+            keys.append(':e c.txt<CR>:tabnew<CR>:b a.txt<CR>%s<CR>:tabclose<CR>:b a.txt<CR>' % cmd)
+        elif kind in ('zR', 'zM'):
+            keys.append(':setl fen<CR>' + cmd)
+        elif kind == 'J':
+            # (a joined line changes the text of lines: the differences
+            # are computed again)
+            keys.append(cmd + ':diffupdate<CR>')
+        else:
+            keys.append(cmd + ('<CR>' if cmd.startswith(':') else ''))
         if kind == 'fold':
             keys.append(':setl nofen<CR>')
         keys.append(':call State()<CR>')
+        if kind == 'mu' or (kind == 'J' and params[2]):
+            keys.append('u:diffupdate<CR>:call State()<CR><C-R>:diffupdate<CR>:call State()<CR>')
+        if kind in ('zR', 'zM'):
+            keys.append(':setl nofen<CR>')
     err, out = editor_run.run_editor(jub, tmp, ['keys ' + ''.join(keys)], ['a.txt'])
     if err:
         return err
     states = [ast.literal_eval(l) for l in out]
-    if len(states) != len(steps) + 1:
-        return '%d states for %d steps' % (len(states), len(steps) + 1)
+    want = 1 + sum(3 if kind == 'mu' or (kind == 'J' and params[2]) else 1 for (kind, cmd, params) in steps)
+    if len(states) != want:
+        return '%d states for %d' % (len(states), want)
     # replay the model from what the editor shows after an undo
     model = Model(text)
     prev = states[0]
+    n = 1
     for i, (kind, cmd, params) in enumerate(steps):
-        st = states[i + 1]
-        ta, marks, folds, rows_a, tb, rows_b = st
+        st = states[n]
+        n += 1
+        ta, marks, folds, rows_a, tb, rows_b, closed = st
+        where = 'seed %d step %d %s' % (seed, i + 1, cmd)
+        if kind == 'mu' or (kind == 'J' and params[2]):
+            # undo gives back the text before; redo the text after (and
+            # for a join its folds too); the model goes on from what the
+            # redo shows
+            back, again = states[n], states[n + 1]
+            n += 2
+            if back[0] != prev[0]:
+                return '%s: undo gives %r, not %r' % (where, back[0], prev[0])
+            if again[0] != ta:
+                return '%s: redo gives %r, not %r' % (where, again[0], ta)
+            for (s, e) in fold_ranges(back[2]):
+                if not (1 <= s <= e <= len(back[0])):
+                    return '%s: after undo fold %d,%d outside the buffer' % (where, s, e)
+            if kind == 'J' and fold_ranges(again[2]) != fold_ranges(folds):
+                return '%s: folds %r after undo and redo, %r before' % (where, fold_ranges(again[2]), fold_ranges(folds))
+            if kind == 'mu':
+                apply_step(model, kind, params, reads)
+                if ta != model.text:
+                    return '%s: text %r, the model %r' % (where, ta, model.text)
+                kind = 'u'
+                ta, marks, folds, rows_a, tb, rows_b, closed = st = again
+        if kind in ('zR', 'zM'):
+            ranges = fold_ranges(folds)
+            for l, c in enumerate(closed, 1):
+                # (a fold of one line stays open: 'foldminlines' is 1)
+                inside = any(s <= l <= e and s < e for (s, e) in ranges)
+                if (c != -1) != (kind == 'zM' and inside):
+                    return '%s: line %d is %s' % (where, l, 'closed' if c != -1 else 'open')
         folds = fold_ranges(folds)
         marks = dict(zip(MARKS, marks))
-        where = 'seed %d step %d %s' % (seed, i + 1, cmd)
         if kind == 'fold' and not model.nests(*params):
             kind = 'u'   # (chosen for folds the model did not know)
         if kind == 'u':
@@ -281,7 +351,8 @@ def run_seed(seed, tmp):
         for (s, e) in folds:
             if not (1 <= s <= e <= len(ta)):
                 return '%s: fold %d,%d outside the buffer' % (where, s, e)
-        err = check_pairing(ta, rows_a, tb, rows_b)
+        # (closed folds hide filler rows)
+        err = check_pairing(ta, rows_a, tb, rows_b) if kind not in ('zR', 'zM') else None
         if err:
             return '%s: %s' % (where, err)
         if kind == 'm':
@@ -298,15 +369,18 @@ def run_seed(seed, tmp):
                 if not old_rows[l - 1][0] and old_rows[l - 1] != rows_a[l - 1]:
                     return '%s: line %d outside the moved lines was %r and is %r' % (
                         where, l, old_rows[l - 1], rows_a[l - 1])
-        prev = st
+        if kind not in ('zR', 'zM'):   # (closed folds hid filler rows there)
+            prev = states[n - 1]
     return None
 
 
 def apply_step(model, kind, params, reads):
-    if kind == 'm':
+    if kind in ('m', 'mu'):
         model.move(*params)
-    elif kind == 'd':
+    elif kind in ('d', 'away'):
         model.delete(*params)
+    elif kind == 'J':
+        model.join(*params[:2])
     elif kind == 'f':
         model.filter(*params)
     elif kind == 't':
