@@ -59,11 +59,18 @@ terminal_new_server() {
 # columns (ARGUMENTS may put them back).
 #
 #   start_in_terminal ARGUMENTS...
+#
+# With $held set the editor waits to start until release_editor: what must
+# see its output from the first byte (pipe-pane) is set up before it.
 start_in_terminal() {
+  local gate=""
+  [ -n "${held:-}" ] && gate="while [ ! -e .go ]; do sleep 0.05; done; "
   tmux -L "$sock" new-session -d -x 80 -y 24 \
-    "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
+    "cd '$scratch' && ${gate}exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
      ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go-=r go-=L go+=M' $*"
 }
+
+release_editor() { : > "$scratch/.go"; }
 
 # Waits up to thirty seconds (a loaded machine may take that long) until
 # the pane shows a line matching PATTERN (grep); the last capture stays in
