@@ -319,6 +319,16 @@ void win_update_last_status(int morewin)
                       opt_global.p_ls == 2 || (opt_global.p_ls == 1 && (morewin || window_state.first_window != window_state.last_window)));
 }
 
+// The status line that 'laststatus' wants and that a smaller screen, a
+// higher command line or a tab line left no room for comes back once the
+// layout has grown and can spare the row.
+static void last_status_restore(void)
+{
+    int wanted = opt_global.p_ls == 2 || (opt_global.p_ls == 1 && window_state.first_window != window_state.last_window);
+    if (wanted && !frame_bottom_has_status(window_state.top_frame) && frame_can_spare(window_state.top_frame))
+        win_update_last_status(0);
+}
+
 void win_fit_shell_height(void)
 {
     if (window_state.top_frame == NULL || window_state.first_window == NULL)
@@ -342,6 +352,7 @@ void win_fit_shell_height(void)
     // appeared on the smallest screen)
     if (over > 0)
         opt_global.p_lines += over;
+    last_status_restore();
     win_compute_positions();
     cmdline_screen_row();
     window_state.current_tabpage->cmdheight = opt_global.p_ch;
@@ -544,6 +555,7 @@ void win_cmdheight_changed(void)
     int grow = (int)(old - opt_global.p_ch);
     frame_give_height(fr, fr->height + grow, 0, 0);
     frame_ancestors_grow(fr, grow);
+    last_status_restore();
     win_compute_positions();
     screen_request_redraw_all(REDRAW_WINDOW);
 }

@@ -409,7 +409,10 @@ static void split_place_rows(split_state *st)
         oldwin->row = (int16_t)(oldwin->row + new_size + 1);
     } else {
         wp->row = (int16_t)(oldwin->row + oldwin->height + 1);
-        wp->status_height = oldwin_status;
+        // at the bottom edge the rows above were given with a status line
+        // for it whenever 'laststatus' asks for one, whether or not the
+        // last window had found room for its own
+        wp->status_height = st->edge ? (int32_t)(opt_global.p_ls != 0) : oldwin_status;
         oldwin->status_height = 1;
     }
     frame_sync_height(wp);

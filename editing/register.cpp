@@ -1,6 +1,7 @@
 // Registers: the stored slots and the selection of a slot by name, the
 // numbered and small-delete rules, the computed registers, recording with q
 // and executing with @, and the script back ends that read and set them.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -759,6 +760,35 @@ static int show_printable_within(const char_u *text, int room)
     return room;
 }
 
+// What the listing can show of register r within room cells: a copy of
+// its first lines, as many as fit with the "^J" of two cells between them,
+// each cut to the cells left for it (a byte takes a cell at least). The
+// listing writes from the copy: each piece written goes to a ":redir"
+// first, and that may append to the register listed. NULL when memory is
+// short.
+static register_rec *reg_listing_copy(const register_rec *r, int room)
+{
+    auto *c = static_cast<register_rec *>(mem_alloc_zeroed(sizeof(register_rec)));
+    if (c == nullptr)
+        return nullptr;
+    c->type = r->type;
+    int32_t count = std::min<int32_t>(r->line_count, room / 2 + 1);
+    c->lines = static_cast<char_u **>(mem_alloc_zeroed(mem_size_mul(static_cast<size_t>(count) + 1, sizeof(char_u *))));
+    for (; c->lines != nullptr && c->line_count < count; ++c->line_count) {
+        size_t left = static_cast<size_t>(std::max(room - 2 * c->line_count, 0));
+        const char_u *line = r->lines[c->line_count];
+        c->lines[c->line_count] = str_dup_len(static_cast<uint32_t>(std::min(std::strlen(reinterpret_cast<const char *>(line)), left)), line);
+        if (c->lines[c->line_count] == nullptr)
+            break;
+    }
+    if (c->line_count < count) {
+        reg_free_lines(c);
+        mem_free(c);
+        return nullptr;
+    }
+    return c;
+}
+
 // A register line of the listing: its name and its text, when the argument
 // (if any) names it.
 static void show_computed(int name, const char_u *arg, const char_u *text)
@@ -788,18 +818,23 @@ void ex_show_registers(excmd_arg_rec *eap)
             r = &register_state.reg_slots[i];
         if (r->lines == nullptr)
             continue;
+        int room = (int)opt_global.p_co - 6;
+        register_rec *shown = reg_listing_copy(r, room);
+        if (shown == nullptr)
+            break;
         char head[8] = {'\n', '"', (char)name, ' ', ' ', ' ', 0};
         msg_put_str(head);
-        int room = (int)opt_global.p_co - 6;
-        for (int32_t j = 0; j < r->line_count && room > 1; ++j) {
+        for (int32_t j = 0; j < shown->line_count && room > 1; ++j) {
             if (j > 0) {
                 msg_put_str_attr("^J", highlight_state.hl_occasion_attrs[HLO_SPECIAL_KEY]);
                 room -= 2;
             }
-            room = show_printable_within(r->lines[j], room);
+            room = show_printable_within(shown->lines[j], room);
         }
-        if (r->type == REG_LINEWISE && room > 1)
+        if (shown->type == REG_LINEWISE && room > 1)
             msg_put_str_attr("^J", highlight_state.hl_occasion_attrs[HLO_SPECIAL_KEY]);
+        reg_free_lines(shown);
+        mem_free(shown);
         term_flush_output();
         break_check_every200();
     }

@@ -651,6 +651,11 @@ void var_list_one(dict_item_rec *v, const char *prefix)
 
 void var_list_line(int type, const char_u *value, const char_u *name, const char *prefix)
 {
+    // Each piece written goes to a ":redir" first, and that may be the very
+    // variable listed: its text is freed when the appended text outgrows it.
+    // The line shows the value as it was when the line began.
+    char_u *held = str_dup(value);
+    value = held != nullptr ? held : reinterpret_cast<const char_u *>("");
     msg_begin();
     msg_put_str(prefix);
     if (name != nullptr)
@@ -667,4 +672,5 @@ void var_list_line(int type, const char_u *value, const char_u *name, const char
     msg_put_printable(value);
     if (type == TV_FUNC)
         msg_put_str("()");
+    mem_free(held);
 }

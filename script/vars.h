@@ -91,7 +91,8 @@ void var_table_release(hash_table_rec *ht, int release);
 void script_vars_grow(int id);
 // One ":let" listing line of variable v with its prefix ("b:", "" ...).
 void var_list_one(dict_item_rec *v, const char *prefix);
-// Writes a listing line: type is a TV_ type, value the value's text.
+// Writes a listing line: type is a TV_ type, value the value's text (a
+// copy is written: a ":redir" into the variable may change it meanwhile).
 void var_list_line(int type, const char_u *value, const char_u *name, const char *prefix);
 // TRUE when a variable name proper holds only letters, digits (not first),
 // "_" and "#".

@@ -5,7 +5,9 @@
 # eaten: "abc" typed after it is text, not Normal commands, and it is
 # kept when it comes in the same write as the CTRL-C). A key typed while
 # searching stops it too and is then taken: <Down> moves through the few
-# matches found before it.
+# matches found before it; it comes in the same write as the CTRL-N, so
+# that it is there before the search can end however slow the machine is
+# (the search looks for it as it goes).
 set -u
 jub=$1
 . "$(dirname "$0")/headless.bash"
@@ -24,9 +26,8 @@ keys -l "$(printf '\003abc')"
 keys Escape
 keys ':w' Enter
 wait_until '[ "$(tail -1 "$scratch/f.txt" 2>/dev/null)" = "qz1abc" ]' || fail "the last line is '$(tail -1 "$scratch/f.txt")'"
-keys G o q z C-n
-wait_for_text 'Searching\.\.\.' || fail "no Searching message the second time"
-keys Down
+keys G o q z
+keys C-n Down
 wait_for_text 'match 2 of [0-9]' || fail "Down did not move to the second match"
 n=$(sed -n 's/.*match 2 of \([0-9]*\).*/\1/p' "$scratch/cap" | tail -1)
 [ "$n" -lt 8010 ] || fail "the search was not stopped by the key: $n matches"

@@ -9,9 +9,12 @@ jub=$1
 terminal_test_begin jubshape
 echo hello > "$scratch/in"
 
-start_in_terminal -N -u NONE in
+# (the recording starts before the editor writes anything)
+held=1 start_in_terminal -N -u NONE in
 tmux -L "$sock" set-option -g remain-on-exit on
 tmux -L "$sock" pipe-pane -o "cat > '$scratch/raw'"
+for _ in $(seq 300); do [ -e "$scratch/raw" ] && break; sleep 0.1; done
+release_editor
 wait_for_text "hello" || fail "the file never showed"
 # the shape sequences written between two offsets of the output
 between() { head -c "$2" "$scratch/raw" | tail -c +"$(($1 + 1))" | grep -ao $'\e\[[0-9] q' | tr -d '\033' | tr '\n' ' '; }

@@ -68,7 +68,7 @@ for s in $(seq "$sessions"); do
   done
   pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
   kill -KILL "$pid"
-  tmux -L "$sock" kill-server 2>/dev/null
+  terminal_new_server
   run_headless "r$s" $'wait 100\nkeys <CR>:w! rec'"$s"$'.txt<CR>:qa!<CR>' -u rc -r "a$s.txt"
   # the next session's swap file must be the only one
   rm -f "$scratch/$swap"

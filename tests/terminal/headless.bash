@@ -6,7 +6,8 @@
 #
 # runs the editor in $scratch with the script STEPS, standard input from
 # $headless_stdin (default /dev/null), both outputs into $scratch/out.NAME;
-# returns its exit status.
+# returns its exit status. (A loaded machine with the sanitizers may take a
+# minute to recover or write a large file: the time limit only ends a hang.)
 run_headless() {
   local name=$1 steps=$2; shift 2
   printf '%s\n' "$steps" > "$scratch/script.$name"
@@ -14,7 +15,7 @@ run_headless() {
     LANG=C LC_ALL=C TZ=UTC SHELL=/bin/sh TERM=dumb USER=tester \
     ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=headless \
     JUB_SCRIPT="$scratch/script.$name" JUB_DUMP_DIR="$scratch/dumps" \
-    timeout 30 "$jub" --cmd 'set go+=M' "$@" > "$scratch/out.$name" 2>&1 < "${headless_stdin:-/dev/null}")
+    timeout 120 "$jub" --cmd 'set go+=M' "$@" > "$scratch/out.$name" 2>&1 < "${headless_stdin:-/dev/null}")
 }
 
 # Begins a terminal test: skips it without tmux, makes $scratch (with
@@ -59,11 +60,18 @@ terminal_new_server() {
 # columns (ARGUMENTS may put them back).
 #
 #   start_in_terminal ARGUMENTS...
+#
+# With $held set the editor waits to start until release_editor: what must
+# see its output from the first byte (pipe-pane) is set up before it.
 start_in_terminal() {
+  local gate=""
+  [ -n "${held:-}" ] && gate="while [ ! -e .go ]; do sleep 0.05; done; "
   tmux -L "$sock" new-session -d -x 80 -y 24 \
-    "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
+    "cd '$scratch' && ${gate}exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
      ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go-=r go-=L go+=M' $*"
 }
+
+release_editor() { : > "$scratch/.go"; }
 
 # Waits up to thirty seconds (a loaded machine may take that long) until
 # the pane shows a line matching PATTERN (grep); the last capture stays in

@@ -41,7 +41,8 @@ for row in "${table[@]}"; do
     [ "$(wc -l < "$scratch/bells")" -ge "$bells" ] && break
     sleep 0.1
   done
-  tmux -L "$sock" kill-server 2>/dev/null
+  # a new start meeting this server while it goes away fails
+  terminal_new_server
   got=$(cat "$scratch/f.txt")
   [ "$got" = "$want" ] || fail "row $n: the file holds '$got', not '$want'"
   [ "$(wc -l < "$scratch/bells")" = "$bells" ] || fail "row $n: $(wc -l < "$scratch/bells") bells, not $bells"

@@ -30,7 +30,7 @@ tmux -L "$sock" send-keys Escape ':w! p.txt' Enter ':qa!' Enter
 for _ in $(seq 300); do [ -f "$scratch/st1" ] && break; sleep 0.1; done
 grep -qx 'status 0' "$scratch/st1" 2>/dev/null || fail "exit: $(cat "$scratch/st1" 2>/dev/null)"
 grep -qx 'piped text' "$scratch/p.txt" || fail "the piped text was not written: $(cat "$scratch/p.txt")"
-tmux -L "$sock" kill-server 2>/dev/null
+terminal_new_server
 
 start_plain st2 "'$jub' $opts f.txt > log"
 wait_for_text '^first line' || fail "output to a file: the screen is not shown"
@@ -38,7 +38,7 @@ tmux -L "$sock" send-keys 'Onew' Escape ':wq' Enter
 for _ in $(seq 300); do [ -f "$scratch/st2" ] && break; sleep 0.1; done
 grep -qx 'status 0' "$scratch/st2" 2>/dev/null || fail "exit: $(cat "$scratch/st2" 2>/dev/null)"
 [ "$(cat "$scratch/f.txt")" = "$(printf 'new\nfirst line')" ] || fail "typed keys lost: $(cat "$scratch/f.txt")"
-tmux -L "$sock" kill-server 2>/dev/null
+terminal_new_server
 
 # No terminal anywhere: a message and a failure, not a silent exit.
 (cd "$scratch" && env -u JUB_BACKEND -u JUB_SCRIPT HOME="$scratch/home" TMPDIR="$scratch/tmp" \
