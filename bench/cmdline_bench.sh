@@ -15,6 +15,8 @@
 #     fills the screen the cursor waits in its last cell and the keys go
 #     in there, in front of a tail that grows with each key; the length
 #     of the line is checked (CTRL-\ e);
+#   - time per key: 30,000 "<" and 30,000 "x" typed on an empty ":" line
+#     after ":cabbrev foo bar" (processor time, as above);
 #   - bytes per key: 1,000 typed keys in a real terminal (tmux, 80x24,
 #     terminal back end), counting the bytes the editor sends.
 #
@@ -93,6 +95,22 @@ cpu_run() { best_cpu_of_three env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKE
 per_typed_key() { echo "($(cpu_run "$1") - $(cpu_run typed0)) * 1000000 / $2" | bc -l; }
 tt100k=$(per_typed_key typed100k 100000)
 tt1m=$(per_typed_key typed1m 1000000)
+# abbr_script FILE N KEY: ":cabbrev foo bar", then N times KEY typed on an
+# empty ":" line, its length written with CTRL-\ e. A non-keyword key ("<")
+# asks whether the word before it is an abbreviation, a keyword key ("x")
+# does not: the two must cost the same whatever the line's length.
+abbr_script() {
+  { printf 'wait 100\nkeys :cabbrev foo bar<CR>:'
+    awk -v n="$2" -v k="$3" 'BEGIN { for (i = 0; i < n; i++) printf "%s", k }'
+    printf '<C-\\>ewritefile([strlen(getcmdline())], "res") ? "" : ""<CR><Esc>:q!<CR>\n'; } > "$1"
+}
+abbr_script abbr0 0 x
+abbr_script abbr_lt 30000 '<lt>'
+abbr_script abbr_x 30000 x
+check_typed abbr_lt 30000
+check_typed abbr_x 30000
+tlt=$(echo "($(cpu_run abbr_lt) - $(cpu_run abbr0)) * 1000000 / 30000" | bc -l)
+tx=$(echo "($(cpu_run abbr_x) - $(cpu_run abbr0)) * 1000000 / 30000" | bc -l)
 put_time() { echo "$(best_of_three run long0 "$1") - $(best_of_three run yank "$1")" | bc -l; }
 tr=$(put_time long)
 tr1m=$(put_time long1m)
@@ -101,6 +119,7 @@ if ! command -v tmux > /dev/null; then
   printf 'time per key (us): short %.1f, 100,000 bytes %.1f\n' "$ts" "$tl"
   printf 'CTRL-R of 100,000 bytes: %.2f s, of 1,000,000 bytes: %.2f s\n' "$tr" "$tr1m"
   printf 'typed on an empty line, time per key (us): 100,000 keys %.1f, 1,000,000 keys %.1f\n' "$tt100k" "$tt1m"
+  printf 'with an abbreviation, 30,000 typed, time per key (us): "<" %.1f, "x" %.1f\n' "$tlt" "$tx"
   echo "no tmux: terminal bytes not measured"
   exit 0
 fi
@@ -122,4 +141,6 @@ printf '%-28s %11.1f us %16.1f\n' "short" "$ts" "$(echo "$bs / 1000" | bc -l)"
 printf '%-28s %11.1f us %16.1f\n' "100,000 bytes (CTRL-R)" "$tl" "$(echo "$bl / 1000" | bc -l)"
 printf '%-28s %11.1f us\n' "100,000 typed, empty line" "$tt100k"
 printf '%-28s %11.1f us\n' "1,000,000 typed, empty line" "$tt1m"
+printf '%-28s %11.1f us\n' '30,000 "<", abbreviation' "$tlt"
+printf '%-28s %11.1f us\n' '30,000 "x", abbreviation' "$tx"
 printf 'CTRL-R (each byte read as typed) of 100,000 bytes: %.2f s, of 1,000,000 bytes: %.2f s\n' "$tr" "$tr1m"

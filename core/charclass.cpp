@@ -237,6 +237,26 @@ int char_prints_as_itself(int c)
     return char_is_printable(c);
 }
 
+int char_byte_shows_as_itself(int c)
+{
+    c &= 0xFF;
+    return (!char_classes_ready && c >= ' ' && c <= '~')
+           || (char_classes_ready && (char_class_table[c] & CT_PRINT));
+}
+
+size_t char_run_shown_as_itself(const char_u *p, size_t max)
+{
+    size_t n = 0;
+    if (char_classes_ready) {
+        while (n < max && p[n] != 0 && (char_class_table[p[n]] & CT_PRINT))
+            ++n;
+    } else {
+        while (n < max && p[n] >= ' ' && p[n] <= '~')
+            ++n;
+    }
+    return n;
+}
+
 // Printable form of a byte or special key, in transchar_buffer (valid until
 // the next call).
 char_u *char_to_printable(int c)
@@ -249,8 +269,7 @@ char_u *char_to_printable(int c)
         c = (-c) & 0xFF;
     }
     c &= 0xFF;
-    if ((!char_classes_ready && c >= ' ' && c <= '~')
-        || (char_classes_ready && (char_class_table[c] & CT_PRINT))) {
+    if (char_byte_shows_as_itself(c)) {
         transchar_buffer[i] = static_cast<char_u>(c);
         transchar_buffer[i + 1] = 0;
     } else {

@@ -28,6 +28,11 @@ int char_is_fname(int c);
 int char_is_printable(int c);
 int char_prints_as_itself(int c);
 
+// 1 when char_to_printable gives byte c itself.
+int char_byte_shows_as_itself(int c);
+// The count of bytes from p, at most max, before a NUL or a byte that
+// char_to_printable does not give as itself.
+size_t char_run_shown_as_itself(const char_u *p, size_t max);
 char_u *char_to_printable(int c);
 void char_nonprint_form(int c, char_u *out);
 void char_hex_form(int c, char_u *out);

@@ -3,7 +3,9 @@
 // ":messages".
 #include "core/message.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -435,6 +437,15 @@ int msg_put_printable_len_attr(int len, int attr, const char_u *s)
     return cells;
 }
 
+const char_u *msg_put_printable_run(int attr, const char_u *p)
+{
+    size_t run = char_run_shown_as_itself(p, INT_MAX);
+    if (run < 2)
+        return msg_put_char_printable(attr, p);
+    msg_put_str_len_attr(static_cast<int>(run), attr, p);
+    return p + run;
+}
+
 // Writes the printable form of the byte at p; returns p + 1.
 const char_u *msg_put_char_printable(int attr, const char_u *p)
 {
@@ -609,6 +620,17 @@ void msg_put_line_listed(int list, const char_u *line)
         if (list && trail_start != nullptr && p >= trail_start && *p == ' ') {
             msg_put_char_attr(trail, hl_attr_special_key);
             ++col;
+            continue;
+        }
+        // A run of bytes shown as themselves goes out in one piece (up to
+        // the trailing blanks that 'list' shows).
+        size_t max = list && trail_start != nullptr && trail_start > p ? static_cast<size_t>(trail_start - p)
+                                                                        : INT_MAX;
+        size_t run = *p == '\t' ? 0 : char_run_shown_as_itself(p, std::min(max, static_cast<size_t>(INT_MAX)));
+        if (run > 1) {
+            msg_put_str_len_attr(static_cast<int>(run), 0, p);
+            col += static_cast<int>(run);
+            p += run - 1;
             continue;
         }
         // A Tab after this byte is measured from the cells written for it

@@ -72,6 +72,9 @@ void msg_put_printable_attr(const char_u *s, int attr);
 int msg_put_printable_len(int len, const char_u *s);
 int msg_put_printable_len_attr(int len, int attr, const char_u *s);
 const char_u *msg_put_char_printable(int attr, const char_u *p);
+// Writes the run of bytes from p that show as themselves in one piece, or
+// else the printable form of the byte at p; returns where the next starts.
+const char_u *msg_put_printable_run(int attr, const char_u *p);
 int msg_put_special_keys(int flag, const char_u *s);
 void msg_put_line_listed(int list, const char_u *line);
 void msg_put_long_attr(int attr, const char_u *s);

@@ -3,6 +3,7 @@
 // off, the more prompt and the wait-for-Enter prompt.
 #include "core/msgscroll.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -194,38 +195,95 @@ int msg_use_plain_output(void)
     return !msg_screen_ready() || (term_has_full_screen_code() && !termout_state.term_full_screen_started);
 }
 
-// 1 when the plain message output (standard error) goes to a terminal.
-static int msg_plain_to_terminal(void) { return isatty(2); }
+// 1 when the plain message output (standard error) goes to a terminal;
+// asked once, the answer costs a system call.
+static int msg_plain_to_terminal(void)
+{
+    static int to_terminal = -1;
+    if (to_terminal < 0)
+        to_terminal = isatty(2) ? 1 : 0;
+    return to_terminal;
+}
+
+// Plain output is held here and written in one piece when the editor waits
+// for input, runs a shell, exits or the room is full: a byte at a time it
+// cost a system call each. The bytes held all go to plain_stream; a byte
+// for the other stream writes them first, so the two keep their order.
+static constexpr int MSG_PLAIN_ROOM = 16384;
+static char plain_buf[MSG_PLAIN_ROOM];
+static int plain_len;
+static FILE *plain_stream;
+
+void msg_plain_flush(void)
+{
+    if (plain_stream == nullptr)
+        return;
+    if (plain_len > 0)
+        std::fwrite(plain_buf, 1, static_cast<size_t>(plain_len), plain_stream);
+    std::fflush(plain_stream);
+    plain_len = 0;
+    plain_stream = nullptr;
+}
+
+// Holds the n bytes at s for stream f.
+static void msg_plain_hold(FILE *f, const char_u *s, size_t n)
+{
+    if (plain_stream != f)
+        msg_plain_flush();
+    plain_stream = f;
+    while (n > 0) {
+        if (plain_len == MSG_PLAIN_ROOM)
+            msg_plain_flush();
+        plain_stream = f;
+        size_t k = std::min(n, static_cast<size_t>(MSG_PLAIN_ROOM - plain_len));
+        std::memcpy(plain_buf + plain_len, s, k);
+        plain_len += static_cast<int>(k);
+        s += k;
+        n -= k;
+    }
+}
+
+// Holds the n bytes at s for standard error: to a terminal, which may be
+// in raw mode where a line feed does not return the carriage, a CR goes
+// before each LF; a file or a pipe gets plain lines, a carriage return
+// (only a move back to the start of the line) left out.
+static void msg_plain_hold_stderr(const char_u *s, size_t n, int to_terminal)
+{
+    int split = to_terminal ? '\n' : '\r';
+    while (n > 0) {
+        const auto *hit = static_cast<const char_u *>(std::memchr(s, split, n));
+        size_t k = hit == nullptr ? n : static_cast<size_t>(hit - s);
+        msg_plain_hold(stderr, s, k);
+        if (hit == nullptr)
+            break;
+        if (to_terminal)
+            msg_plain_hold(stderr, reinterpret_cast<const char_u *>("\r\n"), 2);
+        s += k + 1;
+        n -= k + 1;
+    }
+}
 
 void msg_plain_write(int len, const char_u *s)
 {
-    int quiet = main_state.silent_mode && opt_global.p_vbs == 0;
-    for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
-        int c = s[i];
-        if (!quiet) {
-            if (msg_state.msg_info_mode) {
-                std::fputc(c, stdout);
-            } else if (msg_plain_to_terminal()) {
-                // the terminal may be in raw mode, where a line feed does
-                // not return the carriage
-                if (c == '\n')
-                    std::fputc('\r', stderr);
-                std::fputc(c, stderr);
-            } else if (c != '\r') {
-                // a file or a pipe gets plain lines: a carriage return is
-                // only a move back to the start of the line
-                std::fputc(c, stderr);
-            }
-        }
-        if (c == '\n' || c == '\r')
-            msg_state.msg_cursor_col =
-                msg_state.msg_right_to_left ? static_cast<int16_t>(opt_global.p_co - 1) : 0;
-        else if (msg_state.msg_right_to_left)
-            --msg_state.msg_cursor_col;
+    size_t n = 0;
+    while ((len < 0 || n < static_cast<size_t>(len)) && s[n] != 0)
+        ++n;
+    if (!(main_state.silent_mode && opt_global.p_vbs == 0)) {
+        if (msg_state.msg_info_mode)
+            msg_plain_hold(stdout, s, n);
         else
-            ++msg_state.msg_cursor_col;
+            msg_plain_hold_stderr(s, n, msg_plain_to_terminal());
     }
-    std::fflush(msg_state.msg_info_mode ? stdout : stderr);
+    // the column follows the bytes after the last line end
+    size_t after = n;
+    while (after > 0 && s[after - 1] != '\n' && s[after - 1] != '\r')
+        --after;
+    int col = msg_state.msg_cursor_col;
+    if (after > 0)
+        col = msg_state.msg_right_to_left ? opt_global.p_co - 1 : 0;
+    size_t moved = n - after;
+    col = msg_state.msg_right_to_left ? col - static_cast<int>(moved) : col + static_cast<int>(moved);
+    msg_state.msg_cursor_col = static_cast<int16_t>(col);
     msg_state.msg_line_has_text = 1;
 }
 

@@ -79,8 +79,12 @@ int msg_screen_ready(void);
 // 1 when text must go to the standard streams instead of the screen.
 int msg_use_plain_output(void);
 // Writes len bytes (-1: all) to standard error (CR before LF), or to
-// standard output in info mode; follows the message column.
+// standard output in info mode; follows the message column. The bytes are
+// held until msg_plain_flush.
 void msg_plain_write(int len, const char_u *s);
+// Writes the plain output held: before the editor waits for input, runs
+// a shell or exits, and before anything else reaches the terminal.
+void msg_plain_flush(void);
 // Keeps len bytes (-1: all) of s in attr, written on the console before
 // the screen existed, to be shown on it again (msg_early_show).
 void msg_early_keep(int len, int attr, const char_u *s);

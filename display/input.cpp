@@ -226,6 +226,7 @@ int ui_char_available()
 // the wait ends early when input arrives.
 void ui_sleep_ms(int32_t msec, int ignore_input)
 {
+    msg_plain_flush();
     if (gui_state.in_use && !ignore_input)
         gui_wait_input(msec);
     else

@@ -66,6 +66,7 @@ void term_put_string(const char_u *s)
 // Hands the held bytes to the user interface.
 void term_flush_output(void)
 {
+    msg_plain_flush();
     if (termout_state.term_out_len > 0) {
         int len = termout_state.term_out_len;
         termout_state.term_out_len = 0;

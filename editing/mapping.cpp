@@ -689,26 +689,49 @@ static mapping_rec *abbr_find(const char_u *word, int len)
     return nullptr;
 }
 
+// The length of the longest abbreviation of the modes being typed; 0 when
+// there is none.
+static int abbr_longest(void)
+{
+    int longest = 0;
+    for (int local = 1; local >= 0; --local) {
+        if (local && current_buffer == nullptr)
+            continue;
+        for (mapping_rec *mp = *map_head(local, 1, 0); mp != nullptr; mp = mp->next)
+            if ((mp->modes & typeahead_state.editor_mode) && mp->lhs_len > longest)
+                longest = mp->lhs_len;
+    }
+    return longest;
+}
+
 int abbr_expand_before_cursor(int key, int col, int mincol, const char_u *line)
 {
     if (typeahead_state.typeahead.no_abbrev_length != 0 || typeahead_state.key_noremap || col <= 0 || col <= mincol || line == nullptr)
         return 0;
+    // a word longer than every abbreviation is none: the walk back over it
+    // stops there, whatever the length of the line
+    int longest = abbr_longest();
+    if (longest == 0)
+        return 0;
+    int limit = col - longest - 1 > mincol ? col - longest - 1 : mincol;
     // the word: a keyword character with the run before it of the kind of
     // the character before it, else back to white space
     int start = col - 1;
     if (char_is_keyword(line[col - 1])) {
         if (col - 2 >= mincol && !is_white(line[col - 2])) {
             int kind = char_is_keyword(line[col - 2]) != 0;
-            while (start - 1 >= mincol && !is_white(line[start - 1]) && (char_is_keyword(line[start - 1]) != 0) == kind)
+            while (start - 1 >= limit && !is_white(line[start - 1]) && (char_is_keyword(line[start - 1]) != 0) == kind)
                 --start;
         }
     } else {
-        while (start - 1 >= mincol && !is_white(line[start - 1]))
+        while (start - 1 >= limit && !is_white(line[start - 1]))
             --start;
     }
     if (is_white(line[start]))
         return 0;
     int len = col - start;
+    if (len > longest)
+        return 0;
     mapping_rec *mp = abbr_find(line + start, len);
     if (mp == nullptr)
         return 0;

@@ -650,6 +650,7 @@ char_u *ex_mode_read_line(int prompt, void *, int indent)
     }
     int got = 0;
     for (;;) {
+        msg_plain_flush();
         char_u *text = read_text_line(stdin);
         if (text == nullptr)
             break;
@@ -674,6 +675,7 @@ char_u *ex_mode_read_line(int prompt, void *, int indent)
 
 int ex_batch_read_answer(void)
 {
+    msg_plain_flush();
     char_u *text = read_text_line(stdin);
     if (text == nullptr) {
         ex_input_ended = 1;

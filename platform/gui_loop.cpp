@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "core/main.h"
+#include "core/msgscroll.h"
 #include "core/option_vars.h"
 #include "display/input.h"
 #include "editing/keynames.h"
@@ -281,7 +282,11 @@ static void key_code_wait_from_options(void)
 int gui_wait_input(int32_t msec)
 {
     key_code_wait_from_options();
-    if (msec != 0) menu_update_gui(0);
+    if (msec != 0) {
+        // the user sees all that was written before the editor waits
+        msg_plain_flush();
+        menu_update_gui(0);
+    }
     wingui_pump_messages();
     if (input_available()) return 1;
     if (msec == 0) return 0;

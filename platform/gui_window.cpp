@@ -7,6 +7,7 @@
 
 #include "core/main.h"
 #include "core/memory.h"
+#include "core/msgscroll.h"
 #include "core/message.h"
 #include "core/option_vars.h"
 #include "display/input.h"
@@ -55,6 +56,8 @@ static int extra_height(void)
 
 int wingui_open_windows(void)
 {
+    // what was written before the screen comes first
+    msg_plain_flush();
     if (!host_init()) return 0;
     if (host_terminal_note() != nullptr)
         msg_history_add(-1, 0, reinterpret_cast<const char_u *>(host_terminal_note()));

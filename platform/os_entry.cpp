@@ -13,6 +13,7 @@
 #include "core/charclass.h"
 #include "core/main.h"
 #include "core/memory.h"
+#include "core/msgscroll.h"
 #include "core/option.h"
 #include "core/option_vars.h"
 #include "display/selection.h"
@@ -86,7 +87,9 @@ int32_t os_process_id(void) { return static_cast<int32_t>(getpid()); }
 // Closes every line store, deleting the swap files, then ends the program.
 void os_exit(int status)
 {
+    msg_plain_flush();
     ml_close_every_buffer(1);
+    msg_plain_flush();
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status);

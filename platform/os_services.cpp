@@ -14,6 +14,7 @@
 #include "platform/gui_window.h"
 #include "core/main.h"
 #include "core/memory.h"
+#include "core/msgscroll.h"
 #include "display/input.h"
 #include "platform/gui.h"
 #include "platform/os_services.h"
@@ -71,6 +72,8 @@ void os_exit_on_deadly_signal(void)
     // (the exit itself polls while its autocommands run)
     if (sig == 0 || main_state.exiting_now)
         return;
+    // what was written so far goes out before the exit's message
+    msg_plain_flush();
     char text[64];
     std::snprintf(text, sizeof text, "Jub: Caught deadly signal %s\n", sig == SIGHUP ? "HUP" : "TERM");
     host_set_exit_message(text);

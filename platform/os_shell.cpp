@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/memory.h"
+#include "core/msgscroll.h"
 #include "core/message.h"
 #include "script/vvars.h"
 #include "core/option_vars.h"
@@ -92,6 +93,7 @@ int os_run_shell(int options, const char_u *cmd)
     }
     int saved_mode = termout_state.term_input_mode;
     term_flush_output();
+    msg_plain_flush();
     std::fflush(stdout);
     if (options & 0x04)
         term_set_input_mode(0);

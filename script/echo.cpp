@@ -33,7 +33,7 @@ static void echo_text(const char_u *p, int *cleared)
             msg_put_char_attr(*p, echo_highlight_attr);
             ++p;
         } else {
-            p = msg_put_char_printable(echo_highlight_attr, p);
+            p = msg_put_printable_run(echo_highlight_attr, p);
         }
     }
 }

@@ -230,12 +230,20 @@ void au_remove_commands(au_pattern_rec *ap)
     autocmd_state.au_need_cleanup = 1;
 }
 
+// Where the next pattern of each event and the next command of the pattern
+// last added to go: a definition adds there without walking the lists.
+// Records are freed only by au_purge_deleted, which sets these again.
+static au_pattern_rec *au_last_patterns[AU_EVENT_COUNT];
+static au_pattern_rec *au_tail_command_owner;
+static au_cmd_rec *au_tail_command;
+
 void au_purge_deleted(void)
 {
     if (autocmd_state.au_busy || !autocmd_state.au_need_cleanup)
         return;
     for (int event = 0; event < AU_EVENT_COUNT; ++event) {
         au_pattern_rec **prev_ap = &autocmd_state.au_first_patterns[event];
+        au_pattern_rec *last_ap = nullptr;
         for (au_pattern_rec *ap = *prev_ap; ap != nullptr; ap = *prev_ap) {
             au_cmd_rec **prev_ac = &ap->commands;
             for (au_cmd_rec *ac = *prev_ac; ac != nullptr; ac = *prev_ac) {
@@ -252,10 +260,14 @@ void au_purge_deleted(void)
                 mem_free(ap->regprog);
                 mem_free(ap);
             } else {
+                last_ap = ap;
                 prev_ap = &ap->next;
             }
         }
+        au_last_patterns[event] = last_ap;
     }
+    au_tail_command_owner = nullptr;
+    au_tail_command = nullptr;
     autocmd_state.au_need_cleanup = 0;
 }
 
@@ -268,6 +280,9 @@ void autocmd_state_reset(void)
             au_remove_pattern(ap);
         }
     au_purge_deleted();
+    JUB_ASSERT(autocmd_state.au_need_cleanup == 0);
+    for (auto &last : au_last_patterns)
+        last = nullptr;
     grow_array_clear_strings(&autocmd_state.au_group_names);
     mem_free(autocmd_state.au_afile_name);
     mem_free(autocmd_state.au_amatch_name);
@@ -378,9 +393,12 @@ static au_pattern_rec *pattern_new(int event, const char_u *pat, size_t len, int
     }
     ap->group = static_cast<int16_t>(group);
     au_pattern_rec **tail = &autocmd_state.au_first_patterns[event];
+    if (au_last_patterns[event] != nullptr)
+        tail = &au_last_patterns[event]->next;
     while (*tail != nullptr)
         tail = &(*tail)->next;
     *tail = ap;
+    au_last_patterns[event] = ap;
     return ap;
 }
 
@@ -425,7 +443,18 @@ int au_define_for_event(int event, char_u *pat, int nested, char_u *cmd, int for
         }
 
         au_pattern_rec *kept = nullptr;
-        for (au_pattern_rec *ap = autocmd_state.au_first_patterns[event]; ap != nullptr; ap = ap->next) {
+        // A definition adds to the last pattern when it is the same (text
+        // and group), else appends a new one: only the last is looked at.
+        au_pattern_rec *ap = autocmd_state.au_first_patterns[event];
+        if (!forceit && *cmd != NUL) {
+            au_pattern_rec *last = au_last_patterns[event];
+            JUB_ASSERT(last == nullptr ? autocmd_state.au_first_patterns[event] == nullptr : last->next == nullptr);
+            ap = nullptr;
+            if (last != nullptr && last->pattern != nullptr && last->group == findgroup
+                && static_cast<size_t>(last->pattern_length) == len && std::memcmp(last->pattern, text, len) == 0)
+                kept = last;
+        }
+        for (; ap != nullptr; ap = ap->next) {
             if (ap->pattern == nullptr || !(allgroups || ap->group == findgroup)
                 || static_cast<size_t>(ap->pattern_length) != len
                 || std::memcmp(ap->pattern, text, len) != 0)
@@ -462,9 +491,13 @@ int au_define_for_event(int event, char_u *pat, int nested, char_u *cmd, int for
         ac->script_id = current_script_id;
         ac->nested = static_cast<int8_t>(nested != 0);
         au_cmd_rec **tail = &kept->commands;
+        if (au_tail_command_owner == kept && au_tail_command != nullptr)
+            tail = &au_tail_command->next;
         while (*tail != nullptr)
             tail = &(*tail)->next;
         *tail = ac;
+        au_tail_command_owner = kept;
+        au_tail_command = ac;
     }
     au_purge_deleted();
     return 1;

@@ -184,15 +184,52 @@ TEST(PlainOutput, StandardErrorInLinesOrStandardOutputInInfoMode)
     core_test_reset();
     testing::internal::CaptureStderr();
     msg_plain_write(-1, U("one\ntwo\rsix"));
+    msg_plain_flush();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "one\ntwosix");
     EXPECT_EQ(msg_state.msg_cursor_col, 3);
 
     msg_state.msg_info_mode = 1;
     testing::internal::CaptureStdout();
     msg_plain_write(4, U("a\nbcdef"));
+    msg_plain_flush();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "a\nbc");
     msg_state.msg_info_mode = 0;
     msg_state.msg_cursor_col = 0;
+}
+
+// The plain output is held and written in pieces; with both streams on one
+// file what went to standard output and to standard error keeps its order,
+// and nothing is lost past the room held at once.
+TEST(PlainOutput, BothStreamsKeepTheirOrderWhenHeld)
+{
+    core_test_reset();
+    std::string path = testing::TempDir() + "plain_order.txt";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int saved_out = dup(1), saved_err = dup(2);
+    FILE *f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    dup2(fileno(f), 1);
+    dup2(fileno(f), 2);
+    std::string big(40000, 'x');
+    msg_plain_write(-1, U("err1\n"));
+    msg_state.msg_info_mode = 1;
+    msg_plain_write(-1, U("out1\n"));
+    msg_plain_write(-1, U(big.c_str()));
+    msg_state.msg_info_mode = 0;
+    msg_plain_write(-1, U("\rerr2\n"));
+    msg_plain_flush();
+    dup2(saved_out, 1);
+    dup2(saved_err, 2);
+    close(saved_out);
+    close(saved_err);
+    std::fclose(f);
+    std::ifstream in(path);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ(got.str(), "err1\nout1\n" + big + "err2\n");
+    EXPECT_EQ(msg_state.msg_cursor_col, 0);
+    std::remove(path.c_str());
 }
 
 TEST(LineCountReport, ThresholdAndTexts)
