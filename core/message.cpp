@@ -572,6 +572,10 @@ static void msg_put_run(int c, int n, int attr)
     }
 }
 
+// The longest piece of a printed line written at once: a poll for CTRL-C
+// and the deadly signals comes every 2000 pieces.
+static constexpr size_t MSG_LINE_PIECE = 4096;
+
 // Writes a buffer line; with list set the 'listchars' forms are used for
 // tabs, trailing blanks and the end of line. Clears to the end after it.
 void msg_put_line_listed(int list, const char_u *line)
@@ -623,10 +627,11 @@ void msg_put_line_listed(int list, const char_u *line)
             continue;
         }
         // A run of bytes shown as themselves goes out in one piece (up to
-        // the trailing blanks that 'list' shows).
+        // the trailing blanks that 'list' shows), in pieces of at most
+        // MSG_LINE_PIECE bytes so that the poll above still comes often.
         size_t max = list && trail_start != nullptr && trail_start > p ? static_cast<size_t>(trail_start - p)
-                                                                        : INT_MAX;
-        size_t run = *p == '\t' ? 0 : char_run_shown_as_itself(p, std::min(max, static_cast<size_t>(INT_MAX)));
+                                                                        : MSG_LINE_PIECE;
+        size_t run = *p == '\t' ? 0 : char_run_shown_as_itself(p, std::min(max, MSG_LINE_PIECE));
         if (run > 1) {
             msg_put_str_len_attr(static_cast<int>(run), 0, p);
             col += static_cast<int>(run);
