@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/charclass.h"
 #include "core/dialog.h"
 #include "core/memory.h"
 #include "display/window.h"
@@ -102,16 +103,12 @@ int add_to_number(int command, uint32_t amount)
             ++len;
         }
     } else {
-        int all_octal = 1;
-        while (std::isdigit(p[start + len])) {
-            if (p[start + len] > '7')
-                all_octal = 0;
-            ++len;
-        }
-        if (dooct && first == '0' && len > 1 && all_octal)
+        // Octal needs a digit other than 0 ("000" is decimal 0); the shared
+        // reader decides as every other number reader does.
+        int prefix = 0;
+        parse_number_any_base(dooct, 0, &n, nullptr, &len, &prefix, p + start);
+        if (prefix == '0')
             kind = 'o';
-        for (int i = 0; i < len; ++i)
-            n = kind == 'o' ? n * 8 + (uint32_t)(p[start + i] - '0') : n * 10 + (uint32_t)(p[start + i] - '0');
     }
     if (kind != 0)
         negative = 0;

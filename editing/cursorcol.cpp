@@ -448,7 +448,7 @@ int cursor_lines_down(int32_t n, int update_topline)
     window_rec *wp = current_window;
     linenr_t lnum = wp->cursor.lnum;
     if (n > 0) {
-        if (lnum >= last_line() || (lnum + n > last_line() && cpo_has('-')))
+        if (lnum >= last_line() || (static_cast<int64_t>(lnum) + n > last_line() && cpo_has('-')))
             return 0;
         linenr_t last;
         while (n-- > 0) {

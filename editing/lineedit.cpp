@@ -9,6 +9,7 @@
 #include "core/charclass.h"
 #include "core/linecells.h"
 #include "core/memory.h"
+#include "core/message.h"
 #include "core/option_vars.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
@@ -72,8 +73,17 @@ static void build_indented_line(char_u *d, const char_u *src, int kept, int fill
     std::memcpy(d, text, text_len + 1);
 }
 
+// The widest indent a line gets: half the Number's range, so that the
+// screen columns of the text after it stay within a Number.
+static const int INDENT_MAX = 0x3FFFFFFF;
+
 int indent_set_cursor_line(int size, int flags)
 {
+    // An indent that wide leaves no room for the line's screen columns.
+    if (size > INDENT_MAX) {
+        emsg_show("E340: Line is becoming too long");
+        return 0;
+    }
     int ts = (int)current_buffer->p_tabstop;
     char_u *old = ml_get_cursor_line();
     char_u *newline = nullptr;

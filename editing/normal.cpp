@@ -44,7 +44,9 @@ void normal_state_reset(void)
 }
 
 
-static constexpr int32_t COUNT_MAX = 999999999;
+// A typed count is a 32-bit number: one that wraps round below 1 becomes
+// this; one that wraps to another positive value is taken as it is.
+static constexpr int32_t COUNT_WRAPPED = 999999999;
 
 // Keys 0 to 126 in key order with 'V' and 'v' moved up between CTRL-V and
 // CTRL-W, then the byte 163 and the special keys.
@@ -360,6 +362,12 @@ static void normal_read_first_key(normal_cmd_rec *st)
     st->need_flush = showcmd_add_char(c);
 }
 
+int32_t normal_count_wrapped(uint32_t value)
+{
+    int32_t n = static_cast<int32_t>(value);
+    return n > 0 ? n : COUNT_WRAPPED;
+}
+
 // The count typed before the command (and before and after CTRL-W),
 // multiplied by the count typed before an operator.
 static void normal_read_count(normal_cmd_rec *st)
@@ -373,10 +381,8 @@ static void normal_read_count(normal_cmd_rec *st)
                     ca->count /= 10;
                     showcmd_remove(1);
                 } else {
-                    if (ca->count > (COUNT_MAX - (st->c - '0')) / 10)
-                        ca->count = COUNT_MAX;
-                    else
-                        ca->count = ca->count * 10 + (st->c - '0');
+                    ca->count = normal_count_wrapped(static_cast<uint32_t>(ca->count) * 10u
+                                                     + static_cast<uint32_t>(st->c - '0'));
                 }
                 if (st->ctrl_w_seen) {
                     ++typeahead_state.no_mapping_count;
@@ -409,8 +415,8 @@ static void normal_read_count(normal_cmd_rec *st)
 
     if (ca->count_before_op != 0) {
         if (ca->count != 0) {
-            int64_t n = (int64_t)ca->count_before_op * ca->count;
-            ca->count = n > COUNT_MAX ? COUNT_MAX : (int32_t)n;
+            ca->count = normal_count_wrapped(static_cast<uint32_t>(ca->count_before_op)
+                                             * static_cast<uint32_t>(ca->count));
         } else {
             ca->count = ca->count_before_op;
         }

@@ -235,6 +235,9 @@ int search_declaration(int len, int local, int this_block, int flags, const char
 // Motions shared with other commands.
 void normal_cursor_to_mark(cmdarg_rec *cap, int line_wise, pos_rec *pos);
 void normal_undo_time(cmdarg_rec *cap, int forward);
+// A count after 32-bit arithmetic on counts (a digit typed, two counts
+// multiplied): the value itself when it is above 0, else 999999999.
+int32_t normal_count_wrapped(uint32_t value);
 void scroll_keep_cursor(int up, int32_t count);
 
 // ---- Others' state the dispatcher reads ----

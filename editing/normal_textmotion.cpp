@@ -266,7 +266,7 @@ void normal_join(cmdarg_rec *cap)
         return;
     int32_t count = cap->count < 2 ? 2 : cap->count;
     linenr_t first = current_window->cursor.lnum;
-    if (first + count - 1 > current_buffer->line_store.line_count) {
+    if (static_cast<int64_t>(first) + count - 1 > current_buffer->line_store.line_count) {
         oparg_cancel_beep(oap);
         return;
     }

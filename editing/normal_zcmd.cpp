@@ -279,11 +279,10 @@ void normal_z_prefix(cmdarg_rec *cap)
                 screen_request_redraw_all(REDRAW_CLEAR);
                 break;
             } else if (c == 'h' || c == 'l' || c == K_LEFT || c == K_RIGHT) {
-                // the product is held at the largest count
-                if (n != 0) {
-                    int64_t product = static_cast<int64_t>(cap->count_or_one) * n;
-                    cap->count_or_one = static_cast<int32_t>(product > 999999999 ? 999999999 : product);
-                }
+                // the product is a count like a typed one
+                if (n != 0)
+                    cap->count_or_one = normal_count_wrapped(static_cast<uint32_t>(cap->count_or_one)
+                                                             * static_cast<uint32_t>(n));
                 key = c;
                 break;
             } else {

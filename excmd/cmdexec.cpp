@@ -350,7 +350,9 @@ static int take_next_line(run_state_rec *rs)
 {
     loop_lines_rec *ll = &rs->loop_lines;
     cond_stack_rec *cs = &rs->cstack;
-    if (rs->fc != nullptr && ll->next >= ll->lines.count && func_call_finished(rs->fc)) {
+    // A function that returned (or that an error ended) hands out no more
+    // lines, neither new ones nor those kept for a loop it was in.
+    if (rs->fc != nullptr && func_call_finished(rs->fc)) {
         rs->retval = FAIL;
         return 0;
     }
@@ -441,6 +443,17 @@ static void rest_of_line_kept(run_state_rec *rs)
         rs->line_index = -1;
 }
 
+// The command ran lines of its own (":execute") that returned from the
+// function: the return passes this run's blocks too, waiting for their
+// finally clauses. TRUE when the function returns now (the rest of the
+// line is dropped).
+static int return_taken_up(run_state_rec *rs)
+{
+    excmd_arg_rec ea{};
+    ea.cond_stack = &rs->cstack;
+    return func_return_or_pend(&ea, 1, 0, nullptr);
+}
+
 // Runs the command at rs->text, then moves rs->text to the rest of the
 // line (NULL when the line is done, also when a loop jumps back). FALSE
 // when the run is to stop here.
@@ -458,6 +471,8 @@ static int run_one_command(run_state_rec *rs)
     if (rs->text != text)
         rs->text_size = 0;   // the command put a new line in its place
     --excmd_state.excmd_exec_depth;
+    if (rs->fc != nullptr && rs->fc->returned && rs->fc->returned_by != cs && return_taken_up(rs))
+        next = nullptr;
     after_command_exceptions(rs);
     if ((cs->loop_count > 0 || cs->loop_flags != 0) && loop_after_command(ll, rs->line_index))
         next = nullptr;

@@ -47,6 +47,25 @@ int32_t excmd_read_number(char_u **pp)
     return n;
 }
 
+// How far a sum of offsets may go either way: far beyond any line, and so
+// far within a 64-bit number that no offset can make it wrap round.
+static const int64_t ADDRESS_SUM_LIMIT = int64_t{1} << 50;
+
+// Reads a line number of an address; a number beyond the largest Number
+// sets *too_large.
+static int32_t read_line_number(char_u **pp, int *too_large)
+{
+    char_u *start = *pp;
+    int32_t n = excmd_read_number(pp);
+    if (n == 0x7FFFFFFF) {
+        while (*start == '0')
+            ++start;
+        if (*pp - start > 10 || std::strncmp(reinterpret_cast<char *>(start), "2147483647", 10) != 0)
+            *too_large = 1;
+    }
+    return n;
+}
+
 // Passes a /pattern/ from just after its delimiter; returns the position of
 // the closing delimiter or of the NUL.
 static char_u *skip_pattern_body(char_u *p, int delim)
@@ -64,15 +83,24 @@ linenr_t excmd_get_address(int skip, int first_address, char_u **text_ref)
     char_u *cmd = skip_blanks(*text_ref);
     linenr_t lnum = EX_NO_ADDRESS;
     linenr_t line_count = current_buffer->line_store.line_count;
+    // A number typed as the largest Number is a line like any other while
+    // offsets follow ("2147483647-2147483640" is line 7): whether a line
+    // was read is kept apart from the value that means "no address".
+    int given = 0;
+    // A number too large for a Number names no line, whatever follows up
+    // to a pattern, which searches from beyond the last line.
+    int too_large = 0;
     do {
         switch (*cmd) {
         case '.':
             ++cmd;
             lnum = current_window->cursor.lnum;
+            given = 1;
             break;
         case '$':
             ++cmd;
             lnum = line_count;
+            given = 1;
             break;
         case '\'':
             if (*++cmd == '\0') {
@@ -93,6 +121,7 @@ linenr_t excmd_get_address(int skip, int first_address, char_u **text_ref)
                 } else {
                     lnum = fp->lnum;
                 }
+                given = 1;
             }
             break;
         case '/':
@@ -105,7 +134,7 @@ linenr_t excmd_get_address(int skip, int first_address, char_u **text_ref)
                 break;
             }
             pos_rec saved = current_window->cursor;
-            if (lnum != EX_NO_ADDRESS)
+            if (given)
                 current_window->cursor.lnum = lnum;
             current_window->cursor.col = c == '/' ? MAXCOL : 0;
             search_state.search_cmd_length = 0;
@@ -115,6 +144,8 @@ linenr_t excmd_get_address(int skip, int first_address, char_u **text_ref)
                 return EX_NO_ADDRESS;
             }
             lnum = current_window->cursor.lnum;
+            given = 1;
+            too_large = 0;
             current_window->cursor = saved;
             cmd += search_state.search_cmd_length;
             break;
@@ -131,7 +162,7 @@ linenr_t excmd_get_address(int skip, int first_address, char_u **text_ref)
             if (skip)
                 break;
             pos_rec pos{};
-            pos.lnum = lnum != EX_NO_ADDRESS ? lnum : current_window->cursor.lnum;
+            pos.lnum = given ? lnum : current_window->cursor.lnum;
             pos.col = c == '?' ? 0 : MAXCOL;
             if (search_in_buffer(c == '?' ? -1 : 1, 0x4 | 0x8 | 0x100, c == '&' ? 1 : 0,
                                  0, 1, U(""), &pos, current_buffer, current_window) == 0) {
@@ -139,37 +170,45 @@ linenr_t excmd_get_address(int skip, int first_address, char_u **text_ref)
                 return EX_NO_ADDRESS;
             }
             lnum = pos.lnum;
+            given = 1;
+            too_large = 0;
             break;
         }
         default:
-            // A number held at the largest Number stays a line beyond the
-            // last one (E16 at the range check), never "no address".
             if (char_is_decimal_digit(*cmd)) {
-                lnum = excmd_read_number(&cmd);
-                if (lnum == EX_NO_ADDRESS)
-                    lnum = EX_NO_ADDRESS - 1;
+                lnum = read_line_number(&cmd, &too_large);
+                given = 1;
             }
             break;
         }
 
+        // An address keeps its value below zero or beyond the last line
+        // until the range check (E16): "0-6+1" is still below line 1. The
+        // offsets add up exactly; the sum is held short of wrapping round.
+        int64_t sum = lnum;
         for (;;) {
             cmd = skip_blanks(cmd);
             if (*cmd != '-' && *cmd != '+' && !char_is_decimal_digit(*cmd))
                 break;
-            if (lnum == EX_NO_ADDRESS)
-                lnum = current_window->cursor.lnum;
+            if (!given)
+                sum = current_window->cursor.lnum;
+            given = 1;
             int sign = '+';
             if (!char_is_decimal_digit(*cmd))
                 sign = *cmd++;
-            int32_t n = char_is_decimal_digit(*cmd) ? excmd_read_number(&cmd) : 1;
-            // An address keeps its value below zero or beyond the last line
-            // until the range check (E16): "0-6+1" is still below line 1.
-            // The sum is only held short of wrapping round or of "no address".
-            int64_t sum = sign == '-' ? static_cast<int64_t>(lnum) - n : static_cast<int64_t>(lnum) + n;
-            lnum = static_cast<linenr_t>(sum > EX_NO_ADDRESS - 1      ? EX_NO_ADDRESS - 1
-                                         : sum < -(EX_NO_ADDRESS - 1) ? -(EX_NO_ADDRESS - 1)
-                                                                      : sum);
+            int64_t n = char_is_decimal_digit(*cmd) ? read_line_number(&cmd, &too_large) : 1;
+            sum = sign == '-' ? sum - n : sum + n;
+            if (sum > ADDRESS_SUM_LIMIT)
+                sum = ADDRESS_SUM_LIMIT;
+            else if (sum < -ADDRESS_SUM_LIMIT)
+                sum = -ADDRESS_SUM_LIMIT;
         }
+        // A line at or beyond the largest Number is beyond the last line
+        // (E16 at the range check), never "no address".
+        if (given)
+            lnum = static_cast<linenr_t>(too_large || sum > EX_NO_ADDRESS - 1 ? EX_NO_ADDRESS - 1
+                                         : sum < -(EX_NO_ADDRESS - 1)         ? -(EX_NO_ADDRESS - 1)
+                                                                              : sum);
     } while (*cmd == '/' || *cmd == '?');
     *text_ref = cmd;
     return lnum;

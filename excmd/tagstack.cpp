@@ -406,16 +406,21 @@ static int tag_push_name(tag_jump_state *st)
 static void tag_pop_entries(tag_jump_state *st)
 {
     int typed = typeahead_state.key_typed;
-    if ((st->tagstackidx -= st->count) < 0) {
+    // Any count: the index is worked out wide, then held to the stack.
+    int64_t idx = static_cast<int64_t>(st->tagstackidx) - st->count;
+    if (idx < 0) {
         emsg_show("E555: at bottom of tag stack");
-        if (st->tagstackidx + st->count == 0) {
-            st->tagstackidx = 0;
-            return;
-        }
+        int was_bottom = st->tagstackidx == 0;
         st->tagstackidx = 0;
-    } else if (st->tagstackidx >= st->tagstacklen) {
+        if (was_bottom)
+            return;
+    } else if (idx >= st->tagstacklen) {
+        // An index beyond the stack is not stored at the end.
+        st->tagstackidx = idx > st->tagstacklen ? st->tagstacklen + 1 : st->tagstacklen;
         emsg_show("E556: at top of tag stack");
         return;
+    } else {
+        st->tagstackidx = static_cast<int>(idx);
     }
     tag_stack_entry_rec entry = st->wp->tag_stack[st->tagstackidx];
     if (entry.origin_buffer != current_buffer->number) {
@@ -446,14 +451,17 @@ static int tag_reuse_entry(tag_jump_state *st)
         tag_take_preview_match(st);
     } else {
         st->save_pos = 1;
-        if ((st->tagstackidx += st->count - 1) >= st->tagstacklen) {
+        int64_t idx = static_cast<int64_t>(st->tagstackidx) + st->count - 1;
+        if (idx >= st->tagstacklen) {
             st->tagstackidx = st->tagstacklen - 1;
             emsg_show("E556: at top of tag stack");
             st->save_pos = 0;
-        } else if (st->tagstackidx < 0) {
+        } else if (idx < 0) {
             emsg_show("E555: at bottom of tag stack");
             st->tagstackidx = 0;
             return 0;
+        } else {
+            st->tagstackidx = static_cast<int>(idx);
         }
         tag_take_stack_match(st);
     }
@@ -473,18 +481,19 @@ static void tag_step_match(tag_jump_state *st)
             st->tagstackidx = 0;
         tag_take_stack_match(st);
     }
+    // Worked out wide: any count is held to the matches.
+    int64_t match = st->cur_match;
     switch (st->kind) {
-    case TAGCMD_FIRST: st->cur_match = st->count - 1; break;
+    case TAGCMD_FIRST: match = static_cast<int64_t>(st->count) - 1; break;
     case TAGCMD_SELECT:
     case TAGCMD_JUMP:
-    case TAGCMD_LAST: st->cur_match = TAG_MATCH_LIMIT - 1; break;
-    case TAGCMD_NEXT: st->cur_match += st->count; break;
-    case TAGCMD_PREV: st->cur_match -= st->count; break;
+    case TAGCMD_LAST: match = TAG_MATCH_LIMIT - 1; break;
+    case TAGCMD_NEXT: match += st->count; break;
+    case TAGCMD_PREV: match -= st->count; break;
     default: break;
     }
-    if (st->cur_match >= TAG_MATCH_LIMIT) {
-        st->cur_match = TAG_MATCH_LIMIT - 1;
-    } else if (st->cur_match < 0) {
+    st->cur_match = static_cast<int>(match >= TAG_MATCH_LIMIT ? TAG_MATCH_LIMIT - 1 : match < 0 ? -1 : match);
+    if (st->cur_match < 0) {
         emsg_show("E425: Cannot go before first matching tag");
         st->skip_msg = 1;
         st->cur_match = 0;

@@ -511,6 +511,7 @@ static inline int return_or_pend(excmd_arg_rec *eap, int reenter, int is_cmd, tv
         return 0;
     }
     fc->returned = 1;
+    fc->returned_by = cs;
     if (!reenter && value != nullptr) {
         clear_tv(fc->return_value);
         *fc->return_value = *value;

@@ -90,6 +90,9 @@ struct func_call_rec {
     int16_t nesting_level;
     func_call_rec *caller;
     func_call_rec *set_aside_next;     // the innermost call of the chain set aside before this one's
+    // The block stack of the run whose ":return" returned: a run other than
+    // that one (":execute" held the ":return") takes the return up itself.
+    const void *returned_by;
     int16_t arg_item_count;            // entries of arg_items
     // Last: a call clears the record up to here.
     dict_item_rec *arg_items[FUNC_CALL_MAX_ITEMS];   // read-only, in a: order

@@ -156,12 +156,14 @@ pos_rec *jumplist_move(int count)
         return nullptr;
     filemark_rec *fm;
     for (;;) {
-        if (wp->jump_index + count < 0 || wp->jump_index + count >= wp->jump_count)
+        // Worked out wide: any count is within or beyond the list.
+        int64_t target = static_cast<int64_t>(wp->jump_index) + count;
+        if (target < 0 || target >= wp->jump_count)
             return nullptr;
         if (wp->jump_index == wp->jump_count) {
             mark_save_context();
             wp->jump_index--;
-            if (wp->jump_index + count < 0)
+            if (target - 1 < 0)
                 return nullptr;
         }
         wp->jump_index = (int16_t)(wp->jump_index + count);
@@ -187,7 +189,7 @@ pos_rec *changelist_move(int count)
     window_rec *wp = current_window;
     if (buf->change_list_len == 0)
         return nullptr;
-    int n = wp->changelist_index + count;
+    int64_t n = static_cast<int64_t>(wp->changelist_index) + count;
     if (n < 0) {
         if (wp->changelist_index == 0)
             return nullptr;

@@ -1,4 +1,4 @@
-# Sourced by the sweeps run in shards (function-sweep.sh, long-names.sh):
+# Sourced by the sweeps run in shards (sweep-run.sh, long-names.sh):
 # sweep_result SHARD SHARDS STATUS ends the shard from the files the sweep
 # left in the current directory: "failed" says what went wrong, "done"
 # that it came to its end; without either the editor stopped on the way

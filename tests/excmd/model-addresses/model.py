@@ -3,9 +3,10 @@
 An address starts from nothing ("no address"), ".", "$", a mark, a
 number or a pattern; offsets ("+", "-", "+n", "-n", a bare number) add to
 it (from the cursor line when nothing came before), and a pattern after
-an address searches from that line. A number is held at the largest
-Number and then names a line past the end: never "no address". Sums are
-held short of wrapping. An offset right after a pattern is the search's
+an address searches from that line. A number and its offsets add up
+exactly; a line at or beyond the largest Number, or a number beyond it,
+names a line past the end: never "no address". Sums are held short of
+wrapping. An offset right after a pattern is the search's
 own line offset, held inside the buffer. A forward pattern searches from the end of its
 line: the lines after it, then (with 'wrapscan') from line 1 up to and
 including it; a start beyond the last line has no lines after it and
@@ -39,7 +40,12 @@ class Fail(Exception):
         self.code = code
 
 
-def clamp_sum(v):
+def settle(v, big):
+    """An address after its offsets: exact, but a line at or beyond the
+    largest Number, or one where a number beyond it was read, is past the
+    end; held short of wrapping below zero."""
+    if big:
+        return NOADDR - 1
     return max(-(NOADDR - 1), min(NOADDR - 1, v))
 
 
@@ -83,7 +89,9 @@ class Model:
         raise Fail("E385" if forward else "E384")
 
     def address(self, items):
-        lnum = NOADDR
+        lnum = 0
+        given = False      # a line was read: the value is no longer "no address"
+        big = False        # a number beyond the largest Number was read
         after_pattern = False
         for kind, val in items:
             if kind == "off" and after_pattern:
@@ -101,18 +109,20 @@ class Model:
                     raise Fail("E20")
                 lnum = self.mark
             elif kind == "num":
+                big = int(val) > NOADDR
                 lnum = read_number(val)
-                if lnum == NOADDR:
-                    lnum = NOADDR - 1
             elif kind == "pat":
                 word, forward = val
-                start = self.cursor if lnum == NOADDR else lnum
+                start = settle(lnum, big) if given else self.cursor
                 lnum = self.search(word, start, forward)
+                big = False
             elif kind == "off":
-                if lnum == NOADDR:
+                if not given:
                     lnum = self.cursor
-                lnum = clamp_sum(lnum + val)
-        return lnum
+                big = big or abs(val) > NOADDR
+                lnum += max(-NOADDR, min(NOADDR, val))
+            given = True
+        return settle(lnum, big) if given else NOADDR
 
     def range_of(self, rng):
         """rng: list of (address items, separator after) or '%'."""
@@ -182,7 +192,7 @@ def fix_items(items):
     fixed = []
     for kind, val in items:
         if kind == "num" and fixed:
-            fixed.append(("off", read_number(val)))
+            fixed.append(("off", int(val)))
         else:
             fixed.append((kind, val))
     return fixed
