@@ -489,6 +489,10 @@ int view_page_scroll(int dir, int32_t count)
     if (fold_closed_at(wp->cursor.lnum, &first, nullptr))
         wp->cursor.lnum = first;
     view_move_cursor_into_margin();
+    // (on the last page the top line may lie inside the closed fold that
+    // ends the buffer: the margin then took the cursor to it)
+    if (fold_closed_at(wp->cursor.lnum, &first, nullptr))
+        wp->cursor.lnum = first;
     if (ok)
         cursor_line_begin(2 | 4);
     wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_COL | VALID_ROW | VALID_VIRTCOL));

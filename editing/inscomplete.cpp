@@ -1816,6 +1816,34 @@ int compl_key_valid(int c)
     }
 }
 
+// The text the redo buffer holds for the completed word: what was typed
+// (the leader, or the text the completion started from).
+static const char_u *redo_typed_text(void)
+{
+    return compl_typed_leader != nullptr && !compl_want_longest ? compl_typed_leader : compl_start_text;
+}
+
+// A copy of the text the redo buffer holds for the word (null when none).
+static char_u *redo_typed_copy(void)
+{
+    const char_u *t = redo_typed_text();
+    return t != nullptr ? str_dup(t) : nullptr;
+}
+
+// Makes the redo buffer go from text from to text to: a <BS> for each
+// character of from after their common start, then the rest of to.
+static void redo_text_change(const char_u *from, const char_u *to)
+{
+    if (from == nullptr || to == nullptr)
+        return;
+    size_t common = 0;
+    while (from[common] != '\0' && from[common] == to[common])
+        ++common;
+    for (size_t i = common; from[i] != '\0'; ++i)
+        redobuf_add_key(K_BS);
+    redobuf_add_literal(-1, to + common);
+}
+
 // Ends the completion for key c; 1 when the key is used up.
 static int finish_completion(int c)
 {
@@ -1828,16 +1856,7 @@ static int finish_completion(int c)
     else
         final_text = compl_start_text;
     // redo: back over what the keys typed, then the result
-    const char_u *typed = compl_typed_leader != nullptr && !compl_want_longest ? compl_typed_leader
-                                                                                 : compl_start_text;
-    if (typed != nullptr && final_text != nullptr) {
-        size_t common = 0;
-        while (typed[common] != '\0' && typed[common] == final_text[common])
-            ++common;
-        for (size_t i = common; typed[i] != '\0'; ++i)
-            redobuf_add_key(K_BS);
-        redobuf_add_literal(-1, final_text + common);
-    }
+    redo_text_change(redo_typed_text(), final_text);
     int used = 0;
     if ((c == 25 && popup_menu_shown()) || ((c == KEY_CR || c == KEY_NL) && compl_enter_accepts && popup_menu_shown()))
         used = 1;
@@ -2002,8 +2021,10 @@ static int leader_backspace(int c)
     colnr_t col = current_window->cursor.col;
     if (col - 1 <= compl_start_col)
         return c;
+    // The redo buffer follows the text, not the keys: Backspace may take
+    // a character of a match that was inserted, which no key typed.
+    char_u *before = redo_typed_copy();
     insert_backspace_to_col(col - 1);
-    redobuf_add_key(K_BS);
     if (col - 1 <= compl_start_col + static_cast<colnr_t>(compl_typed_len)) {
         compl_free_matches();
         compl_search_begun = 0;
@@ -2012,15 +2033,19 @@ static int leader_backspace(int c)
         compl_in_restart = 1;
     }
     set_leader_from_text();
+    redo_text_change(before, redo_typed_text());
+    mem_free(before);
     leader_changed();
     return 0;
 }
 
 static void leader_add_char(int c)
 {
+    char_u *before = redo_typed_copy();
     line_insert_char_at_cursor(c);
-    redobuf_add_key(c);
     set_leader_from_text();
+    redo_text_change(before, redo_typed_text());
+    mem_free(before);
     leader_changed();
 }
 

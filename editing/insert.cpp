@@ -420,6 +420,11 @@ int insert_key_enter(int key)
         replace_stack_push(0);
     if (virtedit_in_effect() && wp->cursor.coladd > 0)
         cursor_to_vcol_padded((int)cursor_vcol());
+    // typing backwards, the new line comes after all of this one
+    if (insert_revins_active()) {
+        wp->cursor.col = (colnr_t)ulen(ml_get_cursor_line());
+        wp->cursor.coladd = 0;
+    }
     redobuf_add_key(KEY_CR);
     linenr_t lnum = wp->cursor.lnum;
     if (!u_save_range(lnum - 1, lnum + 1))
@@ -2088,6 +2093,11 @@ static void insert_mode_finish(insert_run_rec *st)
     statusline_state.mode_msg_dirty = 1;
     if (register_state.reg_recording == 0 && normal_state.insert_restart_cmd == 0 && opt_global.p_smd)
         statusline_state.cmdline_clear_pending = 1;
+    // On a Tab the Normal-mode cursor stands on its last cell, not on the
+    // first as in Insert mode: the screen column is found again before the
+    // wanted column is taken from it (a CTRL-O command keeps Insert's).
+    if (normal_state.insert_restart_cmd == 0)
+        current_window->valid_flags = (int16_t)(current_window->valid_flags & ~(VALID_VIRTCOL | VALID_COL));
     current_window->wanted_col_stale = 1;
 }
 

@@ -646,7 +646,8 @@ void op_block_insert(oparg_rec *oap, int32_t count)
     bd.to_line_end = wp->wanted_col == MAXCOL;
     wp->cursor.lnum = oap->start.lnum;
     screen_request_redraw_curbuf(20);
-    if (oap->block_mode && wp->cursor.coladd > 0) {
+    int padded = oap->block_mode && wp->cursor.coladd > 0;
+    if (padded) {
         // the start line reaches the block only in virtual space: pad it
         uint16_t saved = opt_derived.virtualedit_flags;
         opt_derived.virtualedit_flags = VE_ALL;
@@ -734,7 +735,12 @@ void op_block_insert(oparg_rec *oap, int32_t count)
             if (ins != nullptr) {
                 if (save_span(oap->start.lnum, oap->end.lnum + 1))
                     block_insert_text(is_insert, &bd, ins, oap);
+                // the start column; in a start line padded up to the block
+                // it lies where the block's left edge now is
                 wp->cursor.col = oap->start.col;
+                wp->cursor.coladd = 0;
+                if (padded && wp->cursor.lnum == oap->start.lnum)
+                    pos_to_vcol_core(0, 0, oap->block_start_vcol, &wp->cursor);
                 cursor_clamp_col();
                 mem_free(ins);
             }

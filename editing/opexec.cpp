@@ -622,8 +622,14 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
     op_adjust_end(&st);
     op_run_kind(&st);
 
+    int ran_virtual = normal_state.op_virtual_edit == 1;
     normal_state.op_virtual_edit = 2;
     if (!clipboard_yank) {
+        // An operator on a Visual block with 'virtualedit' "block" may leave
+        // the cursor past the end of a short line: out of the block that
+        // is no place for it.
+        if (ran_virtual && !virtedit_in_effect())
+            cursor_clamp_col();
         if (!opt_global.p_sol && oap->motion_kind == 1 && !oap->end_moved_back
             && (oap->op_kind == OPKIND_SHIFT_LEFT || oap->op_kind == OPKIND_SHIFT_RIGHT
                 || oap->op_kind == OPKIND_DELETE)) {

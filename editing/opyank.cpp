@@ -345,21 +345,22 @@ static void put_block(register_rec *r, int dir, int flags, int32_t count)
             ++col;
         }
         int lead = 0, tail = 0;
-        int is_short = vcol < ts_col || line[col] == 0;
+        int is_short = vcol < ts_col || (vcol == ts_col && line[col] == 0);
         int replace_char = 0;
         if (vcol < ts_col) {
             lead = ts_col - vcol;
         } else if (vcol > ts_col) {
+            // a character straddles the column: the text goes before it,
+            // after the cells of it that lie left of the column; a Tab is
+            // split into spaces, any other character is kept whole after
+            // the text
             tail = vcol - ts_col;
             lead = cells - tail;
             --col;
-            if (line[col] == '\t') {
+            if (line[col] == '\t')
                 replace_char = 1;
-            } else {
-                ++col;
-                lead = 0;
+            else
                 tail = 0;
-            }
         }
         int reg_cells = str_cells(r->lines[i]);
         int64_t fill = static_cast<int64_t>(r->block_width) + 1 - reg_cells;
@@ -592,12 +593,50 @@ static void put_chars_in_line(put_rec *st)
     wp->wanted_col_stale = 1;
 }
 
+// The indent ]p gives the lines it appends: the first gets the cursor
+// line's indent, the others keep their indent relative to it; last_change
+// is how much the last line fixed grew.
+struct put_indent_rec {
+    int diff;
+    int first;
+    int last_change;
+};
+
+// With ]p's flag, gives appended line lnum its indent (see put_indent_rec).
+static void put_fix_indent(put_rec *st, linenr_t lnum, put_indent_rec *pi)
+{
+    if (!(st->flags & PUT_FIXINDENT))
+        return;
+    window_rec *wp = cw();
+    pos_rec keep = wp->cursor;
+    wp->cursor.lnum = lnum;
+    wp->cursor.col = 0;
+    char_u *pl = ml_get_cursor_line();
+    size_t before = ulen(pl);
+    int ind;
+    if (*pl == 0 || (*pl == '#' && preproc_stays_in_column_0())) {
+        ind = 0;
+    } else if (pi->first) {
+        pi->diff = st->orig_indent - indent_of_cursor_line();
+        ind = st->orig_indent;
+        pi->first = 0;
+    } else {
+        ind = indent_of_cursor_line() + pi->diff;
+        if (ind < 0)
+            ind = 0;
+    }
+    indent_set_cursor_line(ind, 0);
+    pi->last_change = (int)ulen(ml_get_cursor_line()) - (int)before;
+    wp->cursor = keep;
+}
+
 // One copy of several lines of characters: the line is split at the put
 // column, the first register line ends it and the last one starts the
 // split-off rest. *at and *col move to the end of the copy; FALSE when
 // memory ran out.
-static int put_split_copy(const register_rec *view, linenr_t *at, colnr_t *col)
+static int put_split_copy(put_rec *st, linenr_t *at, colnr_t *col, put_indent_rec *pi)
 {
+    const register_rec *view = &st->view;
     int32_t n = view->line_count;
     char_u *line = ml_get_in_curbuf(*at);
     size_t len = ulen(line);
@@ -620,55 +659,31 @@ static int put_split_copy(const register_rec *view, linenr_t *at, colnr_t *col)
     std::memcpy(head, line, *col);
     std::memcpy(head + *col, view->lines[0], flen + 1);
     ml_set_line(*at, head, 0);
+    linenr_t first = *at;
     for (int32_t i = 1; i < n - 1; ++i)
         if (!ml_insert_line(*at + i - 1, view->lines[i], 0, 0))
             break;
     *at += n - 1;
-    *col = (colnr_t)llen;
+    for (linenr_t l = first + 1; l <= *at; ++l)
+        put_fix_indent(st, l, pi);
+    *col = (colnr_t)((int)llen + ((st->flags & PUT_FIXINDENT) ? pi->last_change : 0));
     return 1;
 }
-
-// The indent ]p gives the put lines: the first gets the cursor line's
-// indent, the others keep their indent relative to it.
-struct put_indent_rec {
-    int diff;
-    int first;
-};
 
 // One copy of the register's lines appended after *at, with ]p's indent.
 static void put_lines_copy(put_rec *st, linenr_t *at, put_indent_rec *pi)
 {
-    window_rec *wp = cw();
     for (int32_t i = 0; i < st->view.line_count; ++i) {
         if (!ml_insert_line(*at, st->view.lines[i], 0, 0))
             break;
         ++*at;
-        if (!(st->flags & PUT_FIXINDENT))
-            continue;
-        pos_rec keep = wp->cursor;
-        wp->cursor.lnum = *at;
-        wp->cursor.col = 0;
-        char_u *pl = ml_get_cursor_line();
-        int ind;
-        if (*pl == 0 || (*pl == '#' && preproc_stays_in_column_0()))
-            ind = 0;
-        else if (pi->first) {
-            pi->diff = st->orig_indent - indent_of_cursor_line();
-            ind = st->orig_indent;
-            pi->first = 0;
-        } else {
-            ind = indent_of_cursor_line() + pi->diff;
-            if (ind < 0)
-                ind = 0;
-        }
-        indent_set_cursor_line(ind, 0);
-        wp->cursor = keep;
+        put_fix_indent(st, *at, pi);
     }
 }
 
 // After lines were put: the changed marks, and the cursor where the flags
 // want it.
-static void put_lines_finish(put_rec *st, linenr_t at, colnr_t put_col)
+static void put_lines_finish(put_rec *st, linenr_t at, colnr_t put_col, const put_indent_rec *pi)
 {
     window_rec *wp = cw();
     buffer_rec *buf = current_buffer;
@@ -682,7 +697,9 @@ static void put_lines_finish(put_rec *st, linenr_t at, colnr_t put_col)
         chg_line_bytes(lnum, put_col);
         chg_lines_appended_marks(lnum, added);
     }
-    size_t last_reg_len = ulen(view->lines[view->line_count - 1]);
+    int last_reg_len = (int)ulen(view->lines[view->line_count - 1]);
+    if (view->type == REG_CHARWISE && (st->flags & PUT_FIXINDENT))
+        last_reg_len += pi->last_change;
     buf->changed_end_mark = {at, (colnr_t)(last_reg_len > 0 ? last_reg_len - 1 : 0), 0};
     if (view->type == REG_LINEWISE && (st->flags & PUT_FIXINDENT)) {
         size_t l = ulen(ml_get_in_curbuf(at));
@@ -718,17 +735,17 @@ static void put_lines(put_rec *st)
     linenr_t at = st->lnum;
     colnr_t put_col = st->col;
     colnr_t col = st->col;
-    put_indent_rec pi = {0, 1};
+    put_indent_rec pi = {0, 1, 0};
     for (int32_t k = 0; k < st->count && !interrupt_flag; ++k) {
         break_check_every200();
         if (st->view.type == REG_CHARWISE) {
-            if (!put_split_copy(&st->view, &at, &col))
+            if (!put_split_copy(st, &at, &col, &pi))
                 break;
         } else {
             put_lines_copy(st, &at, &pi);
         }
     }
-    put_lines_finish(st, at, put_col);
+    put_lines_finish(st, at, put_col, &pi);
 }
 
 // Puts the register's text, count times, before (dir -1) or after (dir 1)

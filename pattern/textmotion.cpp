@@ -47,9 +47,10 @@ int line_starts_para_or_section(linenr_t lnum, int what, int both)
     return *s == '.' && (line_has_listed_macro(opt_global.p_sect, s + 1) || (what == 0 && line_has_listed_macro(opt_global.p_para, s + 1)));
 }
 
-// Finds the end of the sentence scan from pos in direction dir; 0 when a
-// count that still has to go runs into the buffer's edge.
-static int sentence_step(pos_rec *pos, int dir, int more_counts)
+// One sentence step from pos in direction dir (see sentence_step); with
+// punct the walk back over the previous sentence's end also passes its
+// punctuation.
+static int sentence_step_walk(pos_rec *pos, int dir, int more_counts, int punct)
 {
     int (*step)(pos_rec *) = dir > 0 ? pos_next_char_skip_eol : pos_prev_char_skip_eol;
     int noskip = 0;
@@ -67,12 +68,12 @@ static int sentence_step(pos_rec *pos, int dir, int more_counts)
         pos_prev_char_skip_eol(pos);
     }
     {
-        // Back over the white space (and, going back, the punctuation) that
+        // Back over the white space (and with punct the punctuation) that
         // ends the previous sentence, passing at most one of ".!?".
         int found_dot = 0;
         for (;;) {
             int c = byte_at(*pos);
-            if (!is_blank(c) && !(dir < 0 && c != 0 && std::strchr(".!?)]\"'", c)))
+            if (!is_blank(c) && !(punct && c != 0 && std::strchr(".!?)]\"'", c)))
                 break;
             if (c != 0 && std::strchr(".!?", c)) {
                 if (found_dot)
@@ -132,6 +133,27 @@ found:
         if (pos_next_char_skip_eol(pos) == -1)
             break;
     return 1;
+}
+
+// Finds the end of the sentence scan from pos in direction dir; 0 when a
+// count that still has to go runs into the buffer's edge. The walk back
+// over the end of the previous sentence passes its closing brackets and
+// quotes both ways (a cursor on the ")" of "it.)" is still in the
+// sentence that ends there); when going forward that walk took a quote
+// that opens the cursor's own sentence, the end found is not past pos and
+// the scan is made again from pos over blanks only.
+static int sentence_step(pos_rec *pos, int dir, int more_counts)
+{
+    if (dir > 0) {
+        pos_rec from = *pos;
+        if (!sentence_step_walk(pos, dir, more_counts, 1))
+            return 0;
+        if (pos_lt(from, *pos))
+            return 1;
+        *pos = from;
+        return sentence_step_walk(pos, dir, more_counts, 0);
+    }
+    return sentence_step_walk(pos, dir, more_counts, 1);
 }
 
 int motion_by_sentence(int dir, int32_t count)

@@ -635,11 +635,20 @@ int textobj_tag(int32_t count, int include, oparg_rec *oap)
             obj_start = start_pos;
             obj_end = etag.close;
         } else {
+            // The inner part starts on the first character after the ">".
+            // For an operator that is not empty it starts one plain step
+            // past the ">": at a line end with that line break, so that
+            // deleting content that fills whole lines leaves no empty line
+            // between the tags.
             obj_start = stag.close;
             pos_next_char_skip_eol(&obj_start);
             obj_end = end_pos;
             pos_prev_char(&obj_end);
             empty = pos_lt(obj_end, obj_start);
+            if (!empty && !normal_state.visual_active) {
+                obj_start = stag.close;
+                pos_next_char(&obj_start);
+            }
             if (normal_state.visual_active && !empty && pos_eq(obj_start, old_start) && pos_eq(obj_end, old_end)) {
                 include = 1;
                 cur() = old_start;
