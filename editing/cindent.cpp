@@ -598,7 +598,7 @@ static pos_rec *cin_find_open_paren(int limit, int comment_limit)
 {
     static pos_rec found;
     pos_rec saved = cursor();
-    pos_rec *pos = find_matching_pair(nullptr, '(', 0, limit);
+    pos_rec *pos = find_matching_pair(nullptr, '(', MATCH_CODE, limit);
     if (pos != nullptr) {
         found = *pos;
         pos = &found;
@@ -639,7 +639,7 @@ static pos_rec *cin_find_open_brace(int comment_limit)
     // the lines whose entries wait for this search's end, last marked first
     linenr_t pending = 0;
     int interrupted = 0;
-    while ((pos = find_matching_pair(nullptr, '{', MATCH_BLOCK_STOP, 0)) != nullptr) {
+    while ((pos = find_matching_pair(nullptr, '{', MATCH_BLOCK_STOP | MATCH_CODE, 0)) != nullptr) {
         found = *pos;
         pos = &found;
         cursor() = found;
@@ -716,7 +716,7 @@ static int cin_is_while_of_do(const char_u *p, linenr_t lnum)
     int found = 0;
     if (*p == '(') {
         cursor().col = (colnr_t)(p - line);
-        pos_rec *pos = find_matching_pair(nullptr, 0, 0, cino.max_paren);
+        pos_rec *pos = find_matching_pair(nullptr, 0, MATCH_CODE, cino.max_paren);
         if (pos != nullptr && *cin_skip_comments(ml_get_at_pos(pos) + 1) == ';')
             found = 1;
     }
@@ -1251,7 +1251,7 @@ static int cin_paren_indent(const char_u *theline, pos_rec paren, pos_rec cur)
                 pos_rec saved = cursor();
                 cursor().lnum = paren.lnum;
                 cursor().col = look_col;
-                pos_rec *pos = find_matching_pair(nullptr, 0, 0, cino.max_paren);
+                pos_rec *pos = find_matching_pair(nullptr, 0, MATCH_CODE, cino.max_paren);
                 if (pos != nullptr && pos->lnum == paren.lnum && pos->col < paren.col)
                     ignore_col = (int)pos->col + 1;
                 cursor() = saved;

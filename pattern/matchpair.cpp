@@ -55,6 +55,41 @@ int line_comment_column(const char_u *line)
     return MAXCOL;
 }
 
+// The column of the "//" that starts a comment on a line of C code,
+// MAXCOL when there is none: outside strings, character literals and
+// "/* */" comments. Text up to a "*/" with no "/*" before it on the line
+// ends a comment from above.
+static int code_comment_column(const char_u *line)
+{
+    const char *text = reinterpret_cast<const char *>(line);
+    const char *open = std::strstr(text, "/*"), *close = std::strstr(text, "*/");
+    int i = close != nullptr && (open == nullptr || close < open) ? (int)(close - text) + 2 : 0;
+    while (line[i] != 0) {
+        int c = line[i];
+        if (c == '/' && line[i + 1] == '/')
+            return i;
+        if (c == '/' && line[i + 1] == '*') {
+            const char *end = std::strstr(text + i + 2, "*/");
+            if (end == nullptr)
+                return MAXCOL;
+            i = (int)(end - text) + 2;
+        } else if (c == '"') {
+            for (++i; line[i] != 0 && line[i] != '"'; ++i)
+                if (line[i] == '\\' && line[i + 1] != 0)
+                    ++i;
+            if (line[i] != 0)
+                ++i;
+        } else if (c == '\'' && line[i + 1] == '\\' && line[i + 2] != 0 && line[i + 3] == '\'') {
+            i += 4;
+        } else if (c == '\'' && line[i + 1] != 0 && line[i + 2] == '\'') {
+            i += 3;
+        } else {
+            ++i;
+        }
+    }
+    return MAXCOL;
+}
+
 // Looks c up in 'matchpairs': sets *partner and *opening; FALSE when c is
 // not listed.
 static int matchpair_lookup(int c, int *partner, int *opening)
@@ -237,13 +272,14 @@ struct quote_state {
 
 // Counts the double quotes of the line (not between two single quotes,
 // skipping the byte after a backslash) and decides whether they are
-// tracked; an odd count is tracked only on continued lines. It may fetch
-// the line above, after which line is no longer valid.
-static void quote_state_compute(quote_state *qs, const char_u *line, linenr_t lnum, colnr_t col, int dir)
+// tracked; an odd count is tracked only on continued lines. Quotes from
+// column end on (a comment) do not count. It may fetch the line above,
+// after which line is no longer valid.
+static void quote_state_compute(quote_state *qs, const char_u *line, linenr_t lnum, colnr_t col, int dir, int end)
 {
     int count = 0, at_start = 0;
     const char_u *p = line;
-    for (; *p != 0; ++p) {
+    for (; *p != 0 && p - line < end; ++p) {
         if (p == line + col + (dir < 0 ? 1 : 0))
             at_start = count & 1;
         if (*p == '"' && (p == line || p[-1] != '\'' || p[1] != '\''))
@@ -299,7 +335,7 @@ struct memo_entry {
     colnr_t col;
 };
 struct memo_kind {
-    int find, partner, want_escaped, block_stop;
+    int find, partner, want_escaped, flags;   // flags: MATCH_BLOCK_STOP, MATCH_CODE
     memo_entry *lines;   // an entry for each line first..last, NULL while unused
 };
 constexpr linenr_t MEMO_UNKNOWN = -1;
@@ -348,14 +384,14 @@ void matchpair_memo_end(void)
 
 // The table for this kind of backward scan, made on first use; NULL when
 // no memo is kept for it.
-static memo_entry *memo_table(int find, int partner, int want_escaped, int block_stop)
+static memo_entry *memo_table(int find, int partner, int want_escaped, int flags)
 {
     if (memo.buf == nullptr || memo.buf != current_buffer || memo.line_count != current_buffer->line_store.line_count
         || memo.plain != cpo_flag('%') || memo.ignore_escapes != cpo_flag('M') || memo.lisp != current_buffer->p_lisp)
         return nullptr;
     for (memo_kind &k : memo.kinds) {
         if (k.lines != nullptr) {
-            if (k.find == find && k.partner == partner && k.want_escaped == want_escaped && k.block_stop == block_stop)
+            if (k.find == find && k.partner == partner && k.want_escaped == want_escaped && k.flags == flags)
                 return k.lines;
             continue;
         }
@@ -368,7 +404,7 @@ static memo_entry *memo_table(int find, int partner, int want_escaped, int block
         k.find = find;
         k.partner = partner;
         k.want_escaped = want_escaped;
-        k.block_stop = block_stop;
+        k.flags = flags;
         return k.lines;
     }
     return nullptr;
@@ -393,23 +429,69 @@ static void memo_settle(memo_entry *table, linenr_t low, linenr_t high, int keep
     }
 }
 
+// Moves pos over the C comment at it: backward from the "/" of a "*/" to
+// the "/" of the "/*" before, forward from the "/" of a "/*" to the "/" of
+// the "*/" after. Sets *linep to pos's line. FALSE when the other end is
+// not found within the buffer, line_limit lines (counted in *traveled) or
+// before an interrupt.
+static int comment_skip(pos_rec *pos, const char_u **linep, int dir, int *traveled, int line_limit)
+{
+    linenr_t last = current_buffer->line_store.line_count;
+    const char_u *line = *linep;
+    long col = (long)pos->col + (dir < 0 ? -2 : 2);
+    for (;;) {
+        if (dir < 0) {
+            for (; col >= 1; --col)
+                if (line[col] == '*' && line[col - 1] == '/') {
+                    pos->col = (colnr_t)(col - 1);
+                    *linep = line;
+                    return 1;
+                }
+            if (pos->lnum <= 1)
+                return 0;
+        } else {
+            const char *end = std::strstr(reinterpret_cast<const char *>(line) + col, "*/");
+            if (end != nullptr) {
+                pos->col = (colnr_t)(end - reinterpret_cast<const char *>(line)) + 1;
+                *linep = line;
+                return 1;
+            }
+            if (pos->lnum >= last)
+                return 0;
+        }
+        // counted as the scan counts: backward the lines entered, forward
+        // the lines entered before this one
+        if (interrupt_flag || (line_limit > 0 && (dir < 0 ? ++*traveled : (*traveled)++) > line_limit))
+            return 0;
+        pos->lnum += dir;
+        line = ml_get_in_curbuf(pos->lnum);
+        col = dir < 0 ? (long)std::strlen(reinterpret_cast<const char *>(line)) - 1 : 0;
+        ui_poll_interrupt();
+    }
+}
+
 // Scans from pos in direction dir for find, partner nesting, passing over
-// quoted strings, character literals and (with 'lisp') comments.
+// quoted strings, character literals and (with 'lisp', or MATCH_CODE in
+// flags for C) comments.
 static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int want_escaped, int flags, int line_limit)
 {
-    int plain = cpo_flag('%');
-    int ignore_escapes = cpo_flag('M');
     int lisp = current_buffer->p_lisp;
+    int code = (flags & MATCH_CODE) != 0 && !lisp;
+    int plain = code ? 0 : cpo_flag('%');
+    int ignore_escapes = cpo_flag('M');
     linenr_t last = current_buffer->line_store.line_count;
     const char_u *line = ml_get_in_curbuf(pos.lnum);
     int depth = 0, traveled = 0;
     quote_state qs = {-1, 0, -1};
-    int comment_col = lisp ? line_comment_column(line) : MAXCOL;
+    int comment_col = lisp ? line_comment_column(line) : code ? code_comment_column(line) : MAXCOL;
+    // in C code a backward search from inside a "//" comment starts at it
+    if (code && dir < 0 && (int)pos.col > comment_col)
+        pos.col = (colnr_t)comment_col;
     // with 'lisp', a search that starts in a comment stays in it
     int in_comment = lisp && comment_col != MAXCOL && (int)pos.col > comment_col;
     // the lines whose memo entries wait for this scan's result
     memo_entry *table = dir < 0 && !in_comment
-                        ? memo_table(find, partner, want_escaped, (flags & MATCH_BLOCK_STOP) != 0) : nullptr;
+                        ? memo_table(find, partner, want_escaped, flags & (MATCH_BLOCK_STOP | MATCH_CODE)) : nullptr;
     linenr_t pending_low = 0, pending_high = 0;
     for (;;) {
         if (dir < 0) {
@@ -428,8 +510,8 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
                 pos.col = (colnr_t)std::strlen(reinterpret_cast<const char *>(line));
                 qs.tracking = -1;
                 ui_poll_interrupt();
-                if (lisp) {
-                    comment_col = line_comment_column(line);
+                if (lisp || code) {
+                    comment_col = lisp ? line_comment_column(line) : code_comment_column(line);
                     if (comment_col != MAXCOL)
                         pos.col = (colnr_t)comment_col;
                 }
@@ -437,7 +519,7 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
                 --pos.col;
             }
         } else {
-            if (line[pos.col] == 0 || (lisp && comment_col != MAXCOL && (int)pos.col == comment_col)) {
+            if (line[pos.col] == 0 || ((lisp || code) && comment_col != MAXCOL && (int)pos.col == comment_col)) {
                 // forward the limit counts the lines entered before this one
                 if (pos.lnum == last || in_comment || (line_limit > 0 && traveled++ > line_limit))
                     return nullptr;
@@ -445,8 +527,8 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
                 pos.col = 0;
                 qs.tracking = -1;
                 ui_poll_interrupt();
-                if (lisp)
-                    comment_col = line_comment_column(line);
+                if (lisp || code)
+                    comment_col = lisp ? line_comment_column(line) : code_comment_column(line);
             } else {
                 ++pos.col;
             }
@@ -464,7 +546,7 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
         if (plain)
             qs.tracking = 0;
         else if (qs.tracking < 0) {
-            quote_state_compute(&qs, line, pos.lnum, pos.col, dir);
+            quote_state_compute(&qs, line, pos.lnum, pos.col, dir, code ? comment_col : MAXCOL);
             // it may have fetched the line above, which ends this one's loan
             line = ml_get_in_curbuf(pos.lnum);
         }
@@ -495,6 +577,19 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
                         pending_low = below;
                     }
                 }
+            }
+            continue;
+        }
+        if (code && c == '/' && !qs.in_quotes
+            && (dir < 0 ? pos.col > 0 && line[pos.col - 1] == '*' : line[pos.col + 1] == '*')) {
+            linenr_t from = pos.lnum;
+            if (!comment_skip(&pos, &line, dir, &traveled, line_limit)) {
+                memo_settle(table, pending_low, pending_high, 0, 0, 0);
+                return nullptr;
+            }
+            if (pos.lnum != from) {
+                qs.tracking = -1;
+                comment_col = code_comment_column(line);
             }
             continue;
         }

@@ -111,6 +111,9 @@ int64_t sentence_count_left(int64_t count, pos_rec *back1, pos_rec *back2);
 constexpr int MATCH_BACKWARD = 1;
 constexpr int MATCH_FORWARD = 2;
 constexpr int MATCH_BLOCK_STOP = 4;
+// Only brackets in C code count: "//" and "/* */" comments are passed
+// over, and strings and character literals are whatever 'cpoptions' holds.
+constexpr int MATCH_CODE = 8;
 pos_rec *find_matching_pair(oparg_rec *oap, int target, int flags, int line_limit);
 pos_rec *find_matching_pair_simple(int target, oparg_rec *oap);
 // While lines of the current buffer are indented from the top down, a

@@ -54,10 +54,10 @@ protected:
         ASSERT_EQ(ml_remove_line(n + 1, 0), 1);
     }
     // Where the pair search from lnum:col ends, "none" when it fails.
-    std::string find(linenr_t lnum, colnr_t col, int target, int limit)
+    std::string find(linenr_t lnum, colnr_t col, int target, int limit, int flags = 0)
     {
         win.cursor = {lnum, col, 0};
-        pos_rec *p = find_matching_pair(nullptr, target, 0, limit);
+        pos_rec *p = find_matching_pair(nullptr, target, flags, limit);
         return p == nullptr ? "none" : std::to_string(p->lnum) + ":" + std::to_string(p->col);
     }
 };
@@ -70,6 +70,32 @@ TEST_F(MatchPair, LineLimitReadsOneLineUpAndTwoDown)
     EXPECT_EQ(find(3, 0, ')', 1), "5:0");
     EXPECT_EQ(find(2, 0, ')', 1), "none");
     EXPECT_EQ(find(2, 0, ')', 0), "5:0");
+}
+
+// With MATCH_CODE brackets in C comments and literals do not count, in
+// both directions, with the line limit counting the lines a comment spans.
+TEST_F(MatchPair, CodeSkipsCommentsAndLiterals)
+{
+    lines({"f(a, /* ) */", "b /* (", ") */ // (", "c)"});
+    EXPECT_EQ(find(4, 0, '(', 0, MATCH_CODE), "1:1");
+    EXPECT_EQ(find(4, 0, '(', 2, MATCH_CODE), "none");
+    EXPECT_EQ(find(4, 0, '(', 3, MATCH_CODE), "1:1");
+    EXPECT_EQ(find(1, 1, 0, 0, MATCH_CODE), "4:1");
+    EXPECT_EQ(find(1, 1, 0, 1, MATCH_CODE), "none");
+    EXPECT_EQ(find(1, 1, 0, 2, MATCH_CODE), "4:1");
+    EXPECT_EQ(find(4, 0, '(', 0), "3:8");
+}
+
+TEST_F(MatchPair, CodeCommentEdges)
+{
+    std::string args = "cpo+=%";
+    opt_parse_set_args(0, reinterpret_cast<char_u *>(args.data()));
+    // literals count as such whatever 'cpoptions' holds; a "//" in a string
+    // or in a comment from above starts no comment; "*/" in a string ends none
+    lines({"{", "s = \"}//\"; c = '}'; d = '\\}';", "/*", "http://y } */ x; // }", "t = \"*/ }\";", ""});
+    EXPECT_EQ(find(6, 0, '{', 0, MATCH_CODE), "1:0");
+    EXPECT_EQ(find(4, 20, '{', 0, MATCH_CODE), "1:0");
+    EXPECT_EQ(find(1, 0, 0, 0, MATCH_CODE), "none");
 }
 
 TEST_F(MatchPair, LineCommentColumn)
