@@ -573,7 +573,7 @@ static void msg_put_run(int c, int n, int attr)
 }
 
 // The longest piece of a printed line written at once: a poll for CTRL-C
-// and the deadly signals comes every 2000 pieces.
+// and the deadly signals comes every 200 pieces.
 static constexpr size_t MSG_LINE_PIECE = 4096;
 
 // Writes a buffer line; with list set the 'listchars' forms are used for
@@ -634,6 +634,7 @@ void msg_put_line_listed(int list, const char_u *line)
         size_t run = *p == '\t' ? 0 : char_run_shown_as_itself(p, std::min(max, MSG_LINE_PIECE));
         if (run > 1) {
             msg_put_str_len_attr(static_cast<int>(run), 0, p);
+            break_check_every200();   // (a piece counts for many bytes)
             col += static_cast<int>(run);
             p += run - 1;
             continue;

@@ -163,7 +163,8 @@ pos_rec *jumplist_move(int count)
         if (wp->jump_index == wp->jump_count) {
             mark_save_context();
             wp->jump_index--;
-            if (target - 1 < 0)
+            // (saving the context may have added an entry: worked out anew)
+            if (static_cast<int64_t>(wp->jump_index) + count < 0)
                 return nullptr;
         }
         wp->jump_index = (int16_t)(wp->jump_index + count);

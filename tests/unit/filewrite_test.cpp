@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/msgscroll.h"
 #include "core/option_vars.h"
 #include "excmd/source.h"
 #include "headless_gui.h"
@@ -241,7 +242,7 @@ TEST_F(WriteFixture, BackupGoesToTheFirstUsableBackupdirEntry)
     put("f.txt", "before\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(write_to(path), FAIL);
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
     EXPECT_EQ(get(path), "before\n");
     EXPECT_EQ(write_to(path, 0, 1), OK);
     EXPECT_EQ(get(path), "old\n");
@@ -323,7 +324,7 @@ TEST_F(WriteFixture, NothingIsWrittenFromTheSandbox)
     ++sandbox_depth;
     testing::internal::CaptureStderr();
     EXPECT_EQ(write_to(dir + "/new"), FAIL);
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
     --sandbox_depth;
     EXPECT_FALSE(exists(dir + "/new"));
 }
@@ -335,7 +336,7 @@ TEST_F(WriteFixture, KeySetWritesTheHeaderAndNoPlainText)
     buf->p_key = (char_u *)"password";
     testing::internal::CaptureStderr();
     EXPECT_EQ(write_to(dir + "/new"), OK);
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
     buf->p_key = saved_key;
     std::string written = get(dir + "/new");
     EXPECT_EQ(written.substr(0, 12), "JubCrypt~01!");
@@ -361,7 +362,7 @@ TEST_F(WriteFixture, SaveQuestionAfterAnInterruptedLoadDefaultsToNo)
             ;
         testing::internal::CaptureStderr();
         buf_ask_save_changes(0, buf);
-        testing::internal::GetCapturedStderr();
+        (msg_plain_flush(), testing::internal::GetCapturedStderr());
         EXPECT_EQ(get(path), interrupted ? "1\n2\n3\n" : "1\n2\n");
         EXPECT_EQ(buf->modified, 0);
     }

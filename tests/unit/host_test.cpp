@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/msgscroll.h"
 #include "host/host.h"
 #include "host/host_state.h"
 
@@ -400,7 +401,7 @@ TEST_F(Host, StepsWithNumbersOutOfRangeAreRefusedNamingTheirLine)
         std::string script = std::string("# line 1\n") + c.step + "\n";
         testing::internal::CaptureStderr();
         auto v = run(script.c_str());
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string err = (msg_plain_flush(), testing::internal::GetCapturedStderr());
         EXPECT_NE(err.find(std::string("script line 2: ") + c.error), std::string::npos) << c.step << ": " << err;
         for (auto &m : v) EXPECT_LT(m.message, (unsigned)HOST_WM_MOUSEMOVE) << c.step;
         host_rect r = host_get_client_rect(main_);
@@ -411,7 +412,7 @@ TEST_F(Host, StepsWithNumbersOutOfRangeAreRefusedNamingTheirLine)
     // reachable, and an absurd dialog answer is harmless.
     testing::internal::CaptureStderr();
     run("click 24 79\nclick 0 0\ndialog 99999999999999999999\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ((msg_plain_flush(), testing::internal::GetCapturedStderr()), "");
 }
 
 TEST_F(Host, SizesFromTheWindowSystemAreClampedToTheLargestScreen)
@@ -458,6 +459,6 @@ TEST_F(Host, AScriptWithoutLineBreaksEndsAtItsFirstLine)
         if (m.message == HOST_WM_CLOSE) closes++;
         host_dispatch_message(&m);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "jub: script line 1: a NUL byte; the script ends here\n");
+    EXPECT_EQ((msg_plain_flush(), testing::internal::GetCapturedStderr()), "jub: script line 1: a NUL byte; the script ends here\n");
     EXPECT_EQ(closes, 1);
 }

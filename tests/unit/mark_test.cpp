@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/msgscroll.h"
 #include "core/memory.h"
 #include "core_test_support.h"
 #include "scratch_buffer.h"
@@ -55,7 +56,7 @@ struct MarkFixture : ::testing::Test {
         ea.bang = static_cast<int16_t>(bang);
         testing::internal::CaptureStderr();
         cmd(&ea);
-        return testing::internal::GetCapturedStderr();
+        return (msg_plain_flush(), testing::internal::GetCapturedStderr());
     }
 };
 

@@ -45,7 +45,7 @@ TEST(DialogConsole, TextAndHotKeys)
     for (const auto &c : cases) {
         testing::internal::CaptureStderr();
         char_u *hot = dialog_build_console_text(c.def, U(c.buttons), U("Question text"));
-        testing::internal::GetCapturedStderr();
+        (msg_plain_flush(), testing::internal::GetCapturedStderr());
         ASSERT_NE(hot, nullptr) << c.buttons;
         std::string keys(reinterpret_cast<char *>(hot));
         for (auto &k : keys)
@@ -153,7 +153,7 @@ TEST_F(VerboseFile, VerboseMessagesGoOnlyToTheFile)
     opt_global.p_vfile = const_cast<char_u *>(U(path.c_str()));
     testing::internal::CaptureStderr();
     msg_show_verbose(U("trace line"));
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = (msg_plain_flush(), testing::internal::GetCapturedStderr());
     EXPECT_EQ(msg_state.msg_quiet_level, 0);
     EXPECT_EQ(err.find("trace line"), std::string::npos);
     EXPECT_EQ(core_test_last_message(), "");
@@ -168,7 +168,7 @@ TEST_F(VerboseFile, OpenFailureIsReportedOnceUntilClosed)
     testing::internal::CaptureStderr();
     EXPECT_EQ(verbosefile_open(), 0);
     EXPECT_EQ(verbosefile_open(), 1);   // tried before: not again
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
     EXPECT_EQ(core_test_last_message(), "E484: Can't open file " + bad);
 
     verbosefile_close();
@@ -185,14 +185,14 @@ TEST(PlainOutput, StandardErrorInLinesOrStandardOutputInInfoMode)
     testing::internal::CaptureStderr();
     msg_plain_write(-1, U("one\ntwo\rsix"));
     msg_plain_flush();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "one\ntwosix");
+    EXPECT_EQ((msg_plain_flush(), testing::internal::GetCapturedStderr()), "one\ntwosix");
     EXPECT_EQ(msg_state.msg_cursor_col, 3);
 
     msg_state.msg_info_mode = 1;
     testing::internal::CaptureStdout();
     msg_plain_write(4, U("a\nbcdef"));
     msg_plain_flush();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "a\nbc");
+    EXPECT_EQ((msg_plain_flush(), testing::internal::GetCapturedStdout()), "a\nbc");
     msg_state.msg_info_mode = 0;
     msg_state.msg_cursor_col = 0;
 }
@@ -251,7 +251,7 @@ TEST(LineCountReport, ThresholdAndTexts)
         opt_global.p_report = c.report;
         testing::internal::CaptureStderr();
         msg_report_line_count(c.n);
-        testing::internal::GetCapturedStderr();
+        (msg_plain_flush(), testing::internal::GetCapturedStderr());
         EXPECT_EQ(core_test_last_message(), c.shown) << c.n << " " << c.report;
     }
     opt_global.p_report = saved;
@@ -314,7 +314,7 @@ TEST_F(GuiDialog, AnswersByButtonNumber)
               2);
     // no answer: cancelled, never the default button
     EXPECT_EQ(dialog_yes_no_cancel(4, 2, U("Save changes?"), nullptr), 4);
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
 }
 
 TEST_F(GuiDialog, TextFieldKeepsItsText)
@@ -323,7 +323,7 @@ TEST_F(GuiDialog, TextFieldKeepsItsText)
     answers("dialog 1\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(dialog_ask(4, 1, field, U("&OK\n&Cancel"), U("Name?"), nullptr), 1);
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
     EXPECT_STREQ(reinterpret_cast<char *>(field), "initial");
 }
 
@@ -332,7 +332,7 @@ TEST_F(GuiDialog, BrowserAnswerAndLastDirectory)
     answers("dialog /tmp/some/file.txt\n");
     testing::internal::CaptureStderr();
     char_u *name = dialog_browse_file(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
     ASSERT_NE(name, nullptr);
     EXPECT_STREQ(reinterpret_cast<char *>(name), "/tmp/some/file.txt");
     EXPECT_STREQ(reinterpret_cast<char *>(dialog_state.browse_last_dir), "/tmp/some");
@@ -350,7 +350,7 @@ TEST(Browser, WithoutTheGuiE338)
     gui_state.in_use = 0;
     testing::internal::CaptureStderr();
     EXPECT_EQ(dialog_browse_file(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
     gui_state = saved;
     EXPECT_EQ(core_test_last_message(), "E338: Sorry, no file browser in console mode");
     core_test_reset();
@@ -371,7 +371,7 @@ TEST(DialogConsole, EnterTakesTheDefault)
     EXPECT_EQ(dialog_yes_no_cancel(4, 2, U("Save changes?"), nullptr), 3);
     EXPECT_EQ(dialog_yes_no_all(4, 3, U("Save changes?"), nullptr), 5);
     EXPECT_EQ(dialog_yes_no(4, 1, U("Really?"), nullptr), 2);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = (msg_plain_flush(), testing::internal::GetCapturedStderr());
     gui_state = saved;
     EXPECT_NE(err.find("Save changes?\n(Y)es, [N]o, (C)ancel: "), std::string::npos) << err;
     EXPECT_EQ(msg_state.msg_no_enter_count, 0);
@@ -403,7 +403,7 @@ TEST(WaitEnter, HeldBackOrGivenWithoutReachingTheRedirection)
     msgscroll_state.msg_lines_left = 5;
     testing::internal::CaptureStderr();
     msg_wait_enter(0);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = (msg_plain_flush(), testing::internal::GetCapturedStderr());
     EXPECT_NE(err.find("Press ENTER or type command to continue"), std::string::npos) << err;
     EXPECT_EQ(msgscroll_state.msg_enter_pending, 0);
     EXPECT_EQ(msgscroll_state.msg_enter_prompt_done, 1);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/msgscroll.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
@@ -182,7 +183,7 @@ protected:
         current_buffer = rb;
         testing::internal::CaptureStderr();
         swap_recover_buffer();
-        std::string out = testing::internal::GetCapturedStderr();
+        std::string out = (msg_plain_flush(), testing::internal::GetCapturedStderr());
         current_buffer = saved;
         return out;
     }
@@ -206,7 +207,7 @@ TEST_F(StorageTest, NewStoreHoldsOneEmptyLineAndRejectsBadNumbers)
     EXPECT_STREQ(C(ml_get(&buf, 0, 0)), "");  // line 0 reads as line 1
     testing::internal::CaptureStderr();
     EXPECT_STREQ(C(ml_get(&buf, 3, 0)), "???");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("E315"), std::string::npos);
+    EXPECT_NE((msg_plain_flush(), testing::internal::GetCapturedStderr()).find("E315"), std::string::npos);
     EXPECT_EQ(ml_insert_line(5, U("x"), 0, 0), 0);
     EXPECT_EQ(ml_set_line(9, U("x"), 1), 0);
     EXPECT_EQ(ml_remove_line(9, 0), 0);
@@ -344,7 +345,7 @@ TEST_F(StorageTest, SwapFileRecoversAfterEveryStep)
 {
     testing::internal::CaptureStderr();
     ml_start_swap_file(&buf);
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
     ASSERT_EQ(swap_name(), dir + "/file.txt.swp");
     struct stat st;
     ASSERT_EQ(stat(swap_name().c_str(), &st), 0);
@@ -369,7 +370,7 @@ TEST_F(StorageTest, IdleInputWaitPutsChangesIntoTheSwapFile)
 {
     testing::internal::CaptureStderr();
     ml_start_swap_file(&buf);
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
     ml_flush_all_swap(0, 0);
     replace(1, "a change made just now");
     EXPECT_EQ(read_file(swap_name()).find("a change made just now"), std::string::npos);
@@ -386,7 +387,7 @@ TEST_F(StorageTest, SwapSyncLeavesTheTypedLineItsRoom)
 {
     testing::internal::CaptureStderr();
     ml_start_swap_file(&buf);
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
     insert_after(1, std::string(100000, 'a') + "end");
     auto type_at = [&](colnr_t col, char c) -> char_u * {
         size_t len = 0;
@@ -431,7 +432,7 @@ TEST_F(StorageTest, SwapFileLayoutOfBlockZero)
     ASSERT_EQ(ml_create(&buf), 1);
     testing::internal::CaptureStderr();
     ml_start_swap_file(&buf);
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
     std::string data = read_file(swap_name());
     ASSERT_GE(data.size(), 4096u);
     const char_u *b0 = reinterpret_cast<const char_u *>(data.data());
@@ -470,7 +471,7 @@ TEST_F(StorageTest, NewNameMovesTheSwapFileAndReachesBlockZeroOnDisk)
     ml_start_swap_file(&buf);
     std::string old_swap = swap_name();
     ASSERT_EQ(buf_set_file_name(1, U(target.c_str()), U(target.c_str()), &buf), 1);
-    std::string out = testing::internal::GetCapturedStderr();
+    std::string out = (msg_plain_flush(), testing::internal::GetCapturedStderr());
     EXPECT_EQ(swap_name(), target + ".swp") << out;
     EXPECT_NE(access(old_swap.c_str(), F_OK), 0);
     std::string data = read_file(swap_name());
@@ -490,7 +491,7 @@ TEST_F(StorageTest, NewNameMovesTheSwapFileAndReachesBlockZeroOnDisk)
     ASSERT_EQ(chdir(dir.c_str()), 0);
     testing::internal::CaptureStderr();
     int named = buf_set_file_name(1, nullptr, nullptr, &buf);
-    out = testing::internal::GetCapturedStderr();
+    out = (msg_plain_flush(), testing::internal::GetCapturedStderr());
     EXPECT_EQ(named, 1);
     EXPECT_EQ(swap_name(), dir + "/_.swp") << out;
     data = read_file(swap_name());
@@ -539,7 +540,7 @@ TEST_F(StorageTest, SwapNamesStepDownAndCheckOwnership)
     dirp = dirs;
     testing::internal::CaptureStderr();
     name = swap_find_name(&other, &dirp, nullptr);
-    std::string out = testing::internal::GetCapturedStderr();
+    std::string out = (msg_plain_flush(), testing::internal::GetCapturedStderr());
     ASSERT_NE(name, nullptr);
     EXPECT_STREQ(C(name), (dir + "/file.txt.swo").c_str());
     EXPECT_NE(out.find("E325: ATTENTION"), std::string::npos);
@@ -578,7 +579,7 @@ TEST_F(StorageTest, RecoveryReadsNeverWrittenBlocksFromTheFile)
     model.pop_back();
     testing::internal::CaptureStderr();
     ml_start_swap_file(&buf);
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
     replace(1500, "changed");
     ml_get(&buf, 1, 0);
     check_recovery();  // the blocks read from the file are still negative
@@ -629,7 +630,7 @@ TEST_F(StorageTest, NeverWrittenBlocksAreReadInTheFilesFormatAndSplit)
         model.pop_back();
         testing::internal::CaptureStderr();
         ml_start_swap_file(&buf);
-        testing::internal::GetCapturedStderr();
+        (msg_plain_flush(), testing::internal::GetCapturedStderr());
         replace(1500, "changed");
         ml_get(&buf, 1, 0);
         check_recovery();
@@ -643,7 +644,7 @@ TEST_F(StorageTest, EntryBackToTheRootIsMarkedDamage)
 {
     testing::internal::CaptureStderr();
     ml_start_swap_file(&buf);
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
     for (int i = 0; i < 1500; i++)
         insert_after(static_cast<linenr_t>(model.size()), "line " + std::to_string(i));
     ml_flush_all_swap(0, 0);
@@ -760,7 +761,7 @@ TEST_F(StorageTest, EncryptedBufferSwapFileHoldsItsTextEnciphered)
         current_buffer = &rb;
         testing::internal::CaptureStderr();
         swap_recover_buffer();
-        std::string out = testing::internal::GetCapturedStderr();
+        std::string out = (msg_plain_flush(), testing::internal::GetCapturedStderr());
         current_buffer = saved;
         std::vector<std::string> lines;
         for (linenr_t l = 1; l <= rb.line_store.line_count; l++)
@@ -783,7 +784,7 @@ TEST_F(StorageTest, EncryptedBufferSwapFileHoldsItsTextEnciphered)
     // A swap file written in the clear before the key was set.
     testing::internal::CaptureStderr();
     ml_start_swap_file(&buf);
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
     ASSERT_EQ(swap_name(), swap);
     insert_after(0, "ZEBRA typed before the key");
     ml_flush_all_swap(0, 0);
@@ -836,7 +837,7 @@ TEST_F(StorageTest, DamagedSwapFilesRecoverWithoutCrashing)
 {
     testing::internal::CaptureStderr();
     ml_start_swap_file(&buf);
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
     std::mt19937 rng(4242);
     for (int i = 0; i < 1500; i++)
         insert_after(static_cast<linenr_t>(model.size()), make_line(rng, i % 300 == 0 ? 5000 : 80));
@@ -1088,7 +1089,7 @@ TEST_F(StorageTest, PreserveWritesEveryBlockAndRenameMovesTheSwapFile)
     testing::internal::CaptureStderr();
     ml_start_swap_file(&buf);
     EXPECT_EQ(ml_preserve_buffer(&buf, 1), 1);
-    std::string out = testing::internal::GetCapturedStderr();
+    std::string out = (msg_plain_flush(), testing::internal::GetCapturedStderr());
     EXPECT_NE(out.find("File preserved"), std::string::npos) << out;
     unlink((dir + "/file.txt").c_str());
     check_recovery();  // every line now comes from the swap file itself
@@ -1147,7 +1148,7 @@ TEST_F(StorageTest, LineOfMoreThan256MiBGoesThroughTheSwapFile)
     testing::internal::CaptureStderr();
     ASSERT_EQ(file_read_into_buffer(0, 0, MAXLNUM, nullptr, READ_NEW, buf.short_name, buf.full_name), OK);
     ml_start_swap_file(&buf);
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
     EXPECT_EQ(buf.flags & BF_READERR, 0);  // nothing was split
     ASSERT_EQ(buf.line_store.line_count, 3);
     EXPECT_STREQ(C(ml_get(&buf, 1, 0)), "first");

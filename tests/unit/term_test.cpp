@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/msgscroll.h"
 #include "core/main.h"
 #include "core/option.h"
 #include "core/option_vars.h"
@@ -88,7 +89,7 @@ TEST_F(Term, UnknownNameListsTheBuiltinTerminals)
     main_state.startup_state = 0;
     testing::internal::CaptureStderr();
     EXPECT_EQ(term_set_by_name((const char_u *)"vt100"), 0);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = (msg_plain_flush(), testing::internal::GetCapturedStderr());
     EXPECT_NE(err.find("'vt100' not known. Available builtin terminals are:"), std::string::npos);
     EXPECT_NE(err.find("    gui\r\n"), std::string::npos);
     EXPECT_NE(err.find("    dumb\r\n"), std::string::npos);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/msgscroll.h"
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/option.h"
@@ -298,7 +299,7 @@ TEST_F(UndoFixture, GoingOnWithoutUndoDropsTheOlderSteps)
         memory_state.alloc_bytes_since_check = 0;
         testing::internal::CaptureStderr();
         saved = u_save_lines_delete(1, count);
-        testing::internal::GetCapturedStderr();
+        (msg_plain_flush(), testing::internal::GetCapturedStderr());
         mem_free_memory_query = saved_query;
         mem_release_caches_fn = saved_release;
         mem_free_reading_forget();
@@ -467,7 +468,7 @@ TEST_F(UndoFixture, UndoJoinAndUndoList)
     sync();
     testing::internal::CaptureStderr();
     ex_undolist(nullptr);
-    std::string out = testing::internal::GetCapturedStderr();
+    std::string out = (msg_plain_flush(), testing::internal::GetCapturedStderr());
     EXPECT_NE(out.find("number changes  time"), std::string::npos) << out;
     EXPECT_NE(out.find("     3       3  "), std::string::npos) << out;
     EXPECT_NE(out.find("     4       2  "), std::string::npos) << out;
@@ -559,7 +560,7 @@ TEST(UndoRecovery, RecoveredTextThenUndo)
     testing::internal::CaptureStderr();
     swap_recover_buffer();
     u_undo_command(1);
-    std::string out = testing::internal::GetCapturedStderr();
+    std::string out = (msg_plain_flush(), testing::internal::GetCapturedStderr());
     EXPECT_NE(out.find("Recovery completed"), std::string::npos) << out;
     EXPECT_NE(out.find("Already at oldest change"), std::string::npos) << out;
     ASSERT_EQ(rb.line_store.line_count, 5);
@@ -573,7 +574,7 @@ TEST(UndoRecovery, RecoveredTextThenUndo)
     u_sync_point(0);
     testing::internal::CaptureStderr();
     u_undo_command(1);
-    testing::internal::GetCapturedStderr();
+    (msg_plain_flush(), testing::internal::GetCapturedStderr());
     EXPECT_EQ(rb.line_store.line_count, 5);
     EXPECT_STREQ(reinterpret_cast<char *>(ml_get(&rb, 2, 0)), "text 1");
 
