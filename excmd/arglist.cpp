@@ -72,15 +72,26 @@ void arglist_new_local(void)
     current_window->arg_list = list;
 }
 
-// Gives the entry a listed buffer (mode 2: the current buffer may be reused).
-static void entry_make_buffer(arglist_entry_rec *entry, int mode)
+// Gives entry index of list a listed buffer (mode 2: the current buffer
+// may be reused). The buffer's autocommands may change or free what the
+// list holds: the number goes in only when the entry is still there.
+static void entry_make_buffer(arglist_rec *list, int index, int mode)
 {
-    char_u *full = buf_full_path_of(entry->name);
-    buffer_rec *buf = buf_find_or_create(full != nullptr ? full : entry->name, entry->name, 0,
+    char_u *name = entries_of(list)[index].name;
+    char_u *full = buf_full_path_of(name);
+    buffer_rec *buf = buf_find_or_create(full != nullptr ? full : name, name, 0,
                                          BLN_LISTED | (mode == 2 ? BLN_CURBUF : 0));
     mem_free(full);
-    if (buf != nullptr)
-        entry->buffer_number = buf->number;
+    if (buf != nullptr && index < list->entries.count && entries_of(list)[index].name == name)
+        entries_of(list)[index].buffer_number = buf->number;
+}
+
+// Keeps list alive while autocommands run (a window closed by them would
+// free its local list); arglist_release gives it up.
+static void arglist_hold(arglist_rec *list)
+{
+    if (list != &arglist_global)
+        ++list->ref_count;
 }
 
 void arglist_add_name(arglist_rec *list, char_u *name, int mode)
@@ -95,8 +106,11 @@ void arglist_add_name(arglist_rec *list, char_u *name, int mode)
     arglist_entry_rec *entry = entries_of(list) + list->entries.count++;
     entry->name = name;
     entry->buffer_number = 0;
-    if (mode != 0)
-        entry_make_buffer(entry, mode);
+    if (mode != 0) {
+        arglist_hold(list);
+        entry_make_buffer(list, list->entries.count - 1, mode);
+        arglist_release(list);
+    }
 }
 
 // The buffer made for the entry, or NULL when it is gone.
@@ -146,6 +160,7 @@ void arglist_set(arglist_rec *list, int count, char_u **names, int reuse_current
         free_names(count, names);
         return;
     }
+    arglist_hold(list);
     for (int i = 0; i < count; ++i) {
         if (interrupt_flag) {
             free_names(count - i, names + i);
@@ -155,6 +170,7 @@ void arglist_set(arglist_rec *list, int count, char_u **names, int reuse_current
     }
     if (list == &arglist_global)
         main_state.arg_had_last = 0;
+    arglist_release(list);
 }
 
 int arglist_insert(int count, char_u **names, int after)
@@ -174,11 +190,15 @@ int arglist_insert(int count, char_u **names, int after)
         e[after + i].name = names[i];
         e[after + i].buffer_number = 0;
         os_normalize_path_separators(names[i]);
-        entry_make_buffer(&e[after + i], 1);
     }
     al->entries.count = static_cast<int32_t>(al->entries.count + count);
     if (current_window->arg_index >= after)
         current_window->arg_index = static_cast<int16_t>(current_window->arg_index + count);
+    // The whole list is in place before any buffer's autocommands run.
+    arglist_hold(al);
+    for (int i = 0; i < count && after + i < al->entries.count; ++i)
+        entry_make_buffer(al, after + i, 1);
+    arglist_release(al);
     return after;
 }
 
