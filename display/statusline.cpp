@@ -33,6 +33,7 @@
 #include "editing/cursorcol.h"
 #include "excmd/arglist.h"
 #include "storage/bufedit.h"
+#include "script/eval.h"
 
 statusline_state_rec statusline_state;
 
@@ -157,20 +158,38 @@ void buf_display_name(buffer_rec *buf)
     str_make_printable_inplace(NAME_BUFFER_SIZE, name_buffer);
 }
 
-// The keymap indicator "<name>" for wp's buffer; 1 when there is one.
+// The keymap indicator "<name>" for wp's buffer; 1 when there is one. The
+// name is b:keymap_name of that buffer, else the 'keymap' of a loaded
+// keymap, else "lang". A missing variable is no error: neither a message
+// nor a mark that a format failed is left behind.
 int keymap_status_text(int len, char_u *buf, window_rec *wp)
 {
     buf[0] = 0;
     if (wp->buffer == nullptr || wp->buffer->p_iminsert != 1)
         return 0;
-    const char *name = reinterpret_cast<const char *>(wp->buffer->p_keymap);
-    if (name == nullptr || *name == 0)
-        name = "lang";
+    window_rec *saved_win = current_window;
+    buffer_rec *saved_buf = current_buffer;
+    int16_t saved_called = msg_state.emsg_was_called;
+    current_window = wp;
+    current_buffer = wp->buffer;
+    ++msg_state.emsg_suppress_count;
+    char_u *value = expr_eval_string(0, nullptr, reinterpret_cast<const char_u *>("b:keymap_name"));
+    --msg_state.emsg_suppress_count;
+    current_window = saved_win;
+    current_buffer = saved_buf;
+    msg_state.emsg_was_called = saved_called;
+    const char *name = reinterpret_cast<const char *>(value);
+    if (name == nullptr || *name == 0) {
+        name = wp->buffer->p_keymap != nullptr && (wp->buffer->keymap_state & 2)
+                   ? reinterpret_cast<const char *>(wp->buffer->p_keymap) : "lang";
+    }
+    int shown = 0;
     if (static_cast<int>(strlen(name)) + 3 < len) {
         snprintf(reinterpret_cast<char *>(buf), static_cast<size_t>(len), "<%s>", name);
-        return 1;
+        shown = 1;
     }
-    return 0;
+    mem_free(value);
+    return shown;
 }
 
 // The global ruler column for wp's width.
@@ -772,8 +791,10 @@ void screen_draw_ruler_in(int always, window_rec *wp)
         this_ru_col = (width + 1) / 2;
     char pos[20];
     stl_position_text(wp, pos, sizeof pos);
+    // The position needs its own cells (and the last row's last cell stays
+    // empty); with at least one cell to spare it ends at the right edge.
     int i = static_cast<int>(strlen(buffer));
-    int o = i + static_cast<int>(strlen(pos)) + 1;
+    int o = i + static_cast<int>(strlen(pos));
     if (wp->status_height == 0)
         o++;
     if (this_ru_col + o < width) {
@@ -903,8 +924,9 @@ void buf_file_info_message(int level, int home_help, int no_truncate)
                  static_cast<long>(lnum), static_cast<long>(lines), percent);
         // snprintf says how long the text would be: a long name cut it
         len = static_cast<int>(strlen(text));
+        // the cursor's column as the ruler shows it: a Tab's last cell
         stl_col_text(text + len, size - len, static_cast<int>(current_window->cursor.col) + 1,
-                     static_cast<int>(cursor_vcol()) + 1);
+                     static_cast<int>(stl_window_virtcol(current_window)) + 1);
     }
     stl_arg_index_text(!opt_shortmess_has('f'), size, text, current_window);
 

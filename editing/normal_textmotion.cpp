@@ -719,7 +719,9 @@ static void show_cursor_statistics(void)
     } else {
         const char_u *line = ml_get_cursor_line();
         char col_now[40], col_all[40];
-        stl_col_text(col_now, sizeof col_now, (int)wp->cursor.col + 1, (int)cursor_vcol() + 1);
+        // the cell the cursor is shown on (a Tab's last one)
+        view_ensure_virtcol_win(wp);
+        stl_col_text(col_now, sizeof col_now, (int)wp->cursor.col + 1, (int)wp->virtcol + 1);
         int len = (int)std::strlen(reinterpret_cast<const char *>(line));
         pos_rec end = {wp->cursor.lnum, (colnr_t)len, 0};
         int end_vcol;
