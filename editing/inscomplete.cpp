@@ -106,6 +106,9 @@ static int compl_popup_item_count;
 static char_u compl_match_ref[31];
 static char_u *compl_file_pattern;   // CTRL-X CTRL-F: the file pattern
 static int compl_key_interrupted;   // a typed key stopped the search
+// What the redo buffer holds of the completed word so far: the start text,
+// then each text Backspace or a typed character left while the menu showed.
+static char_u *compl_redo_word;
 // Lines a source reads between two looks for a typed key.
 constexpr int GATHER_KEY_POLL_LINES = 200;
 static int gather_key_poll_count;
@@ -325,6 +328,8 @@ void compl_clear(void)
     set_extra_msg(nullptr, MSG_ATTR_NONE);
     mem_free(compl_start_text);
     compl_start_text = nullptr;
+    mem_free(compl_redo_word);
+    compl_redo_word = nullptr;
     mem_free(compl_search_text);
     compl_search_text = nullptr;
     compl_search_len = 0;
@@ -690,6 +695,8 @@ static void scan_dictionary(const char_u *files, int single, int thesaurus)
 {
     int whole_line = compl_submode == 3;
     int icase = opt_global.p_ic && !(opt_global.p_scs && !current_buffer->p_infercase && typed_has_upper());
+    // the first word goes in the search's direction, the rest after it
+    int dir = compl_search_dir;
     const char_u *p = files;
     while (p != nullptr && *p != '\0' && !gather_stopped()) {
         char_u name[4096];
@@ -713,7 +720,6 @@ static void scan_dictionary(const char_u *files, int single, int thesaurus)
         }
         name[n] = '\0';
         if (!thesaurus && std::strcmp(reinterpret_cast<char *>(name), "spell") == 0) {
-            int dir = compl_search_dir;
             if (compl_search_len > 0 && !whole_line)
                 spell_dump_matching(spell_block_of(current_window), compl_search_text, compl_search_len, icase, &dir);
             if (single)
@@ -746,8 +752,9 @@ static void scan_dictionary(const char_u *files, int single, int thesaurus)
                     while (*s == ' ' || *s == '\t')
                         ++s;
                     if (*s != '\0' && slen(s) >= static_cast<size_t>(compl_search_len)
-                        && bytes_equal(s, compl_search_text, static_cast<size_t>(compl_search_len), icase))
-                        add_match_infercase(-1, 0, compl_search_dir, 0, found[f], s);
+                        && bytes_equal(s, compl_search_text, static_cast<size_t>(compl_search_len), icase)
+                        && add_match_infercase(-1, 0, dir, 0, found[f], s) == 1)
+                        dir = 1;
                     continue;
                 }
                 int line_matches = 0;
@@ -755,7 +762,8 @@ static void scan_dictionary(const char_u *files, int single, int thesaurus)
                     if (char_is_keyword(line[c]) && (c == 0 || !char_is_keyword(line[c - 1]))) {
                         int len = keyword_len(current_buffer, line + c);
                         if (keyword_wanted(line + c, len, icase)) {
-                            add_match_infercase(len, 0, compl_search_dir, 0, found[f], line + c);
+                            if (add_match_infercase(len, 0, dir, 0, found[f], line + c) == 1)
+                                dir = 1;
                             line_matches = 1;
                         }
                         c += static_cast<size_t>(len);
@@ -768,7 +776,8 @@ static void scan_dictionary(const char_u *files, int single, int thesaurus)
                     for (size_t c = 0; c < l;) {
                         if (char_is_keyword(line[c])) {
                             int len = keyword_len(current_buffer, line + c);
-                            add_match_infercase(len, 0, compl_search_dir, 0, found[f], line + c);
+                            if (add_match_infercase(len, 0, dir, 0, found[f], line + c) == 1)
+                                dir = 1;
                             c += static_cast<size_t>(len);
                         } else {
                             ++c;
@@ -784,12 +793,21 @@ static void scan_dictionary(const char_u *files, int single, int thesaurus)
     }
 }
 
+// Adds the names in their order: the first one that goes in is linked in
+// the search's direction, the others after it. Stops at a failure (an
+// interrupt, no memory); a duplicate is passed over.
 static void add_names(int count, char_u **names, int icase)
 {
-    for (int i = 0; i < count; ++i)
-        if (names[i] != nullptr && *names[i] != '\0')
-            if (add_match(-1, icase, 0, 0, 0, nullptr, nullptr, names[i]) == 0)
-                break;
+    int dir = compl_search_dir;
+    for (int i = 0; i < count; ++i) {
+        if (names[i] == nullptr || *names[i] == '\0')
+            continue;
+        int r = add_match(-1, icase, dir, 0, 0, nullptr, nullptr, names[i]);
+        if (r == 0)
+            break;
+        if (r == 1)
+            dir = 1;
+    }
 }
 
 // The spelling suggestions for the typed word.
@@ -844,12 +862,16 @@ static void scan_files(void)
     int nfound = 0;
     if (!wild_expand_names(1, WILD_FILES | WILD_DIRS | WILD_ADD_SLASH | WILD_SILENT, &found, &nfound, &pat))
         return;
-    int home = compl_search_len >= 2 && compl_search_text[0] == '~' && compl_search_text[1] == '/';
-    for (int i = 0; i < nfound; ++i) {
-        char_u *name = home ? path_home_to_tilde_copy(nullptr, found[i]) : nullptr;
-        add_match(-1, 1, 0, 0, 0, nullptr, nullptr, name != nullptr ? name : found[i]);
-        mem_free(name);
+    if (compl_search_len >= 2 && compl_search_text[0] == '~' && compl_search_text[1] == '/') {
+        for (int i = 0; i < nfound; ++i) {
+            char_u *name = path_home_to_tilde_copy(nullptr, found[i]);
+            if (name != nullptr) {
+                mem_free(found[i]);
+                found[i] = name;
+            }
+        }
     }
+    add_names(nfound, found, 1);
     wild_free_names(nfound, found);
 }
 
@@ -969,6 +991,13 @@ static int gather_stopped(void)
     return compl_key_interrupted || interrupt_flag;
 }
 
+// The redo buffer holds text for the completed word (null: nothing known).
+static void redo_word_set(const char_u *text)
+{
+    mem_free(compl_redo_word);
+    compl_redo_word = text != nullptr ? str_dup(text) : nullptr;
+}
+
 void compl_start_with_list(colnr_t startcol, list_rec *l)
 {
     window_rec *wp = current_window;
@@ -991,6 +1020,7 @@ void compl_start_with_list(colnr_t startcol, list_rec *l)
         compl_start_text = nullptr;
         return;
     }
+    redo_word_set(compl_start_text);
     compl_selected = compl_last_added;
     for (list_item_rec *li = l->first; li != nullptr; li = li->next)
         add_script_item(1, &li->value);
@@ -1708,6 +1738,7 @@ int ins_complete(int c)
             compl_start_text = nullptr;
             return 0;
         }
+        redo_word_set(compl_start_text);
         // in sight while the sources are searched (CTRL-C stops them)
         set_extra_msg("-- Searching...", MSG_ATTR_NONE);
         int16_t saved_block = redraw_block_count;
@@ -1816,24 +1847,14 @@ int compl_key_valid(int c)
     }
 }
 
-// The text the redo buffer holds for the completed word: what was typed
-// (the leader, or the text the completion started from).
-static const char_u *redo_typed_text(void)
+// Makes the redo buffer go from the word it holds to text to: a <BS> for
+// each character after their common start, then the rest of to. The redo
+// buffer follows the text, not the keys: Backspace may take a character of
+// a match that was inserted, which no key typed, and "longest" inserts
+// text no key typed either.
+static void redo_word_change(const char_u *to)
 {
-    return compl_typed_leader != nullptr && !compl_want_longest ? compl_typed_leader : compl_start_text;
-}
-
-// A copy of the text the redo buffer holds for the word (null when none).
-static char_u *redo_typed_copy(void)
-{
-    const char_u *t = redo_typed_text();
-    return t != nullptr ? str_dup(t) : nullptr;
-}
-
-// Makes the redo buffer go from text from to text to: a <BS> for each
-// character of from after their common start, then the rest of to.
-static void redo_text_change(const char_u *from, const char_u *to)
-{
+    const char_u *from = compl_redo_word;
     if (from == nullptr || to == nullptr)
         return;
     size_t common = 0;
@@ -1842,6 +1863,7 @@ static void redo_text_change(const char_u *from, const char_u *to)
     for (size_t i = common; from[i] != '\0'; ++i)
         redobuf_add_key(K_BS);
     redobuf_add_literal(-1, to + common);
+    redo_word_set(to);
 }
 
 // Ends the completion for key c; 1 when the key is used up.
@@ -1855,8 +1877,8 @@ static int finish_completion(int c)
         final_text = compl_typed_leader;
     else
         final_text = compl_start_text;
-    // redo: back over what the keys typed, then the result
-    redo_text_change(redo_typed_text(), final_text);
+    // redo: back over what it holds of the word, then the result
+    redo_word_change(final_text);
     int used = 0;
     if ((c == 25 && popup_menu_shown()) || ((c == KEY_CR || c == KEY_NL) && compl_enter_accepts && popup_menu_shown()))
         used = 1;
@@ -1992,9 +2014,8 @@ static void leader_changed(void)
             }
             m = m->next;
         } while (m != compl_ring_head);
-        // the shown entry is the start text again
-        while (!(compl_selected->flags & CM_START_TEXT))
-            compl_selected = compl_selected->next;
+        // the shown match stays: the menu selects it when it still fits the
+        // leader, and CTRL-Y or Enter take it
     } else if (compl_in_restart) {
         if (!ins_complete(14))
             compl_continue_flags = 0;
@@ -2021,9 +2042,6 @@ static int leader_backspace(int c)
     colnr_t col = current_window->cursor.col;
     if (col - 1 <= compl_start_col)
         return c;
-    // The redo buffer follows the text, not the keys: Backspace may take
-    // a character of a match that was inserted, which no key typed.
-    char_u *before = redo_typed_copy();
     insert_backspace_to_col(col - 1);
     if (col - 1 <= compl_start_col + static_cast<colnr_t>(compl_typed_len)) {
         compl_free_matches();
@@ -2033,19 +2051,16 @@ static int leader_backspace(int c)
         compl_in_restart = 1;
     }
     set_leader_from_text();
-    redo_text_change(before, redo_typed_text());
-    mem_free(before);
+    redo_word_change(compl_typed_leader);
     leader_changed();
     return 0;
 }
 
 static void leader_add_char(int c)
 {
-    char_u *before = redo_typed_copy();
     line_insert_char_at_cursor(c);
     set_leader_from_text();
-    redo_text_change(before, redo_typed_text());
-    mem_free(before);
+    redo_word_change(compl_typed_leader);
     leader_changed();
 }
 
