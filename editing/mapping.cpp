@@ -781,7 +781,7 @@ int abbr_expand_before_cursor(int key, int col, int mincol, const char_u *line)
     char_u *evaluated = nullptr;
     const char_u *rhs = mp->rhs;
     if (mp->is_expr) {
-        evaluated = map_eval_expr_rhs(mp);
+        evaluated = typeahead_eval_expr_rhs(mp);
         mp = nullptr;
         rhs = evaluated == nullptr ? U("") : evaluated;
     }
