@@ -24,12 +24,53 @@ int16_t interrupt_flag;
 // Gives every member its start-up value.
 void input_state_reset(void)
 {
+    mem_free(input_state.held);
     input_state = input_state_rec{};
 }
 
-// Appends n bytes, or nothing at all when they would not fit.
+// Adds n bytes after the held input; FALSE when out of memory.
+static int ui_held_add(int32_t n, const char_u *bytes)
+{
+    if (n <= 0)
+        return 1;
+    char_u *p = (char_u *)mem_alloc((size_t)(input_state.held_len + n));
+    if (p == nullptr)
+        return 0;
+    if (input_state.held_len > 0)
+        memmove(p, input_state.held, (size_t)input_state.held_len);
+    memmove(p + input_state.held_len, bytes, (size_t)n);
+    mem_free(input_state.held);
+    input_state.held = p;
+    input_state.held_len += n;
+    return 1;
+}
+
+// Moves held input into the buffer as far as it fits.
+static void ui_held_refill(void)
+{
+    int32_t n = UI_INPUT_SIZE - input_state.ui_input_len;
+    if (n > input_state.held_len)
+        n = input_state.held_len;
+    if (n <= 0)
+        return;
+    memmove(input_state.ui_input_buf + input_state.ui_input_len, input_state.held, (size_t)n);
+    input_state.ui_input_len = (int16_t)(input_state.ui_input_len + n);
+    input_state.held_len -= n;
+    memmove(input_state.held, input_state.held + n, (size_t)input_state.held_len);
+    if (input_state.held_len == 0) {
+        mem_free(input_state.held);
+        input_state.held = nullptr;
+    }
+}
+
+// Appends n bytes, or nothing at all when they would not fit; while input
+// is held they go after it.
 void ui_input_append(int n, const char_u *bytes)
 {
+    if (n > 0 && input_state.held_len > 0) {
+        ui_held_add(n, bytes);
+        return;
+    }
     if (n <= 0 || input_state.ui_input_len + n > UI_INPUT_SIZE)
         return;
     memmove(input_state.ui_input_buf + input_state.ui_input_len, bytes, (size_t)n);
@@ -74,6 +115,7 @@ int ui_input_take(int maximum, char_u *dest)
     memmove(dest, input_state.ui_input_buf, (size_t)n);
     input_state.ui_input_len = (int16_t)(input_state.ui_input_len - n);
     memmove(input_state.ui_input_buf, input_state.ui_input_buf + n, (size_t)input_state.ui_input_len);
+    ui_held_refill();
     return n;
 }
 
@@ -81,6 +123,9 @@ void ui_input_clear()
 {
     input_state.ui_input_len = 0;
     input_state.break_key = UI_BREAK_NONE;
+    mem_free(input_state.held);
+    input_state.held = nullptr;
+    input_state.held_len = 0;
 }
 
 // CTRL-C was typed as an interrupt: what was typed before it is dropped,
@@ -153,40 +198,64 @@ int ui_input_is_empty()
 
 int ui_input_nearly_full()
 {
-    return input_state.ui_input_len >= UI_INPUT_NEARLY_FULL;
+    return input_state.ui_input_len >= UI_INPUT_NEARLY_FULL || input_state.held_len > 0;
 }
 
-// Takes the held input aside and empties the buffer. Returns the record
-// (owned by the caller, given back to ui_input_restore), or null when out of
-// memory; the buffer is emptied in every case.
+// Takes the waiting input (the buffer and what is held after it) aside and
+// empties the buffer. Returns the record (owned by the caller, given back
+// to ui_input_restore), or null when out of memory; the buffer is emptied
+// in every case.
 ui_saved_input_rec *ui_input_save()
 {
     ui_saved_input_rec *rec = (ui_saved_input_rec *)mem_alloc(sizeof *rec);
     if (rec != nullptr) {
+        int32_t len = input_state.ui_input_len;
         rec->len = 0;
         rec->break_key = input_state.break_key;
-        rec->bytes = (char_u *)mem_alloc((uint32_t)input_state.ui_input_len + 1);
+        rec->bytes = (char_u *)mem_alloc((uint32_t)(len + input_state.held_len) + 1);
         if (rec->bytes != nullptr) {
-            memmove(rec->bytes, input_state.ui_input_buf, (size_t)input_state.ui_input_len);
-            rec->len = input_state.ui_input_len;
+            memmove(rec->bytes, input_state.ui_input_buf, (size_t)len);
+            if (input_state.held_len > 0)
+                memmove(rec->bytes + len, input_state.held, (size_t)input_state.held_len);
+            rec->len = len + input_state.held_len;
         }
     }
-    input_state.ui_input_len = 0;
-    input_state.break_key = UI_BREAK_NONE;
+    ui_input_clear();
     return rec;
 }
 
-// Puts saved input back in place of what the buffer holds; frees the record.
+// Puts saved input back in front of what came meanwhile and was not read
+// (keys typed after it: they follow it); frees the record. An interrupt
+// typed meanwhile dropped what was typed before it: the saved input too.
 void ui_input_restore(ui_saved_input_rec *rec)
 {
     if (rec == nullptr)
         return;
-    if (rec->bytes != nullptr) {
-        memmove(input_state.ui_input_buf, rec->bytes, (size_t)rec->len);
-        input_state.ui_input_len = rec->len;
+    if (rec->bytes != nullptr && input_state.break_key != UI_BREAK_AT_FRONT) {
+        int32_t len = input_state.ui_input_len;
+        char_u *later = (char_u *)mem_alloc((uint32_t)(len + input_state.held_len) + 1);
+        if (later != nullptr) {
+            memmove(later, input_state.ui_input_buf, (size_t)len);
+            if (input_state.held_len > 0)
+                memmove(later + len, input_state.held, (size_t)input_state.held_len);
+            len += input_state.held_len;
+            ui_input_clear();
+            // the saved input goes first; the rest waits in the held input
+            if (!ui_held_add(rec->len, rec->bytes) || !ui_held_add(len, later)) {
+                // out of memory: the saved input at least
+                ui_input_clear();
+                ui_held_add(rec->len, rec->bytes);
+            }
+            ui_held_refill();
+            mem_free(later);
+        } else {
+            ui_input_clear();
+            ui_held_add(rec->len, rec->bytes);
+            ui_held_refill();
+        }
         input_state.break_key = rec->break_key;
-        mem_free(rec->bytes);
     }
+    mem_free(rec->bytes);
     mem_free(rec);
 }
 

@@ -16,6 +16,11 @@ struct input_state_rec {
     int16_t ctrl_c_interrupts = 1;
     int16_t ctrl_c_mapped = 0;
     int16_t break_key = 0;   // UI_BREAK_*: the CTRL-C typed as an interrupt
+    // Input given back after a nested command that did not fit in the
+    // buffer: it refills the buffer as that empties, before anything that
+    // comes later (mem_alloc'd; null when none).
+    char_u *held = nullptr;
+    int32_t held_len = 0;
 };
 extern input_state_rec input_state;
 
@@ -28,8 +33,8 @@ enum {
     UI_BREAK_TAKEN       // it was taken: what follows it stays
 };
 
-// Puts every member of input_state back to its start-up value (it owns
-// nothing): for a clean start.
+// Puts every member of input_state back to its start-up value (freeing
+// the held input): for a clean start.
 void input_state_reset(void);
 
 // CTRL-C was typed. A global of its own: every long loop in the editor,
@@ -39,7 +44,7 @@ extern int16_t interrupt_flag;
 
 // Input held aside while a nested command reads input of its own.
 struct ui_saved_input_rec {
-    int16_t len;
+    int32_t len;
     int16_t break_key;
     char_u *bytes;
 };

@@ -1071,6 +1071,12 @@ static int insert_key_digraph(void)
     insert_hide_pending_char();
     if (c2 == KEY_ESC)
         return 0;
+    if (c2 < 0) {
+        // no digraph ends in a special key: it goes in by its name, as on
+        // the command line
+        insert_key_name(c2, 1);
+        return 0;
+    }
     return digraph_lookup(c, c2, 1);
 }
 

@@ -355,15 +355,11 @@ static mapping_rec **map_visit_entry(map_cmd_rec *st, mapping_rec **link, int pa
     }
     if (tlen != len)
         return &mp->next;
-    if (st->reuse == nullptr) {
-        // keep the first entry losing all its modes for the new definition
-        mp->modes = static_cast<int16_t>(mp->modes & ~modes);
-        if (mp->modes == 0) {
-            st->reuse = mp;
-            *link = mp->next;
-            return link;
-        }
-        mp->modes = static_cast<int16_t>(mp->modes | modes);
+    if (st->reuse == nullptr && (mp->modes & ~modes) == 0 && (st->abbrev || idx == map_hash(modes, lhs[0]))) {
+        // the first entry losing all its modes takes the new definition
+        // where it stands: a redefinition keeps its place in the list
+        st->reuse = mp;
+        return &mp->next;
     }
     if (!map_drop_modes(link, modes, st->local, st->abbrev, idx))
         return &mp->next;
@@ -388,28 +384,45 @@ static void map_walk_lists(map_cmd_rec *st)
     }
 }
 
-// Adds the new definition at the head of its list (reusing an entry that
-// lost all its modes). 0 done, 4 out of memory.
+// Frees the reused entry mp, still in the list at head, that lost its
+// modes to a definition that could not be made.
+static void map_drop_reused(mapping_rec **head, mapping_rec *mp)
+{
+    for (mapping_rec **link = head; *link != nullptr; link = &(*link)->next)
+        if (*link == mp) {
+            map_free_entry(link);
+            return;
+        }
+}
+
+// Makes the new definition: in the entry that lost all its modes to it,
+// where that stands, else in a new entry at the head of its list.
+// 0 done, 4 out of memory.
 static int map_add_entry(map_cmd_rec *st)
 {
     const char_u *lhs = st->lhs;
     int len = st->len;
+    mapping_rec **head = map_head(st->local, st->abbrev, st->abbrev ? 0 : map_hash(st->modes, lhs[0]));
     char_u *new_rhs = str_dup(st->rhs);
     mapping_rec *mp = st->reuse;
-    if (mp == nullptr) {
+    if (mp != nullptr) {
+        if (new_rhs == nullptr) {
+            map_drop_reused(head, mp);
+            return 4;
+        }
+        mem_free(mp->rhs);
+    } else {
         mp = static_cast<mapping_rec *>(mem_alloc_zeroed(sizeof(mapping_rec)));
         if (mp != nullptr)
             mp->lhs = str_dup_len(static_cast<size_t>(len), lhs);
-    } else {
-        mem_free(mp->rhs);
-    }
-    if (mp == nullptr || mp->lhs == nullptr || new_rhs == nullptr) {
-        mem_free(new_rhs);
-        if (mp != nullptr) {
-            mem_free(mp->lhs);
-            mem_free(mp);
+        if (mp == nullptr || mp->lhs == nullptr || new_rhs == nullptr) {
+            mem_free(new_rhs);
+            if (mp != nullptr) {
+                mem_free(mp->lhs);
+                mem_free(mp);
+            }
+            return 4;
         }
-        return 4;
     }
     if (lhs[0] == 3)
         input_state.ctrl_c_mapped = 1;
@@ -420,9 +433,10 @@ static int map_add_entry(map_cmd_rec *st)
     mp->silent = static_cast<int8_t>(st->silent);
     mp->is_expr = static_cast<int8_t>(st->is_expr);
     mp->script_id = current_script_id;
-    mapping_rec **head = map_head(st->local, st->abbrev, st->abbrev ? 0 : map_hash(st->modes, lhs[0]));
-    mp->next = *head;
-    *head = mp;
+    if (mp != st->reuse) {
+        mp->next = *head;
+        *head = mp;
+    }
     return 0;
 }
 
@@ -767,7 +781,7 @@ int abbr_expand_before_cursor(int key, int col, int mincol, const char_u *line)
     char_u *evaluated = nullptr;
     const char_u *rhs = mp->rhs;
     if (mp->is_expr) {
-        evaluated = map_eval_expr_rhs(mp);
+        evaluated = typeahead_eval_expr_rhs(mp);
         mp = nullptr;
         rhs = evaluated == nullptr ? U("") : evaluated;
     }

@@ -294,6 +294,21 @@ void typeahead_restore_saved(typeahead_save_rec *save)
     ui_input_restore(save->input);
 }
 
+char_u *typeahead_eval_expr_rhs(mapping_rec *mp)
+{
+    char_u *evaluated = nullptr;
+    typeahead_save_rec save;
+    typeahead_save_and_clear(&save);
+    if (save.fresh_allocated) {
+        int busy = typeahead_state.key_fetch_busy;
+        typeahead_state.key_fetch_busy = 0;
+        evaluated = map_eval_expr_rhs(mp);
+        typeahead_state.key_fetch_busy = static_cast<int16_t>(busy);
+    }
+    typeahead_restore_saved(&save);
+    return evaluated;
+}
+
 void typeahead_flush_all(int also_input)
 {
     typeahead_init();
@@ -555,15 +570,7 @@ static int fetch_apply_mapping(fetch_rec *st)
             return FETCH_DONE;
         }
         lhs = lhs_copy;
-        typeahead_save_rec save;
-        typeahead_save_and_clear(&save);
-        if (save.fresh_allocated) {
-            int busy = typeahead_state.key_fetch_busy;
-            typeahead_state.key_fetch_busy = 0;
-            evaluated = map_eval_expr_rhs(best);
-            typeahead_state.key_fetch_busy = static_cast<int16_t>(busy);
-        }
-        typeahead_restore_saved(&save);
+        evaluated = typeahead_eval_expr_rhs(best);
         rhs = evaluated;
         best = nullptr;   // the expression may have freed it
     }

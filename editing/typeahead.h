@@ -108,6 +108,10 @@ void typeahead_free_arrays(void);
 // Keep and give back the input while a nested command reads its own.
 void typeahead_save_and_clear(typeahead_save_rec *save);
 void typeahead_restore_saved(typeahead_save_rec *save);
+// The keys an "<expr>" mapping or abbreviation gives (a new string), or
+// null; the expression runs with the typeahead saved away, so that what
+// it reads or an error's flush leaves the keys waiting alone.
+char_u *typeahead_eval_expr_rhs(mapping_rec *mp);
 // Empties the stuff buffer and the mapped typeahead; with also_input also
 // the typed keys and the input waiting in the user interface.
 void typeahead_flush_all(int also_input);

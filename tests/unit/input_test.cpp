@@ -58,16 +58,50 @@ TEST_F(Input, ByteCsiIsStoredEscapedOrNotAtAll)
     EXPECT_EQ(input_state.ui_input_buf[254], 'z');
 }
 
-TEST_F(Input, RestoreReplacesWhatWasTypedMeanwhile)
+// Input given back after a nested command goes in front of what was
+// typed meanwhile and not read: no key is lost or moved, also when the two
+// together are more than the buffer holds; an interrupt typed meanwhile
+// drops the saved input as it drops what was typed before it.
+TEST_F(Input, RestorePutsSavedInputBeforeWhatCameMeanwhile)
 {
     ui_input_append(3, (const char_u *)"abc");
     ui_saved_input_rec *rec = ui_input_save();
     EXPECT_TRUE(ui_input_is_empty());
     ui_input_append(2, (const char_u *)"xy");
     ui_input_restore(rec);
-    EXPECT_EQ(input_state.ui_input_len, 3);
-    EXPECT_EQ(std::string((const char *)input_state.ui_input_buf, 3), "abc");
+    EXPECT_EQ(input_state.ui_input_len, 5);
+    EXPECT_EQ(std::string((const char *)input_state.ui_input_buf, 5), "abcxy");
     ui_input_restore(nullptr);
+
+    ui_input_clear();
+    std::string want;
+    for (int i = 0; i < 500; ++i)
+        want += (char)('a' + i % 26);
+    ui_input_append(250, (const char_u *)want.data());
+    rec = ui_input_save();
+    ui_input_append(250, (const char_u *)want.data() + 250);
+    ui_input_restore(rec);
+    EXPECT_TRUE(ui_input_nearly_full());
+    // a key that comes while input is held goes after it
+    ui_input_append(1, (const char_u *)"!");
+    // saved again (nested twice) and given back
+    rec = ui_input_save();
+    ui_input_restore(rec);
+    std::string got;
+    char_u out[100];
+    for (int n; (n = ui_input_take(100, out)) > 0;)
+        got.append((const char *)out, (size_t)n);
+    EXPECT_EQ(got, want + "!");
+    EXPECT_EQ(input_state.held_len, 0);
+
+    ui_input_append(2, (const char_u *)"ab");
+    rec = ui_input_save();
+    ui_input_break_typed(0);
+    ui_input_append(1, (const char_u *)"z");
+    ui_input_restore(rec);
+    ASSERT_EQ(input_state.ui_input_len, 2);
+    EXPECT_EQ(std::string((const char *)input_state.ui_input_buf, 2), "\003z");
+    interrupt_flag = 0;
 }
 
 // An interrupt drops what was typed before its CTRL-C and the CTRL-C
