@@ -1476,7 +1476,12 @@ char_u *cmdline_typed_line_getter(int prompt, void *, int indent)
     if (exec_from_register && typeahead_peek_key() == ':')
         (void)typeahead_get_key();
     typed_line_scrolls = excmd_state.typed_line_further && msg_state.msg_keep_scroll != 0;
+    // An error shown while the line was typed (no room for the
+    // command-line window, a failing CTRL-R = expression) belongs to the
+    // editing, which went on: it does not keep the line from running.
+    int16_t error_before = msg_state.emsg_was_shown;
     char_u *line = cmdline_edit_loop(prompt, indent, 1);
+    msg_state.emsg_was_shown = error_before;
     typed_line_scrolls = 0;
     return line;
 }

@@ -72,7 +72,9 @@ void os_platform_init(void)
 {
     opt_global.p_lines = 25;
     opt_global.p_co = 80;
-    opt_set_value_by_name(0, 0, (const char_u *)"grep -n", (const char_u *)"grepprg");
+    // The platform's grep is the default one, with the blank that keeps
+    // ":set" from listing it as changed.
+    opt_set_value_by_name(0, 0, (const char_u *)"grep -n ", (const char_u *)"grepprg");
     clip_init_state(1);
     clip_state.format = (int16_t)host_register_clipboard_format("JubClipboard2");
     host_register_clipboard_format("JubRawBytes");

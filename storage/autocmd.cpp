@@ -625,22 +625,28 @@ int au_exists_spec(const char_u *text)
     if (copy == nullptr)
         return 0;
     int result = 0;
-    char_u *event_name = reinterpret_cast<char_u *>(std::strchr(reinterpret_cast<char *>(copy), '#'));
-    if (event_name != nullptr)
-        *event_name++ = NUL;
+    char_u *second = reinterpret_cast<char_u *>(std::strchr(reinterpret_cast<char *>(copy), '#'));
+    if (second != nullptr)
+        *second++ = NUL;
     int group = au_group_find(copy);
+    char_u *event_name;
     char_u *pattern = nullptr;
     if (group == AU_GROUP_ERROR) {
+        // "event" or "event#pattern": any group qualifies.
         group = AU_GROUP_ALL;
         event_name = copy;
-    } else if (event_name == nullptr) {
+        pattern = second;
+    } else if (second == nullptr) {
         mem_free(copy);
         return 1;
-    }
-    char_u *hash = reinterpret_cast<char_u *>(std::strchr(reinterpret_cast<char *>(event_name), '#'));
-    if (hash != nullptr) {
-        *hash = NUL;
-        pattern = hash + 1;
+    } else {
+        // "group#event" or "group#event#pattern".
+        event_name = second;
+        char_u *hash = reinterpret_cast<char_u *>(std::strchr(reinterpret_cast<char *>(event_name), '#'));
+        if (hash != nullptr) {
+            *hash = NUL;
+            pattern = hash + 1;
+        }
     }
     const char_u *end;
     int event = au_event_number(event_name, &end);

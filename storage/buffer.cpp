@@ -855,7 +855,9 @@ void buf_set_current(buffer_rec *buf, int action)
         if (current_window != win)
             return;
         if (buf_exists(prev) && !script_must_abort()) {
-            int hide = action == DOBUF_SPLIT || opt_global.p_hid
+            // Hidden, not unloaded: by 'bufhidden' "hide", 'hidden' or
+            // the ":hide" modifier of the command that left it.
+            int hide = action == DOBUF_SPLIT || opt_global.p_hid || cmdmod.hide
                        || (prev->p_bufhidden && strcmp((char *)prev->p_bufhidden, "hide") == 0);
             int how;
             if (action >= DOBUF_UNLOAD)

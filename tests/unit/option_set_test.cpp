@@ -196,6 +196,42 @@ TEST(SetCommand, HiddenAndUnknownOptions)
     EXPECT_EQ(set("<xyz"), "E474: Invalid argument: <xyz");
 }
 
+// Every operator on every kind of option gets its own message. A number or
+// string option with "!" (or any operator that is no assignment) falls to
+// showing the value, where the character after the name is trailing text
+// (E488); only with a "no" or "inv" prefix does the kind refuse it (E474).
+TEST(SetCommand, OperatorMessagesByKind)
+{
+    struct {
+        const char *args, *error;
+    } cases[] = {
+        // boolean
+        {"ai!", ""}, {"noai!", ""}, {"ai&", ""}, {"ai<", ""}, {"ai?", ""},
+        {"ai=1", "E474: Invalid argument: ai=1"}, {"ai+=1", "E474: Invalid argument: ai+=1"},
+        {"ai!x", "E488: Trailing characters: ai!x"}, {"ai&x", "E488: Trailing characters: ai&x"},
+        {"ai<x", "E488: Trailing characters: ai<x"}, {"aix", "E518: Unknown option: aix"},
+        // number
+        {"ts!", "E488: Trailing characters: ts!"}, {"ts!x", "E488: Trailing characters: ts!x"},
+        {"ts?x", "E488: Trailing characters: ts?x"}, {"ts<x", "E488: Trailing characters: ts<x"},
+        {"ts+!", "E488: Trailing characters: ts+!"}, {"nots", "E474: Invalid argument: nots"},
+        {"invts", "E474: Invalid argument: invts"}, {"nots!", "E474: Invalid argument: nots!"},
+        {"ts=4x", "E474: Invalid argument: ts=4x"}, {"ts+=", "E521: Number required after =: ts+="},
+        {"ts<", ""}, {"ts^=1", ""}, {"ts-=0", ""},
+        // string, and a global-local one
+        {"fo!", "E488: Trailing characters: fo!"}, {"gp!", "E488: Trailing characters: gp!"},
+        {"fo^=!", "E539: Illegal character <!>: fo^=!"}, {"nofo", "E474: Invalid argument: nofo"},
+        {"invgp", "E474: Invalid argument: invgp"}, {"fo&x", "E488: Trailing characters: fo&x"},
+        {"fo<", ""}, {"gp&", ""}, {"fo^=t", ""}, {"fo-=t", ""},
+        // hidden, unknown and terminal codes
+        {"antialias!", ""}, {"antialias&", ""}, {"antialias+=1", ""},
+        {"xyz!", "E518: Unknown option: xyz!"}, {"t_xy!", "E488: Trailing characters: t_xy!"},
+        {"t_xy&", "E522: Not found in termcap: t_xy&"},
+    };
+    for (auto &c : cases)
+        EXPECT_EQ(set(c.args), c.error) << c.args;
+    EXPECT_EQ(set("ts=8 fo& gp&"), "");
+}
+
 TEST(SetCommand, SecureOptionsInModelinesAndTheSandbox)
 {
     EXPECT_EQ(set("shell=x", OPT_MODELINE | OPT_LOCAL), "E520: Not allowed in a modeline: shell=x");
