@@ -180,8 +180,14 @@ void tabpage_go_to_number(int n)
     if (n == 0) {
         tp = window_state.current_tabpage->next != NULL ? window_state.current_tabpage->next : window_state.first_tabpage;
     } else if (n < 0) {
+        // Going back wraps round: a whole round lands where it started, so
+        // only the rest of the count is walked.
+        int count = 0;
+        for (tabpage_rec *t = window_state.first_tabpage; t != NULL; t = t->next)
+            ++count;
+        int back = static_cast<int>(-(static_cast<int64_t>(n) % count));
         tp = window_state.current_tabpage;
-        for (int i = n; i < 0; ++i) {
+        for (int i = 0; i < back; ++i) {
             tabpage_rec *prev = NULL;
             for (tabpage_rec *t = window_state.first_tabpage; t != NULL; t = t->next) {
                 if (t->next == tp || (tp == window_state.first_tabpage && t->next == NULL)) {

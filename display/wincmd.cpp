@@ -248,11 +248,11 @@ static void win_cmd_split_ident(int key, int32_t count, int32_t n1)
     current_window->wanted_col_stale = 1;
 }
 
-// A height changed by a count, held within the Number's range (the height
-// set is then held to the screen).
-static int win_height_plus(int height, int64_t delta)
+// A height or width changed by a count, held within the Number's range (the
+// size set is then held to the screen).
+static int win_size_plus(int size, int64_t delta)
 {
-    int64_t h = height + delta;
+    int64_t h = size + delta;
     return static_cast<int>(h > INT32_MAX ? INT32_MAX : h < 0 ? 0 : h);
 }
 
@@ -344,19 +344,19 @@ void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
         win_even_out_sizes(0, 'b', NULL);
         break;
     case '+':
-        win_set_height_cur(win_height_plus(current_window->height, n1));
+        win_set_height_cur(win_size_plus(current_window->height, n1));
         break;
     case '-':
-        win_set_height_cur(win_height_plus(current_window->height, -static_cast<int64_t>(n1)));
+        win_set_height_cur(win_size_plus(current_window->height, -static_cast<int64_t>(n1)));
         break;
     case '_': case ctrl_key('_'):
         win_set_height_cur(count != 0 ? (int)count : 9999);
         break;
     case '>':
-        win_resize_width_cur(current_window->width + (int)n1);
+        win_resize_width_cur(win_size_plus(current_window->width, n1));
         break;
     case '<':
-        win_resize_width_cur(current_window->width - (int)n1);
+        win_resize_width_cur(win_size_plus(current_window->width, -static_cast<int64_t>(n1)));
         break;
     case '|':
         win_resize_width_cur(count != 0 ? (int)count : 9999);

@@ -634,6 +634,11 @@ void win_rotate(int upwards, int count)
             emsg_show("E443: Cannot rotate when another window is split");
             return;
         }
+    // A whole round of turns puts every window back: only the rest is done.
+    int frames = 0;
+    for (frame_rec *c = parent->first_child; c != NULL; c = c->next)
+        ++frames;
+    count %= frames;
     while (count-- > 0) {
         frame_rec *first = parent->first_child;
         frame_rec *last = frame_last_child(parent);

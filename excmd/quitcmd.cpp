@@ -311,7 +311,7 @@ void ex_tab_goto(excmd_arg_rec *eap)
         break;
     case CMD_tabprevious:
     case CMD_tabNext:
-        tabpage_go_to_number(eap->address_count == 0 ? -1 : -eap->last_line);
+        tabpage_go_to_number(eap->address_count == 0 ? -1 : eap->last_line <= 0 ? 0 : -eap->last_line);
         break;
     default:
         tabpage_go_to_number(eap->address_count == 0 ? 0 : eap->last_line);
