@@ -318,6 +318,12 @@ static void fold_adjust_range(fold_array_rec *fa, linenr_t old_base, linenr_t ne
                               linenr_t start_line1, linenr_t line2, linenr_t amount, linenr_t amount_after)
 {
     int deleted = amount == MAXLNUM;
+    if (line2 == MAXLNUM && !deleted) {
+        // lines put in at start_line1: what starts there moves as a whole,
+        // like the lines after a range that ends just above it
+        line2 = start_line1 - 1;
+        amount_after = amount;
+    }
     int32_t first;
     fold_find(line1 - old_base, fa, &first);
     for (int32_t i = first; i < fa->count; i++) {

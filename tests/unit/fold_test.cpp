@@ -58,6 +58,11 @@ TEST(Fold, AdjustForLines)
         {{{1, 2, {}}, {6, 12, {{8, 9, {}}}}, {13, 15, {}}}, 3, 4, MAXLNUM, -2, 0, "1-2,4-10(6-7),11-13"},
         {{{3, 10, {}}, {11, 14, {{12, 13, {}}}}}, 11, MAXLNUM, 1, 0, 1, "3-11,12-15(13-14)"},
         {{{2, 3, {}}, {5, 9, {{6, 7, {}}}}}, 20, MAXLNUM, 4, 0, 0, "2-3,5-9(6-7)"},
+        // lines put in inside a fold: its nested folds above stay, those
+        // below move, one ending just above grows in Insert mode
+        {{{2, 12, {{3, 4, {}}, {6, 8, {}}}}}, 5, MAXLNUM, 2, 0, 0, "2-14(3-4,8-10)"},
+        {{{2, 12, {{3, 4, {}}, {6, 8, {}}}}}, 5, MAXLNUM, 1, 0, 1, "2-13(3-5,7-9)"},
+        {{{1, 3, {{2, 3, {}}}}, {4, 6, {}}}, 1, MAXLNUM, 3, 0, 0, "4-6(5-6),7-9"},
     };
     for (const AdjustCase &c : cases) {
         window_rec win{};
