@@ -3,10 +3,14 @@
 #   floor  bench/load_floor.c: 64 KB reads, lines copied into fresh 4 KB
 #          blocks with a 3-byte index entry per line (the least any block
 #          store can do);
+#   python a program that holds the file's lines in memory
+#          (python3 -c 'open(f).readlines()');
 #   jub    the editor on the headless back end: open the file, dump the
 #          first screen, end.
 # Prints wall time and peak memory of each and the ratios; the editor's
-# memory is also given net of an editor started on an empty file.
+# memory is also given as a share of the file, whole and net of an editor
+# started on an empty file. Then the same for a file of 10,000,000 short
+# lines (8 digits each, 90 MB).
 #
 #   bench/load_bench.sh [JUB]     (default: build/jub, built if missing)
 set -eu
@@ -32,21 +36,40 @@ measure() {
 jub_env=(env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless
   JUB_SCRIPT="$work/script" JUB_DUMP_DIR="$work/dumps")
 
+awk 'BEGIN { for (i = 1; i <= 10000000; i++) printf "%08d\n", i }' > "$work/short"
+python_load='import sys; lines = open(sys.argv[1], "rb").readlines()'
+
 measure floor "$work/load_floor" big
+measure python python3 -c "$python_load" big
 measure jub_empty "${jub_env[@]}" "$jub" empty
 measure jub "${jub_env[@]}" "$jub" big
+measure floor_short "$work/load_floor" short
+measure python_short python3 -c "$python_load" short
+measure jub_short "${jub_env[@]}" "$jub" short
+short_size=$(wc -c < short)
 
 echo "file: $size bytes, $(wc -l < big) lines"
 printf '%-22s %8s %10s\n' program "wall s" "peak MB"
 row() { read -r s kb < "$work/$2"; printf '%-22s %8s %10.1f\n' "$1" "$s" "$(echo "$kb / 1024" | bc -l)"; }
 row "floor" floor
+row "python readlines" python
 row "jub, empty file" jub_empty
 row "jub" jub
 read -r fs fkb < floor; read -r js jkb < jub; read -r es ekb < jub_empty
 echo "jub / floor, time: $(echo "scale=2; $js / $fs" | bc -l)"
-echo "jub memory net of the empty editor / file size: $(echo "scale=2; ($jkb - $ekb) * 1024 / $size" | bc -l)"
+echo "jub peak memory / file size: $(echo "scale=3; $jkb * 1024 / $size" | bc -l)"
+echo "jub memory net of the empty editor / file size: $(echo "scale=3; ($jkb - $ekb) * 1024 / $size" | bc -l)"
+echo
+echo "file: $short_size bytes, $(wc -l < short) lines"
+row "floor" floor_short
+row "python readlines" python_short
+row "jub" jub_short
+read -r fs fkb < floor_short; read -r js jkb < jub_short
+echo "jub / floor, time: $(echo "scale=2; $js / $fs" | bc -l)"
+echo "jub peak memory / file size: $(echo "scale=3; $jkb * 1024 / $short_size" | bc -l)"
+echo "jub memory net of the empty editor / file size: $(echo "scale=3; ($jkb - $ekb) * 1024 / $short_size" | bc -l)"
 if [ -f "$work/dumps/screen.text" ]; then
-  echo "first row of the dump: $(head -1 "$work/dumps/screen.text")"
+  echo "first row of the last dump (the short lines): $(head -1 "$work/dumps/screen.text")"
 else
   echo "no dump was made"
 fi

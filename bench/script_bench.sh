@@ -2,6 +2,8 @@
 # The script language beside python3 doing the same work in the same run:
 #
 #   loop         1,000,000 iterations of arithmetic and string building
+#   loop +=      1,000,000 iterations of "let s += i % 7" and "let i += 1"
+#                (python3: the same loop inside a def, on its local names)
 #   for          ":for" over range(1000000) with the same arithmetic
 #   calls        1,000,000 calls of a user function of two arguments
 #   sort         sort() of 100,000 numbers by their text (python3:
@@ -60,6 +62,29 @@ while i < 1000000:
     s = 'item' + str(i) + ','
     i = i + 1
 assert total == 18 and s == 'item999999,', (total, s)
+P
+cat > addloop.jub <<'J'
+let i = 0
+let s = 0
+while i < 1000000
+  let s += i % 7
+  let i += 1
+endwhile
+if s != 2999997
+  echoerr 'wrong result' s
+endif
+qall!
+J
+cat > addloop.py <<'P'
+def run():
+    i = 0
+    s = 0
+    while i < 1000000:
+        s += i % 7
+        i += 1
+    return s
+s = run()
+assert s == 2999997, s
 P
 cat > for.jub <<'J'
 let total = 0
@@ -181,7 +206,7 @@ check_jub() {   # a wrong result shows as an error on standard error
   err=$("${jub_run[@]}" "$1" 2>&1 > /dev/null < /dev/null || true)
   if [ -n "$err" ]; then echo "$1: $err" >&2; fi
 }
-for s in loop for calls sort sortf append redir subst split matchn; do check_jub $s.jub; "$py" $s.py; done
+for s in loop addloop for calls sort sortf append redir subst split matchn; do check_jub $s.jub; "$py" $s.py; done
 
 # cpu_best_of_three COMMAND...: the least user + system time of three runs.
 cpu_best_of_three() {
@@ -210,6 +235,7 @@ measure() {   # NAME SCRIPT JUB-BASE PYTHON-BASE
   row "$1" "$(echo "$j - $3" | bc -l)" "$(echo "$p - $4" | bc -l)"
 }
 measure loop loop "$base" "$pbase"
+measure "loop +=" addloop "$base" "$pbase"
 measure for for "$base" "$pbase"
 measure calls calls "$base" "$pbase"
 measure sort sort "$jgen" "$pgen"

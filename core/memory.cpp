@@ -115,6 +115,10 @@ constexpr size_t MEM_HEAP_STEP = static_cast<size_t>(32) << 20;
 constexpr size_t MEM_HUGE_PAGE = static_cast<size_t>(2) << 20;
 constexpr size_t MEM_HUGE_BLOCK = static_cast<size_t>(4) << 20;
 static char *heap_advised_end;
+// While a large file is read: the end of the heap's part the read will
+// fill for sure, rounded down to a huge page; no huge page is asked above
+// it (see mem_expect). NULL otherwise.
+static char *heap_huge_limit;
 
 // Advises the heap grown since the last call; called every MEM_CHECK_INTERVAL
 // bytes handed out.
@@ -129,10 +133,41 @@ static void mem_advise_heap(void)
         heap_advised_end = end;
         return;
     }
+    if (heap_huge_limit != nullptr && end > heap_huge_limit)
+        end = heap_huge_limit;
+    if (end <= heap_advised_end)
+        return;
     uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     uintptr_t from = reinterpret_cast<uintptr_t>(heap_advised_end) & ~(page - 1);
     madvise(reinterpret_cast<void *>(from), static_cast<size_t>(reinterpret_cast<uintptr_t>(end) - from), MADV_HUGEPAGE);
     heap_advised_end = end;
+}
+
+void mem_expect(size_t bytes)
+{
+    if (bytes == 0) {
+        heap_huge_limit = nullptr;
+        return;
+    }
+    char *brk = static_cast<char *>(sbrk(0));
+    if (heap_advised_end == nullptr || brk == reinterpret_cast<char *>(-1))
+        return;
+    // The heap in use ends where its free top begins.
+    uintptr_t used_end = reinterpret_cast<uintptr_t>(brk) - mallinfo2().keepcost;
+    if (bytes > UINTPTR_MAX - used_end)
+        return;
+    char *limit = reinterpret_cast<char *>((used_end + bytes) & ~(MEM_HUGE_PAGE - 1));
+    if (heap_advised_end > limit) {
+        // the top the heap was given ahead was advised already: not above
+        // the limit any more
+        uintptr_t from = reinterpret_cast<uintptr_t>(limit) > used_end ? reinterpret_cast<uintptr_t>(limit)
+                                                                       : (used_end + MEM_HUGE_PAGE - 1) & ~(MEM_HUGE_PAGE - 1);
+        if (reinterpret_cast<char *>(from) < heap_advised_end)
+            madvise(reinterpret_cast<void *>(from), static_cast<size_t>(heap_advised_end - reinterpret_cast<char *>(from)),
+                    MADV_NOHUGEPAGE);
+        heap_advised_end = reinterpret_cast<char *>(from);
+    }
+    heap_huge_limit = limit;
 }
 
 // Advises the whole huge pages inside a block of size bytes at p.
@@ -145,6 +180,7 @@ static void mem_advise_block(void *p, size_t size)
 }
 #else
 static void mem_advise_heap(void) {}
+void mem_expect(size_t) {}
 static void mem_advise_block(void *, size_t) {}
 constexpr size_t MEM_HUGE_BLOCK = SIZE_MAX;
 #endif

@@ -118,7 +118,7 @@ static int loop_line_store(loop_lines_rec *ll, const char_u *text)
 
 // A copy of a line (length bytes) for the executor: in the spare block
 // when it fits; *size gets the size of the block.
-static char_u *line_copy(const char_u *line, uint32_t length, uint32_t *size)
+[[gnu::always_inline]] static inline char_u *line_copy(const char_u *line, uint32_t length, uint32_t *size)
 {
     char_u *text = nullptr;
     if (spare_count > 0 && spare_sizes[spare_count - 1] > length) {
@@ -155,8 +155,9 @@ static void line_release(char_u *text, uint32_t size)
 // line may come in the spare block, and *size is the size of the line's
 // block (0 when not known); without it the line is a new string. With
 // hint, *hint is the parse hint of the line's text, NULL when it has none.
-static char_u *loop_line_take(loop_lines_rec *ll, int prompt, int indent, int store_always, int *index,
-                              uint32_t *size, excmd_parse_hint_rec **hint)
+[[gnu::always_inline]] static inline char_u *loop_line_take(loop_lines_rec *ll, int prompt, int indent,
+                                                             int store_always, int *index, uint32_t *size,
+                                                             excmd_parse_hint_rec **hint)
 {
     if (size != nullptr)
         *size = 0;

@@ -865,16 +865,20 @@ static inline void run_command(parse_state_rec *st, void *cond_stack, excmd_line
     if (ea.skip && !runs_while_skipping(ea.command_index))
         return;
     // Where the names of a shell command's argument came from expansions:
-    // its "!" is looked for only in what was typed.
+    // its "!" is looked for only in what was typed. A command that expands
+    // no names has none (no list reads as an empty one).
     grow_array_rec spans;
-    grow_array_init_sized(sizeof(excmd_span_rec), 4, &spans);
-    ea.expanded_spans = &spans;
+    int keep_spans = (ea.arg_flags & EX_FILE_EXPAND) != 0;
+    if (keep_spans)
+        grow_array_init_sized(sizeof(excmd_span_rec), 4, &spans);
+    ea.expanded_spans = keep_spans ? &spans : nullptr;
     if ((ea.arg_flags & EX_FILE_EXPAND) && !ea.skip) {
         if (!excmd_expand_filenames(&ea, st->command_line, &st->errormsg)) {
             if (st->errormsg != nullptr && *st->errormsg == '\0')
                 st->errormsg = nullptr;
             ea.expanded_spans = nullptr;
-            grow_array_clear(&spans);
+            if (keep_spans)
+                grow_array_clear(&spans);
             return;
         }
     }
@@ -894,7 +898,8 @@ static inline void run_command(parse_state_rec *st, void *cond_stack, excmd_line
         usercmd_execute(&ea);
     }
     ea.expanded_spans = nullptr;
-    grow_array_clear(&spans);
+    if (keep_spans)
+        grow_array_clear(&spans);
     st->errormsg = ea.error_message;
 }
 
@@ -914,21 +919,23 @@ static char_u *finish_command(parse_state_rec *st, const window_rec *start_windo
     if (st->builtin && excmd_state.excmd_last_command_name == nullptr && st->errormsg != nullptr)
         excmd_state.excmd_last_command_name = excmd_table[ea.command_index].name;
     report_error(st->errormsg, st->verbose_errors, *st->command_line);
-    if (st->verbose_save >= 0)
+    // What only a modifier changes is put back only after one.
+    if (st->modifier_taken && st->verbose_save >= 0)
         opt_global.p_vbs = st->verbose_save;
     au_ignore_events_restore(cmdmod.saved_eventignore);
     cmdmod = st->saved_cmdmod;
-    if (st->silent_taken > 0) {
-        msg_state.msg_quiet_level = static_cast<int16_t>(
-            msg_state.msg_quiet_level > st->silent_taken ? msg_state.msg_quiet_level - st->silent_taken
-                                                         : 0);
-        msg_state.emsg_quiet_level = static_cast<int16_t>(
-            msg_state.emsg_quiet_level > st->esilent_taken ? msg_state.emsg_quiet_level - st->esilent_taken
-                                                           : 0);
-        msg_state.msg_keep_scroll = st->saved_keep_scroll;
+    if (st->modifier_taken) {
+        if (st->silent_taken > 0) {
+            msg_state.msg_quiet_level = static_cast<int16_t>(
+                msg_state.msg_quiet_level > st->silent_taken ? msg_state.msg_quiet_level - st->silent_taken : 0);
+            msg_state.emsg_quiet_level = static_cast<int16_t>(
+                msg_state.emsg_quiet_level > st->esilent_taken ? msg_state.emsg_quiet_level - st->esilent_taken
+                                                               : 0);
+            msg_state.msg_keep_scroll = st->saved_keep_scroll;
+        }
+        if (st->did_sandbox)
+            --sandbox_depth;
     }
-    if (st->did_sandbox)
-        --sandbox_depth;
     if (ea.next_command != nullptr && *ea.next_command == '\0')
         ea.next_command = nullptr;
     --excmd_state.excmd_nest_depth;
@@ -977,9 +984,11 @@ static int take_memo_argument(parse_state_rec *st, char_u *end)
 {
     excmd_arg_rec &ea = st->ea;
     // The cursor line, when inside the buffer, passes the range check and
-    // is no zero line.
+    // is no zero line; a skipped command's range is not checked.
     JUB_ASSERT(ea.first_line == ea.last_line);
-    if (ea.first_line < 1 || ea.last_line > current_buffer->line_store.line_count) {
+    if (ea.skip) {
+        excmd_fix_zero_lines(&ea);
+    } else if (ea.first_line < 1 || ea.last_line > current_buffer->line_store.line_count) {
         if ((st->errormsg = excmd_check_range(&ea)) != nullptr)
             return 0;
         excmd_fix_zero_lines(&ea);
@@ -1031,22 +1040,18 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     char_u *line = *command_line;
     char_u *p = line;
     if (const parse_memo_rec *m = parse_memo_find(line, hint)) {
-        // A line parsed before: straight to its command, unless it is
-        // skipped (then the whole parse runs as for any line).
+        // A line parsed before: straight to its command, also when it is
+        // skipped.
         int16_t idx = m->command_index;
         char_u *end = line + m->length - 1;
         p = line + m->name_start;
         note_skip_and_debugger(&st.ea, cond_stack, p);
-        if (st.ea.skip) {
-            parse_rest_and_run(&st, p, nullptr, cond_stack, line_getter, getter_cookie);
-        } else {
-            take_no_range(&st.ea, p);
-            st.ea.command_index = idx;
-            st.ea.arg_flags = excmd_table[idx].flags;
-            st.builtin = 1;
-            if (take_memo_argument(&st, end))
-                run_command(&st, cond_stack, line_getter, getter_cookie);
-        }
+        take_no_range(&st.ea, p);
+        st.ea.command_index = idx;
+        st.ea.arg_flags = excmd_table[idx].flags;
+        st.builtin = 1;
+        if (take_memo_argument(&st, end))
+            run_command(&st, cond_stack, line_getter, getter_cookie);
     } else if (take_modifiers(&st, &p, line_getter)) {
         note_skip_and_debugger(&st.ea, cond_stack, p);
         parse_rest_and_run(&st, p, line, cond_stack, line_getter, getter_cookie);

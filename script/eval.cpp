@@ -784,7 +784,14 @@ static int expr_parse_index(char_u **arg, tv_rec *rettv, int evaluate, int verbo
     }
     if (!evaluate)
         return EVAL_OK;
+    return expr_index_value(rettv, &var1, &var2, range, empty1, empty2, key, keylen, verbose);
+}
 
+int expr_index_value(tv_rec *rettv, tv_rec *var1p, tv_rec *var2p, int range, int empty1, int empty2, char_u *key,
+                     int keylen, int verbose)
+{
+    tv_rec &var1 = *var1p;
+    tv_rec &var2 = *var2p;
     int32_t n1 = 0, n2 = -1;
     if (rettv->type != TV_DICT) {
         if (!empty1 && key == nullptr)

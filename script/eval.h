@@ -68,6 +68,13 @@ int expr_parse_ternary(char_u **arg, tv_rec *rettv, int evaluate);
 // Subscripts after a value: [expr], [expr:expr], .name and (args) on a
 // Funcref, while no blank comes before them.
 int expr_parse_subscripts(char_u **arg, tv_rec *rettv, int evaluate, int verbose);
+// Applies a subscript to rettv (a String, Number, List or Dictionary, not
+// a Funcref): var1 and var2 are its evaluated bounds (unset where empty1
+// or empty2, or for a range only with range), key and keylen a ".name"
+// key (NULL and -1 for none). Clears var1 and var2; after a failure rettv
+// is as it was, for the caller to clear.
+int expr_index_value(tv_rec *rettv, tv_rec *var1, tv_rec *var2, int range, int empty1, int empty2, char_u *key,
+                     int keylen, int verbose);
 
 // Pieces of the levels shared with the parsed form.
 // Enters one more sub-expression (no collection runs inside one); 0 with
@@ -129,8 +136,20 @@ char_u *curly_name_expand(char_u *in_start, char_u *expr_start, char_u *expr_end
 int ident_length(char_u **arg);
 int env_name_length(char_u **arg);
 char_u *option_name_end(char_u **arg, int *opt_flags);
-int is_name_char(int c);
-int is_name_start_char(int c);
+// The bytes that may stand in a name: letters, digits, "_", ":" and "#".
+struct name_char_map {
+    bool in_name[256];
+};
+inline constexpr name_char_map eval_name_chars = [] {
+    name_char_map m{};
+    for (int c = 0; c < 256; ++c)
+        m.in_name[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+                       || c == ':' || c == '#';
+    return m;
+}();
+inline int is_name_char(int c) { return static_cast<unsigned>(c) < 256 && eval_name_chars.in_name[c]; }
+// A name starts with a letter or "_".
+inline int is_name_start_char(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 // Evaluates an expression to a new string (a List joined with line
 // breaks when join is set); NULL on failure.
 char_u *expr_eval_string(int join, char_u **nextcmd, const char_u *expr);

@@ -17,24 +17,6 @@
 
 static int is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The bytes that may stand in a name.
-struct name_char_map {
-    bool in_name[256];
-};
-static constexpr name_char_map name_chars = [] {
-    name_char_map m{};
-    for (int c = 0; c < 256; ++c)
-        m.in_name[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-                       || c == ':' || c == '#';
-    return m;
-}();
-
-// Letters, digits, "_", ":" and "#" make up names.
-int is_name_char(int c) { return static_cast<unsigned>(c) < 256 && name_chars.in_name[c]; }
-
-// A name starts with a letter or "_".
-int is_name_start_char(int c) { return is_ascii_alpha(c) || c == '_'; }
-
 // expr_get_variable_hinted when the hint does not answer.
 [[gnu::noinline]] static int get_variable_looked_up(char_u *name, int len, tv_rec *rettv, int verbose,
                                                    var_hint_rec *hint)

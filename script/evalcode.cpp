@@ -1,8 +1,9 @@
 // The kept parsed form of expressions: a text evaluated a second time is
 // parsed once into a small tree of nodes (numbers, strings, variables,
-// calls, parentheses, prefixes, arithmetic, concatenation, comparisons,
-// "&&" and "||"), and later passes run the tree instead of reading the
-// text again. Anything else has no tree and is parsed as it evaluates.
+// calls, parentheses, prefixes, subscripts, arithmetic, concatenation,
+// comparisons, "&&", "||" and "?:"), and later passes run the tree instead
+// of reading the text again. Anything else has no tree and is parsed as it
+// evaluates.
 //
 // A tree gives what the text evaluator gives: the same operations in the
 // same order (through the same helpers), the same messages, and the same
@@ -38,7 +39,15 @@ enum code_kind : uint8_t {
     CODE_ADD,        // op '+', '-' or '.'; first op second
     CODE_COMPARE,    // op a compare_op; ic; first op second
     CODE_LOGICAL,    // op '|' or '&'; first and the operands chained by next
+    CODE_TERNARY,    // first ? second : number (both CODE_GROUP)
+    CODE_INDEX,      // first: what is indexed; second, number: the bounds (CODE_GROUP, -1 when
+                     // left out); op: INDEX_ bits; atom: where "[" stands
 };
+
+// The shape of a subscript (code_node_rec.op of a CODE_INDEX node).
+constexpr uint8_t INDEX_RANGE = 1;    // "[a:b]"
+constexpr uint8_t INDEX_EMPTY1 = 2;   // "[:b]"
+constexpr uint8_t INDEX_EMPTY2 = 4;   // "[a:]"
 
 }   // namespace
 
@@ -74,7 +83,10 @@ constexpr int CODE_MAX_NODES = 64;
 constexpr uint32_t CODE_MAX_POOL = 512;
 constexpr uint32_t CODE_MAX_TEXT = 400;
 constexpr int CODE_MAX_DEPTH = 24;
-constexpr int CODE_CACHE_SIZE = 256;
+// The texts are kept in sets of CODE_WAYS by their hash, so that texts
+// whose hashes meet do not keep putting each other out.
+constexpr int CODE_SETS = 256;
+constexpr int CODE_WAYS = 4;
 
 enum code_state : uint8_t { CODE_SEEN, CODE_MADE, CODE_NONE };
 
@@ -87,10 +99,12 @@ struct code_entry_rec {
     uint32_t hash;
     code_state state;
     int16_t busy;        // runs of the tree under way; the entry stays while any is
+    uint32_t used;       // code_uses when last found: the least of a set goes first
     code_rec *code;
 };
 
-static code_entry_rec code_cache[CODE_CACHE_SIZE];
+static code_entry_rec code_cache[CODE_SETS * CODE_WAYS];
+static uint32_t code_uses;
 
 // ---- Making a tree ----
 
@@ -223,7 +237,54 @@ static int build_name(code_build_rec *b, int idx)
     return 1;
 }
 
-// Level 7: prefixes and one atom, without subscripts.
+// The subscripts "[a]" and "[a:b]" (either bound may be left out) after
+// node idx, while no blank comes before them; the node of the last one,
+// idx when there is none, -1 for a subscript that has no tree.
+static int build_subscripts(code_build_rec *b, int idx)
+{
+    const char_u *t = b->text;
+    // the text evaluator looks for one only right after what it indexes
+    while (t[b->pos] == '[' && b->pos > 0 && t[b->pos - 1] != ' ' && t[b->pos - 1] != '\t') {
+        int ix = new_node(b, CODE_INDEX, b->nodes[idx].start);
+        if (ix < 0)
+            return -1;
+        code_node_rec *n = &b->nodes[ix];
+        n->atom = b->pos;
+        n->first = static_cast<int16_t>(idx);
+        n->number = -1;
+        b->pos = after_blanks(b, b->pos + 1);
+        uint8_t shape = 0;
+        if (t[b->pos] == ':') {
+            shape = INDEX_EMPTY1;
+        } else {
+            int bound = build_group(b);
+            if (bound < 0)
+                return -1;
+            b->nodes[ix].second = static_cast<int16_t>(bound);
+        }
+        if (t[b->pos] == ':') {
+            shape |= INDEX_RANGE;
+            b->pos = after_blanks(b, b->pos + 1);
+            if (t[b->pos] == ']') {
+                shape |= INDEX_EMPTY2;
+            } else {
+                int bound = build_group(b);
+                if (bound < 0)
+                    return -1;
+                b->nodes[ix].number = bound;
+            }
+        }
+        if (t[b->pos] != ']')
+            return -1;
+        b->pos = after_blanks(b, b->pos + 1);
+        b->nodes[ix].op = shape;
+        b->nodes[ix].end = b->pos;
+        idx = ix;
+    }
+    return idx;
+}
+
+// Level 7: prefixes and one atom and its subscripts.
 static int build_unary(code_build_rec *b)
 {
     const char_u *t = b->text;
@@ -269,13 +330,28 @@ static int build_unary(code_build_rec *b)
     n = &b->nodes[idx];
     uint32_t atom_end = b->pos;
     b->pos = after_blanks(b, b->pos);
-    // Subscripts, and what only the value's type decides, stay with the text.
+    n->end = b->pos;
+    int last = build_subscripts(b, idx);
+    if (last < 0)
+        return -1;
+    if (last != idx) {
+        // the prefixes apply to the item: they move to the last subscript
+        code_node_rec *outer = &b->nodes[last];
+        n = &b->nodes[idx];
+        outer->leader_count = n->leader_count;
+        std::memcpy(outer->leaders, n->leaders, sizeof n->leaders);
+        n->leader_count = 0;
+        atom_end = b->pos;
+        while (atom_end > 0 && (t[atom_end - 1] == ' ' || t[atom_end - 1] == '\t'))
+            --atom_end;
+    }
+    // What only the value's type decides (a call of a Funcref, a key of a
+    // Dictionary), and a subscript after a blank, stay with the text.
     char_u next = t[b->pos];
     int joined = b->pos == atom_end;
-    if (next == '[' || (joined && next == '(') || (joined && next == '.' && n->kind != CODE_STRING))
+    if (next == '[' || (joined && next == '(') || (joined && next == '.' && b->nodes[last].kind != CODE_STRING))
         return -1;
-    n->end = b->pos;
-    return idx;
+    return last;
 }
 
 // Levels 5 and 6: operands joined left to right by the operators in ops.
@@ -366,7 +442,30 @@ static int build_logical(code_build_rec *b, int op, int (*operand)(code_build_re
 static int build_and(code_build_rec *b) { return build_logical(b, '&', build_compare); }
 static int build_or(code_build_rec *b) { return build_logical(b, '|', build_and); }
 
-// Level 1 without "?:": one sub-expression.
+// "?:" after the condition (node cond, which starts at start): the two
+// values, each a sub-expression of its own; -1 when either has no tree.
+static int build_ternary(code_build_rec *b, int cond, uint32_t start)
+{
+    int idx = new_node(b, CODE_TERNARY, start);
+    if (idx < 0)
+        return -1;
+    b->pos = after_blanks(b, b->pos + 1);
+    int when_true = build_group(b);
+    if (when_true < 0 || b->text[b->pos] != ':')
+        return -1;
+    b->pos = after_blanks(b, b->pos + 1);
+    int when_false = build_group(b);
+    if (when_false < 0)
+        return -1;
+    code_node_rec *n = &b->nodes[idx];
+    n->first = static_cast<int16_t>(cond);
+    n->second = static_cast<int16_t>(when_true);
+    n->number = when_false;
+    n->end = b->pos;
+    return idx;
+}
+
+// Level 1: one sub-expression.
 static int build_group(code_build_rec *b)
 {
     if (b->depth >= CODE_MAX_DEPTH)
@@ -374,8 +473,10 @@ static int build_group(code_build_rec *b)
     ++b->depth;
     uint32_t start = b->pos;
     int inner = build_or(b);
+    if (inner >= 0 && b->text[b->pos] == '?')
+        inner = build_ternary(b, inner, start);
     --b->depth;
-    if (inner < 0 || b->text[b->pos] == '?')
+    if (inner < 0)
         return -1;
     int idx = new_node(b, CODE_GROUP, start);
     if (idx < 0)
@@ -523,6 +624,26 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
     return ret;
 }
 
+// The prefixes of node n applied to its value in rettv, last first.
+static int apply_leaders(const code_node_rec *n, tv_rec *rettv)
+{
+    if (n->leader_count == 0)
+        return EVAL_OK;
+    int error = 0;
+    uint32_t val = static_cast<uint32_t>(get_tv_number_quick(rettv, &error));
+    clear_tv(rettv);
+    if (error)
+        return EVAL_FAIL;
+    for (int i = n->leader_count - 1; i >= 0; --i) {
+        if (n->leaders[i] == '!')
+            val = val == 0;
+        else if (n->leaders[i] == '-')
+            val = 0u - val;
+    }
+    set_number(rettv, static_cast<int32_t>(val));
+    return EVAL_OK;
+}
+
 // An atom and its prefixes, applied last.
 [[gnu::noinline]] static int run_atom(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 {
@@ -567,21 +688,7 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
         assert(0);
         return EVAL_FAIL;
     }
-    if (ret == EVAL_OK && n->leader_count > 0) {
-        int error = 0;
-        uint32_t val = static_cast<uint32_t>(get_tv_number_quick(rettv, &error));
-        clear_tv(rettv);
-        if (error)
-            return EVAL_FAIL;
-        for (int i = n->leader_count - 1; i >= 0; --i) {
-            if (n->leaders[i] == '!')
-                val = val == 0;
-            else if (n->leaders[i] == '-')
-                val = 0u - val;
-        }
-        set_number(rettv, static_cast<int32_t>(val));
-    }
-    return ret;
+    return ret == EVAL_OK ? apply_leaders(n, rettv) : ret;
 }
 
 // A variable without prefixes: what run_atom does, without its switch when
@@ -703,6 +810,90 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
     return EVAL_OK;
 }
 
+// The text of node idx (a group) only parsed, as the text evaluator does
+// with the value "?:" does not take; r->pos is left where it stops.
+static int skip_group(code_run_rec *r, int idx)
+{
+    char_u *p = r->text + r->code->nodes[idx].start;
+    tv_rec tv = {};
+    int ret = expr_parse_ternary(&p, &tv, 0);
+    r->pos = static_cast<uint32_t>(p - r->text);
+    return ret;
+}
+
+// "?:": the condition, then the value it takes evaluated and the other
+// only parsed, in the order of the text.
+[[gnu::noinline]] static int run_ternary(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+{
+    if (run_node(r, n->first, rettv) == EVAL_FAIL)
+        return EVAL_FAIL;
+    int error = 0;
+    int result = get_tv_number_quick(rettv, &error) != 0;
+    clear_tv(rettv);
+    if (error)
+        return EVAL_FAIL;
+    if (result) {
+        if (run_group(r, &r->code->nodes[n->second], rettv) == EVAL_FAIL)
+            return EVAL_FAIL;
+        if (skip_group(r, n->number) == EVAL_FAIL) {
+            clear_tv(rettv);
+            return EVAL_FAIL;
+        }
+        return EVAL_OK;
+    }
+    if (skip_group(r, n->second) == EVAL_FAIL)
+        return EVAL_FAIL;
+    if (r->text[r->pos] != ':') {
+        emsg_show("E109: Missing ':' after '?'");
+        return EVAL_FAIL;
+    }
+    return run_group(r, &r->code->nodes[n->number], rettv);
+}
+
+// One bound of a subscript (node idx, a group) into tv: FALSE when it
+// fails or its value has no text (a List or Dictionary).
+static int run_bound(code_run_rec *r, int idx, tv_rec *tv)
+{
+    if (run_group(r, &r->code->nodes[idx], tv) == EVAL_FAIL)
+        return 0;
+    if (get_tv_string_or_null(tv) == nullptr) {
+        clear_tv(tv);
+        return 0;
+    }
+    return 1;
+}
+
+// A subscript of what node first gives, then the prefixes.
+[[gnu::noinline]] static int run_index(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+{
+    if (run_node(r, n->first, rettv) == EVAL_FAIL)
+        return EVAL_FAIL;
+    if (rettv->type == TV_FUNC) {
+        emsg_show("E695: Cannot index a Funcref");
+        clear_tv(rettv);
+        r->pos = n->atom;
+        return EVAL_FAIL;
+    }
+    tv_rec var1 = {}, var2 = {};
+    if (!(n->op & INDEX_EMPTY1) && !run_bound(r, n->second, &var1)) {
+        clear_tv(rettv);
+        return EVAL_FAIL;
+    }
+    if ((n->op & INDEX_RANGE) && !(n->op & INDEX_EMPTY2) && !run_bound(r, n->number, &var2)) {
+        clear_tv(&var1);
+        clear_tv(rettv);
+        return EVAL_FAIL;
+    }
+    r->pos = n->end;
+    if (expr_index_value(rettv, &var1, &var2, n->op & INDEX_RANGE, (n->op & INDEX_EMPTY1) != 0,
+                         (n->op & INDEX_EMPTY2) != 0, nullptr, -1, 1)
+        == EVAL_FAIL) {
+        clear_tv(rettv);
+        return EVAL_FAIL;
+    }
+    return apply_leaders(n, rettv);
+}
+
 // A group met as a node of its own.
 [[gnu::noinline]] static int run_group_node(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 {
@@ -727,6 +918,10 @@ static int run_node(code_run_rec *r, int idx, tv_rec *rettv)
         return run_add(r, n, rettv);
     case CODE_MUL:
         return run_mul(r, n, rettv);
+    case CODE_INDEX:
+        return run_index(r, n, rettv);
+    case CODE_TERNARY:
+        return run_ternary(r, n, rettv);
     case CODE_NUMBER:
         if (n->leader_count != 0)
             return run_atom(r, n, rettv);
@@ -746,7 +941,7 @@ static int run_node(code_run_rec *r, int idx, tv_rec *rettv)
 
 // ---- The texts kept ----
 
-// Mixes the text in eight bytes at a time.
+// Mixes the text in eight bytes at a time, then the whole.
 static uint32_t text_hash(const char_u *s, uint32_t len)
 {
     constexpr uint64_t MUL = 0x9E3779B97F4A7C15u;
@@ -762,7 +957,12 @@ static uint32_t text_hash(const char_u *s, uint32_t len)
     for (uint32_t k = 0; i < len; ++i, k += 8)
         w |= uint64_t{s[i]} << k;
     h = (h ^ w) * MUL;
-    h ^= h >> 32;
+    // every byte reaches the low bits, which pick the set
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDu;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53u;
+    h ^= h >> 33;
     return static_cast<uint32_t>(h);
 }
 
@@ -818,22 +1018,39 @@ static code_entry_rec *entry_for(const char_u *text)
     uint32_t n = static_cast<uint32_t>(len);
     code_entry_rec **place = place_of(text, n);
     code_entry_rec *e = place[0];
-    if (e != nullptr && e->text != nullptr && e->len == n && same_text(e->text, text, n))
+    if (e != nullptr && e->text != nullptr && e->len == n && same_text(e->text, text, n)) {
+        e->used = ++code_uses;
         return e;
+    }
     e = place[1];
     if (e != nullptr && e->text != nullptr && e->len == n && same_text(e->text, text, n)) {
         place[1] = place[0];
         place[0] = e;
+        e->used = ++code_uses;
         return e;
     }
     uint32_t hash = text_hash(text, n);
-    e = &code_cache[hash % CODE_CACHE_SIZE];
+    code_entry_rec *set = &code_cache[(hash % CODE_SETS) * CODE_WAYS];
+    // the entry of the text, else the one to give it: an empty one, else
+    // the one used least long ago that no run holds
+    code_entry_rec *victim = nullptr;
+    for (int i = 0; i < CODE_WAYS; ++i) {
+        e = &set[i];
+        if (e->text != nullptr && e->hash == hash && e->len == n && std::memcmp(e->text, text, len) == 0) {
+            place[1] = place[0];
+            place[0] = e;
+            e->used = ++code_uses;
+            return e;
+        }
+        if (e->busy == 0
+            && (victim == nullptr || (victim->text != nullptr && (e->text == nullptr || e->used < victim->used))))
+            victim = e;
+    }
+    if (victim == nullptr)
+        return nullptr;
+    e = victim;
     place[1] = place[0];
     place[0] = e;
-    if (e->text != nullptr && e->hash == hash && e->len == n && std::memcmp(e->text, text, len) == 0)
-        return e;
-    if (e->busy > 0)
-        return nullptr;
     char_u *copy = str_dup(text);
     if (copy == nullptr)
         return nullptr;
@@ -842,6 +1059,7 @@ static code_entry_rec *entry_for(const char_u *text)
     e->len = n;
     e->hash = hash;
     e->state = CODE_SEEN;
+    e->used = ++code_uses;
     return nullptr;   // met for the first time: no tree yet
 }
 

@@ -112,7 +112,8 @@ char_u *let_skip_var_list(char_u *arg, int *var_count, int *semicolon)
     return p + 1;
 }
 
-int let_plain_name_length(const char_u *arg)
+// let_plain_name_length, kept inline for ":let".
+static inline int plain_name_length(const char_u *arg)
 {
     if (!is_name_start_char(*arg))
         return 0;
@@ -124,11 +125,13 @@ int let_plain_name_length(const char_u *arg)
     return static_cast<int>(p - arg);
 }
 
+int let_plain_name_length(const char_u *arg) { return plain_name_length(arg); }
+
+static void assign_to_name(char_u *name, char_u *endp, tv_rec *rettv, int copy, const char_u *op);
+
 void let_assign_plain_name(char_u *name, char_u *end, tv_rec *tv, int copy, const char_u *op)
 {
-    lvalue_rec lv = {};
-    lv.name = name;
-    lvalue_assign(&lv, end, tv, copy, op);
+    assign_to_name(name, end, tv, copy, op);
 }
 
 // ---- Parsing a target ----
@@ -506,38 +509,45 @@ static int target_locked(lvalue_rec *lp, char_u *endp, int lock)
     return locked;
 }
 
+// The assignment to a variable by its name (the text from name to endp),
+// as lvalue_assign makes it for a target without subscripts.
+static void assign_to_name(char_u *name, char_u *endp, tv_rec *rettv, int copy, const char_u *op)
+{
+    char_u cc = *endp;
+    *endp = 0;
+    if (var_check_changedtick(name)) {
+    } else if (op != nullptr && *op != '=') {
+        // A locked or read-only variable is refused before the operator
+        // can change a List it shares in place.
+        int in_vvars = 0;
+        dict_item_rec *v = var_lookup_to_change(name, &in_vvars);
+        if (v == nullptr) {
+            emsg_show_str("E121: Undefined variable: %s", cstr(name));
+        } else if (!check_var_readonly(v->flags, name) && !check_value_lock(v->value.lock, name)) {
+            if (!in_vvars) {
+                // What set_var would store for a variable of any scope but
+                // v: (which converts to its own type): the value changed in
+                // place.
+                tv_apply_op(&v->value, rettv, op);
+            } else {
+                tv_rec tv = {};
+                copy_tv(&v->value, &tv);
+                if (tv_apply_op(&tv, rettv, op))
+                    set_var(name, &tv, 0);
+                clear_tv(&tv);
+            }
+        }
+    } else {
+        set_var(name, rettv, copy);
+    }
+    *endp = cc;
+}
+
 void lvalue_assign(lvalue_rec *lp, char_u *endp, tv_rec *rettv, int copy, const char_u *op)
 {
     int compound = op != nullptr && *op != '=';
     if (lp->target == nullptr) {
-        char_u cc = *endp;
-        *endp = 0;
-        if (var_check_changedtick(lp->name)) {
-        } else if (compound) {
-            // A locked or read-only variable is refused before the operator
-            // can change a List it shares in place.
-            dict_item_rec *v = var_lookup(lp->name, nullptr);
-            const char_u *varname = nullptr;
-            if (v == nullptr) {
-                emsg_show_str("E121: Undefined variable: %s", cstr(lp->name));
-            } else if (!check_var_readonly(v->flags, lp->name) && !check_value_lock(v->value.lock, lp->name)) {
-                if (var_scope_table(lp->name, &varname) != vvar_table_hash()) {
-                    // What set_var would store for a variable of any scope
-                    // but v: (which converts to its own type): the value
-                    // changed in place.
-                    tv_apply_op(&v->value, rettv, op);
-                } else {
-                    tv_rec tv = {};
-                    copy_tv(&v->value, &tv);
-                    if (tv_apply_op(&tv, rettv, op))
-                        set_var(lp->name, &tv, 0);
-                    clear_tv(&tv);
-                }
-            }
-        } else {
-            set_var(lp->name, rettv, copy);
-        }
-        *endp = cc;
+        assign_to_name(lp->name, endp, rettv, copy, op);
         return;
     }
     int lock = lp->new_key == nullptr ? lp->target->lock : lp->dict->lock;
@@ -971,7 +981,7 @@ void ex_let(excmd_arg_rec *eap)
     int var_count = 0, semicolon = 0;
     // A name alone with the operator after it ("let n += 1") is assigned
     // without the general parse of the target, through the same steps.
-    int length = let_plain_name_length(arg);
+    int length = plain_name_length(arg);
     const char_u *q = skip_blanks(arg + length);
     int plain = length > 0 && (*q == '=' || ((*q == '+' || *q == '-' || *q == '.') && q[1] == '='));
     char_u *argend = arg + length;
@@ -1002,7 +1012,7 @@ void ex_let(excmd_arg_rec *eap)
         return;
     }
     char_u op[2] = {'=', 0};
-    if (expr > argend && std::strchr("+-.", expr[-1]) != nullptr)
+    if (expr > argend && (expr[-1] == '+' || expr[-1] == '-' || expr[-1] == '.'))
         op[0] = expr[-1];
     expr = skip_blanks(expr + 1);
     tv_rec rettv = {};

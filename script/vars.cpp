@@ -227,7 +227,7 @@ enum var_hint_kind : uint8_t {
 
 // The table a name of the hint's kind is looked up in now; NULL when that
 // is not a table the hint can answer for (or has no table).
-static hash_table_rec *hint_table(const var_hint_rec *hint)
+[[gnu::always_inline]] static inline hash_table_rec *hint_table(const var_hint_rec *hint)
 {
     func_call_rec *fc = current_func_call;
     switch (hint->kind) {
@@ -429,6 +429,21 @@ dict_item_rec *var_lookup(const char_u *name, hash_table_rec **htp)
     if (ht == nullptr)
         return nullptr;
     return var_lookup_in_table(ht, varname, htp != nullptr);
+}
+
+dict_item_rec *var_lookup_to_change(const char_u *name, int *in_vvars)
+{
+    var_memo_rec *m = memo_slot(name);
+    dict_item_rec *v = nullptr;
+    if (m != nullptr && hint_holds(name, &m->hint, &v)) {
+        // No hint answers for v: (see hint_keep).
+        *in_vvars = 0;
+        return v;
+    }
+    v = var_lookup(name, nullptr);
+    const char_u *varname = nullptr;
+    *in_vvars = var_scope_table(name, &varname) == vvar_table_hash();
+    return v;
 }
 
 char_u *get_var_string_by_name(const char_u *name)

@@ -56,6 +56,9 @@ dict_item_rec *var_lookup_in_table(hash_table_rec *ht, const char_u *varname, in
 // The variable of a name with or without a scope prefix, or NULL; with
 // htp the scope's table is stored there and the lookup is for writing.
 dict_item_rec *var_lookup(const char_u *name, hash_table_rec **htp);
+// var_lookup(name, NULL) for a change in place, with *in_vvars set when the
+// name's scope is v: (whose variables convert to their own type).
+dict_item_rec *var_lookup_to_change(const char_u *name, int *in_vvars);
 // What the last read of one name through a reader's own hint found: the
 // table it was looked up in, the table's stamp then, and the variable or
 // NULL when there was none (an argument of a call by its index instead).

@@ -43,6 +43,9 @@ constexpr int FILE_MSG_NAME_MAX = 1021;
 constexpr int CTRL_Z = 0x1A;
 // The redraw level of a whole window.
 constexpr int REDRAW_FULL_LEVEL = 40;
+// A file of this size or more tells the allocator ahead what its read
+// will take (mem_expect).
+constexpr off_t READ_EXPECT_SIZE = static_cast<off_t>(8) << 20;
 
 static size_t ustrlen(const char_u *s) { return strlen((const char *)s); }
 
@@ -766,7 +769,15 @@ static int read_lines_and_close(read_call_rec *st)
     read_state *rs = &st->rs;
     buffer_rec *buf = st->buf;
     rs->buf_last = st->after;
+    // A large file's lines take at least its size in blocks.
+    struct stat sb;
+    int expecting = !st->read_stdin && !st->read_buffer && fstat(rs->fd, &sb) == 0 && S_ISREG(sb.st_mode)
+                    && sb.st_size >= READ_EXPECT_SIZE;
+    if (expecting)
+        mem_expect(static_cast<size_t>(sb.st_size));
     read_loop(rs, st->eap, st->after, st->skip, st->count, st->set_options);
+    if (expecting)
+        mem_expect(0);
     int crypted = rs->key != nullptr;
     if (rs->key != nullptr && rs->key != buf->p_key) {
         memset(rs->key, 0, ustrlen(rs->key));

@@ -86,6 +86,13 @@ TEST_F(ExcmdMemo, LinesRunAgainGiveWhatTheirFirstParseGave)
         "  else\n    let g:log .= 'even' . i\n  endif\nendwhile\n"
         "while i < 8\n  let i += 1\n  let g:log .= i\n  if i == 6\n    let g:log .= nosuch\n    let g:log .= 'x'\n"
         "  endif\n  let g:log .= 'y'\nendwhile\n",
+        // The same lines run and skipped in turn, with errors in them.
+        "let g:log = ''\nfunction F()\n  for i in range(3)\n    if i == 1\n      let g:log .= 'one'\n"
+        "      let x = nosuch\n      call Nosuch()\n      while 1\n        let g:log .= 'w' | break\n"
+        "      endwhile\n      unlet\n      let g:log .= 's' | let junk\n      endfor junk\n    elseif i == 2\n"
+        "      if 0\n        return nosuch\n      endif\n      let g:log .= 'two'\n    else\n"
+        "      let g:log .= 'zero' | if 0 | let g:log .= 'n' | endif\n    endif\n  endfor\nendfunction\n"
+        "call F()\ncall F()\n",
         // Modifiers, a range, "!", a count in front of the same commands.
         "let g:log = ''\nfunction G() range\n  let g:log .= a:firstline . '-' . a:lastline . ' '\nendfunction\n"
         "function F()\n  for i in range(2)\n    call G()\n    1,1call G()\n    silent! let x = nosuch\n"

@@ -127,9 +127,18 @@ TEST_F(ScriptCode, LaterPassesAgreeWithTheText)
         "g:F == 1", "!g:d | echo 9", "g:l && 1", "0 || g:l", "1 && g:l", "g:s =~ '\\('",
         "0 && nosuch", "1 || nosuch", "0 && Nosuchfn()", "Count() && nosuch", "Count() || nosuch || Count()",
         "Count() + nosuch", "Count() * nosuch | echo 10",
+        // Subscripts: their bounds, their prefixes, their errors.
+        "g:l[0]", "g:l[-1]", "g:l[1:]", "g:l[:0]", "g:l[5:]", "g:l[ 0 : 1 ]", "g:s[1]", "g:s[-1:]", "g:n[0]",
+        "'abc'[1]", "(g:l)[1]", "Twice(3)[0]", "g:l[0][0]", "-g:l[1]", "!g:l[0] . g:s[0]", "g:d['k']",
+        "g:l[g:l[0]]", "g:l[Count()] + Count()", "g:l[5] | echo 11", "g:d['x'] | echo 12", "g:d[1:2]",
+        "g:F[0] | echo 13", "g:l[g:l] | echo 14", "g:l[nosuch] | echo 15", "g:l[0:nosuch]", "g:d[''] | echo",
+        // "?:": the value not taken is only read.
+        "g:n ? 1 : 2", "0 ? nosuch : 3", "1 ? 3 : nosuch", "g:l ? 1 : 2 | echo 16", "Count() ? Count() : Count()",
+        "0 ? 1 : 0 ? 2 : 3", "g:n > 5 ? 'big' : 'small'", "1 ? nosuch : 2 | echo 17", "(1 ? 2 : 3) + 1",
+        "1 ? g:l[0] : g:l[9]", "0 ? Count() : Count() . Count()", "g:n ? g:s : g:l",
         // Texts that stay with the text evaluator.
-        "g:l[0]", "g:d.k", "g:n ? 1 : 2", "\"a\\tb\"", "{'a': 1}", "[g:n]", "Twice(1)(2)", "&ts", "$HOME",
-        "g:n +", "g:n g:n", "(g:n", "1 == 2 == 3", "my_{'ab'}_var",
+        "g:d.k", "\"a\\tb\"", "{'a': 1}", "[g:n]", "Twice(1)(2)", "&ts", "$HOME", "g:l [0]", "g:l[0] [0]",
+        "g:l[0](1)", "g:n ? 1 :2", "g:n +", "g:n g:n", "(g:n", "1 == 2 == 3", "my_{'ab'}_var",
     };
     for (const char *t : texts) {
         expr_code_clear();
@@ -159,6 +168,26 @@ TEST_F(ScriptCode, TextsTakingTurnsInOnePlace)
         }
 }
 
+// Many texts met in turn each keep their parsed form, also those whose
+// hashes meet.
+TEST_F(ScriptCode, ManyTextsInTurnAreAllKept)
+{
+    expr_code_clear();
+    for (int pass = 0; pass < 3; ++pass)
+        for (int i = 0; i < 100; ++i) {
+            std::string buf = "g:n + " + std::to_string(i);
+            char_u *p = reinterpret_cast<char_u *>(buf.data());
+            tv_rec tv = {};
+            int ret = 0;
+            int ran = expr_code_run(&p, &tv, &ret);
+            EXPECT_EQ(ran, pass > 0) << buf << " pass " << pass;
+            if (ran && ret) {
+                EXPECT_EQ(tv.vval.number, 7 + i) << buf;
+                clear_tv(&tv);
+            }
+        }
+}
+
 // The common shapes get a parsed form on their second evaluation; forms
 // whose reading depends on a value's type, or rare ones, never do.
 TEST_F(ScriptCode, WhichTextsAreKept)
@@ -168,7 +197,8 @@ TEST_F(ScriptCode, WhichTextsAreKept)
         int kept;
     } cases[] = {
         {"g:n * 3 + 1", 1}, {"(g:n + 1) % 3 == 2 && g:s !=# 'x'", 1}, {"Twice(g:n) . ','", 1},
-        {"-'5' | echo", 1}, {"'a'.'b'", 1}, {"g:d.k", 0}, {"g:s.'x'", 0}, {"g:l[0]", 0}, {"g:n ? 1 : 2", 0},
+        {"-'5' | echo", 1}, {"'a'.'b'", 1}, {"g:d.k", 0}, {"g:s.'x'", 0}, {"g:l[0]", 1}, {"g:n ? 1 : 2", 1},
+        {"g:l[0].k", 0}, {"g:l[0](1)", 0}, {"g:l[0] [1]", 0}, {"g:n ? g:n : g:n ? 1 : 2", 1},
         {"\"a\\tb\"", 0}, {"[1]", 0}, {"g:F(1)(2)", 0}, {"1e3", 0}, {"g:n +", 0}, {"", 0},
     };
     for (auto &c : cases) {
