@@ -193,7 +193,7 @@ P
 # 3 MB holding 1,000,000 "ab " pieces.
 printf 'let s = repeat("ab ", 1000000)\nqall!\n' > text.jub
 printf "s = 'ab ' * 1000000\n" > text.py
-printf 'let s = repeat("ab ", 1000000)\nlet r = substitute(s, "b", "c", "g")\nif r[0 : 5] !=# "ac ac" || strlen(r) != 3000000 | echoerr "wrong result" | endif\nqall!\n' > subst.jub
+printf 'let s = repeat("ab ", 1000000)\nlet r = substitute(s, "b", "c", "g")\nif r[0 : 4] !=# "ac ac" || strlen(r) != 3000000 | echoerr "wrong result" | endif\nqall!\n' > subst.jub
 printf "import re\ns = 'ab ' * 1000000\nr = re.sub('b', 'c', s)\nassert r[0:5] == 'ac ac'\n" > subst.py
 printf 'let s = repeat("ab ", 1000000)\nlet l = split(s, " ")\nif len(l) != 1000000 | echoerr "wrong count" len(l) | endif\nqall!\n' > split.jub
 printf "import re\ns = 'ab ' * 1000000\nl = re.split(' ', s)\nassert len(l) == 1000001\n" > split.py

@@ -308,7 +308,7 @@ char_u *str_substitute_pattern(const char_u *text, const char_u *pat, const char
         const char_u *tail = text;
         int textlen = static_cast<int>(std::strlen(cs(text)));
         const char_u *end = text + textlen;
-        while (regex_match_in_string(&rm, text, static_cast<int32_t>(tail - text))) {
+        while (regex_match_in_string_len(&rm, text, static_cast<int32_t>(tail - text), textlen, 0)) {
             // No backslash is kept: the result is final, nothing removes it later.
             int sublen = regsub_for_match(0, 1, 0, nullptr, sub, &rm);
             int before = static_cast<int>(rm.start_ptr[0] - tail);

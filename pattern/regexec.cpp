@@ -576,7 +576,7 @@ static int32_t regex_exec_driver(int32_t col)
         return 0;
     // A column past the line's NUL begins no match (there is nothing to read
     // there): a caller may count it from a match that went on to a later line.
-    int32_t known = regex_engine_state.regex_match_single == nullptr ? regex_engine_state.regex_first_len : -1;
+    int32_t known = regex_engine_state.regex_first_len;
     JUB_ASSERT(known < 0 || line[known] == NUL);
     if (col > 0 && (known >= 0 ? col > known : memchr(line, NUL, (size_t)col) != nullptr))
         return 0;
@@ -659,8 +659,12 @@ static int32_t regex_exec_driver(int32_t col)
     return retval;
 }
 
-static int string_match(regmatch_rec *rm, const char_u *text, int32_t col, int lbr)
+// len is the text's length when the caller knows it, else -1: a caller that
+// matches along one long text passes it, so that no match measures the text
+// from its start again.
+static int string_match(regmatch_rec *rm, const char_u *text, int32_t col, int lbr, int32_t len)
 {
+    JUB_ASSERT(len < 0 || text[len] == NUL);
     regex_engine_state.regex_match_single = rm;
     regex_engine_state.regex_match_multi = nullptr;
     regex_text = text;
@@ -672,21 +676,36 @@ static int string_match(regmatch_rec *rm, const char_u *text, int32_t col, int l
     regex_engine_state.regex_max_line = 0;
     regex_engine_state.regex_max_col = 0;
     regex_engine_state.regex_ignore_case = rm->ignore_case;
+    int32_t save_len = regex_engine_state.regex_first_len;
+    regex_engine_state.regex_first_len = len;
     int r = regex_exec_driver(col) != 0;
+    regex_engine_state.regex_first_len = save_len;
     regex_engine_state.regex_match_single = nullptr;
     return r;
 }
 
-int regex_match_in_string(regmatch_rec *rm, const char_u *text, int32_t col) { return string_match(rm, text, col, 0); }
+int regex_match_in_string(regmatch_rec *rm, const char_u *text, int32_t col)
+{
+    return string_match(rm, text, col, 0, -1);
+}
 
 int regex_match_in_string_nl(regmatch_rec *rm, const char_u *text, int32_t col)
 {
-    return string_match(rm, text, col, 1);
+    return string_match(rm, text, col, 1, -1);
 }
 
-int32_t regex_match_in_buffer(linenr_t lnum, colnr_t col, buffer_rec *buf, window_rec *wp, regmmatch_rec *rmp)
+int regex_match_in_string_len(regmatch_rec *rm, const char_u *text, int32_t col, int32_t len, int lbr)
+{
+    return string_match(rm, text, col, lbr, len);
+}
+
+// len is the first line's length when the caller knows it, else -1. The
+// length in force is put back after: a match may run inside another one.
+static int32_t buffer_match(linenr_t lnum, colnr_t col, int32_t len, buffer_rec *buf, window_rec *wp,
+                            regmmatch_rec *rmp)
 {
     buffer_rec *save_buf = current_buffer;
+    int32_t save_len = regex_engine_state.regex_first_len;
     current_buffer = buf;
     regex_engine_state.regex_match_single = nullptr;
     regex_engine_state.regex_match_multi = rmp;
@@ -697,19 +716,23 @@ int32_t regex_match_in_buffer(linenr_t lnum, colnr_t col, buffer_rec *buf, windo
     regex_engine_state.regex_line_lbr = 0;
     regex_engine_state.regex_ignore_case = rmp->ignore_case;
     regex_engine_state.regex_max_col = rmp->max_col;
+    regex_engine_state.regex_first_len = len;
     int32_t r = regex_exec_driver(col);
+    regex_engine_state.regex_first_len = save_len;
     regex_engine_state.regex_match_multi = nullptr;
     current_buffer = save_buf;
     return r;
 }
 
+int32_t regex_match_in_buffer(linenr_t lnum, colnr_t col, buffer_rec *buf, window_rec *wp, regmmatch_rec *rmp)
+{
+    return buffer_match(lnum, col, -1, buf, wp, rmp);
+}
+
 int32_t regex_match_in_buffer_len(linenr_t lnum, colnr_t col, int32_t len, buffer_rec *buf, window_rec *wp,
                                   regmmatch_rec *rmp)
 {
-    regex_engine_state.regex_first_len = len;
-    int32_t r = regex_match_in_buffer(lnum, col, buf, wp, rmp);
-    regex_engine_state.regex_first_len = -1;
-    return r;
+    return buffer_match(lnum, col, len, buf, wp, rmp);
 }
 
 extmatch_rec *regex_extmatch_new(void)

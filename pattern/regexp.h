@@ -35,6 +35,9 @@ regprog_rec *regex_compile(const char_u *pattern, int flags);
 int regex_match_in_string(regmatch_rec *rm, const char_u *text, int32_t col);
 // The same with a byte 10 in the text matching "\n" and the "\_x" items.
 int regex_match_in_string_nl(regmatch_rec *rm, const char_u *text, int32_t col);
+// Either of the two (lbr: the second) for a text of len bytes, the length
+// known to the caller: for callers that match along one text many times.
+int regex_match_in_string_len(regmatch_rec *rm, const char_u *text, int32_t col, int32_t len, int lbr);
 // Matches along the buffer's lines from lnum and col; 0 for no match, else
 // the lines from lnum to where the match ends, plus one.
 int32_t regex_match_in_buffer(linenr_t lnum, colnr_t col, buffer_rec *buf, window_rec *wp,

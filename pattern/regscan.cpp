@@ -870,7 +870,7 @@ int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, col
                 return -1;
             size_t n = strnlen(s, static_cast<size_t>(max_col - col) + prog->req_len - 1);
             hit = static_cast<const char *>(memmem(s, n, prog->req_text, prog->req_len));
-        } else if (int32_t known = regex_engine_state.regex_match_single == nullptr && regex_engine_state.regex_lnum == 0
+        } else if (int32_t known = regex_engine_state.regex_lnum == 0
                                        ? regex_engine_state.regex_first_len
                                        : -1;
                    known >= col && prog->req_len > 1) {

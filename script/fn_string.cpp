@@ -331,9 +331,10 @@ void f_split(tv_rec *argvars, tv_rec *rettv)
     rm.ignore_case = 0;
     if (rm.prog != nullptr) {
         int32_t col = 0;
+        const char_u *str_end = str + std::strlen(C(str));
         while (*str != 0 || keepempty) {
-            int match = *str != 0 && regex_match_in_string_nl(&rm, str, col);
-            const char_u *end = match ? rm.start_ptr[0] : str + std::strlen(C(str));
+            int match = *str != 0 && regex_match_in_string_len(&rm, str, col, static_cast<int32_t>(str_end - str), 1);
+            const char_u *end = match ? rm.start_ptr[0] : str_end;
             if (keepempty || end > str || (l->length > 0 && *str != 0 && match && end < rm.end_ptr[0])) {
                 if (!list_add_string(l, str, static_cast<int>(end - str)))
                     break;
@@ -432,7 +433,8 @@ static void match_common(tv_rec *argvars, tv_rec *rettv, int mode)
                 if (str == nullptr)
                     break;
             }
-            match = regex_match_in_string_nl(&rm, str, startcol);
+            match = l == nullptr ? regex_match_in_string_len(&rm, str, startcol, str_len, 1)
+                                 : regex_match_in_string_nl(&rm, str, startcol);
             if (match && --nth <= 0)
                 break;
             if (l == nullptr && !match)
