@@ -99,12 +99,11 @@ static int emsg_format_buffer(void)
 }
 
 // Formats fmt with two pointer arguments into the shared buffer and shows
-// it as an error; nothing is formatted while errors are suppressed (the
-// error is still counted as called).
+// it as an error; nothing is formatted while errors are suppressed.
 int emsg_show_fmt_ptr(const char *fmt, const void *a, const void *b)
 {
     if (emsg_suppressed_now())
-        return emsg_show(reinterpret_cast<const char_u *>(fmt));   // counted, not shown
+        return 1;
     if (!emsg_format_buffer())
         return emsg_show(reinterpret_cast<const char_u *>(fmt));
     str_format_buf(io_buffer, IO_BUFFER_SIZE, fmt, a, b);
@@ -123,7 +122,7 @@ int emsg_show_str(const char_u *fmt, const char_u *arg)
 int emsg_show_long(const char *fmt, long n)
 {
     if (emsg_suppressed_now())
-        return emsg_show(reinterpret_cast<const char_u *>(fmt));   // counted, not shown
+        return 1;
     if (!emsg_format_buffer())
         return emsg_show(reinterpret_cast<const char_u *>(fmt));
     str_format_buf(io_buffer, IO_BUFFER_SIZE, fmt, n);

@@ -181,14 +181,7 @@ int indentexpr_eval(void)
     if (use_sandbox)
         ++sandbox_depth;
     ++excmd_state.text_lock_depth;
-    // an error anywhere in the evaluation (also inside a function that
-    // goes on after it) fails it: the indent is kept
-    int16_t error_before = msg_state.emsg_was_called;
-    msg_state.emsg_was_called = 0;
     int32_t indent = expr_eval_number(current_buffer->p_indentexpr);
-    if (msg_state.emsg_was_called)
-        indent = -1;
-    msg_state.emsg_was_called = static_cast<int16_t>(msg_state.emsg_was_called | error_before);
     --excmd_state.text_lock_depth;
     if (use_sandbox)
         --sandbox_depth;
