@@ -1826,6 +1826,16 @@ static int insert_reindent_before_key(insert_run_rec *st)
     return 0;
 }
 
+// After key c, typed as text or taken as a command (Tab, Backspace,
+// CTRL-W, <Del>, CTRL-T, <Left>, a function key...): a key of 'cinkeys' or
+// 'indentkeys' without '*' or '!' re-indents the line.
+static void insert_reindent_after_key(insert_run_rec *st, int c)
+{
+    if (st->reindent_on && insert_state.insert_reindent_allowed && reindent_key_matches(c, ' ', st->reindent_blank)
+        && insert_prepare_change())
+        reindent_by_expr_or_c();
+}
+
 // The keys that may leave Insert mode: Esc, CTRL-C, CTRL-L, CTRL-@, Enter in
 // the command-line window or with 'insertmode', help, CTRL-Z and CTRL-O.
 // Sets st->leave when the key leaves; TRUE when the key is used up.
@@ -2046,6 +2056,7 @@ static int insert_dispatch_key(insert_run_rec *st)
         insert_key_register();
         st->format_again = 1;
         insert_inserted_space = 0;
+        insert_reindent_after_key(st, KEY_CTRL_R);
         return 1;
     default:
         return 0;
@@ -2071,9 +2082,8 @@ static void insert_typed_char(insert_run_rec *st)
     // formatted before a key of 'cinkeys' re-indents it
     format_auto_paragraph(0, 1);
     fold_reveal_cursor_line();
-    if (st->reindent_on && insert_state.insert_reindent_allowed && reindent_key_matches(c, ' ', st->reindent_blank)
-        && insert_prepare_change())
-        reindent_by_expr_or_c();
+    // (a special key typed as its name is still that key)
+    insert_reindent_after_key(st, st->c);
 }
 
 // After the loop: InsertLeave, the record of the last inserted text and
@@ -2144,8 +2154,10 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             st.left_by_ctrl_o = 0;
             continue;
         }
-        if (insert_dispatch_key(&st))
+        if (insert_dispatch_key(&st)) {
+            insert_reindent_after_key(&st, st.c);
             continue;
+        }
         insert_typed_char(&st);
     }
     insert_mode_finish(&st);

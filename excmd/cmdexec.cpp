@@ -610,7 +610,9 @@ int excmd_run_string(const char_u *text)
 static int16_t ex_input_ended;
 
 // Reads one line of text from fd: a new string without its line end (a CR
-// before the LF goes too), or NULL at the end of the input. A line the
+// before the LF goes too), or NULL at the end of the input. A NUL byte is
+// taken as a line feed inside the line (as in line text, and as CTRL-V 000
+// typed on the command line): the rest of the line stays. A line the
 // allocator cannot hold comes back empty, so that none of it runs.
 static char_u *read_text_line(FILE *fd)
 {
@@ -623,7 +625,7 @@ static char_u *read_text_line(FILE *fd)
             too_long = 1;
             continue;
         }
-        static_cast<char_u *>(line.data)[line.count++] = static_cast<char_u>(c);
+        static_cast<char_u *>(line.data)[line.count++] = static_cast<char_u>(c == 0 ? '\n' : c);
     }
     if (too_long)
         line.count = 0;

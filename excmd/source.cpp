@@ -120,6 +120,20 @@ static int line_room(char_u **buf, size_t *size, size_t len, size_t need)
     return 1;
 }
 
+// Reads as fgets() does, up to a line feed (kept) or room - 1 bytes, and
+// ends the text with a NUL; a NUL byte in the file is taken as a line feed
+// inside the line, as in line text, and the rest of the line is kept.
+// Returns the count of bytes read, 0 at the end of the file.
+static size_t source_read_bytes(char *p, size_t room, FILE *file)
+{
+    size_t n = 0;
+    int c = 0;
+    while (n + 1 < room && c != '\n' && (c = std::getc(file)) != EOF)
+        p[n++] = c == 0 ? '\n' : static_cast<char>(c);
+    p[n] = '\0';
+    return n;
+}
+
 // Reads one physical line: a new string without its line end (a line feed
 // escaped by an odd number of CTRL-V stays and the next line is joined), or
 // NULL at the end of the file.
@@ -137,11 +151,12 @@ static char_u *source_read_one_line(source_cookie_rec *sp)
         size_t room = size - len;
         if (room > INT32_MAX)
             room = INT32_MAX;
-        if (std::fgets(p, static_cast<int>(room), sp->file) == nullptr) {
+        size_t got = source_read_bytes(p, room, sp->file);
+        if (got == 0) {
             buf[len] = '\0';
             break;
         }
-        len += std::strlen(p);   // a NUL byte in the file ends the read there
+        len += got;
         if (sp->line_format == 1) {
             // a CTRL-Z alone or after a line feed marks the end of the file
             if ((len == 1 && buf[0] == 0x1a) || (len >= 2 && buf[len - 1] == 0x1a && buf[len - 2] == '\n')) {
