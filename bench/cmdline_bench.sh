@@ -15,8 +15,11 @@
 #     fills the screen the cursor waits in its last cell and the keys go
 #     in there, in front of a tail that grows with each key; the length
 #     of the line is checked (CTRL-\ e);
-#   - time per key: 30,000 "<" and 30,000 "x" typed on an empty ":" line
-#     after ":cabbrev foo bar" (processor time, as above);
+#   - time per key: 30,000 and 300,000 "<" and "x" typed on an empty ":"
+#     line after ":cabbrev foo bar" (processor time, as above), and the
+#     300,000 keys' time over ten times the 30,000 keys' (the goal: at
+#     most 2, "<" as fast as "x"); the line is longer than the screen, so
+#     each key draws the screenful of its rows that holds the cursor;
 #   - bytes per key: 1,000 typed keys in a real terminal (tmux, 80x24,
 #     terminal back end), counting the bytes the editor sends.
 #
@@ -107,10 +110,26 @@ abbr_script() {
 abbr_script abbr0 0 x
 abbr_script abbr_lt 30000 '<lt>'
 abbr_script abbr_x 30000 x
+abbr_script abbr_lt300k 300000 '<lt>'
+abbr_script abbr_x300k 300000 x
 check_typed abbr_lt 30000
 check_typed abbr_x 30000
-tlt=$(echo "($(cpu_run abbr_lt) - $(cpu_run abbr0)) * 1000000 / 30000" | bc -l)
-tx=$(echo "($(cpu_run abbr_x) - $(cpu_run abbr0)) * 1000000 / 30000" | bc -l)
+check_typed abbr_lt300k 300000
+check_typed abbr_x300k 300000
+a0=$(cpu_run abbr0)
+# net FILE: processor seconds of the run of FILE net of the run without keys
+net() { echo "$(cpu_run "$1") - $a0" | bc -l; }
+nlt=$(net abbr_lt)
+nx=$(net abbr_x)
+nlt300k=$(net abbr_lt300k)
+nx300k=$(net abbr_x300k)
+tlt=$(echo "$nlt * 1000000 / 30000" | bc -l)
+tx=$(echo "$nx * 1000000 / 30000" | bc -l)
+tlt300k=$(echo "$nlt300k * 1000000 / 300000" | bc -l)
+tx300k=$(echo "$nx300k * 1000000 / 300000" | bc -l)
+# the goal: 300,000 keys within twice ten times 30,000
+rlt=$(echo "$nlt300k / ($nlt * 10)" | bc -l)
+rx=$(echo "$nx300k / ($nx * 10)" | bc -l)
 put_time() { echo "$(best_of_three run long0 "$1") - $(best_of_three run yank "$1")" | bc -l; }
 tr=$(put_time long)
 tr1m=$(put_time long1m)
@@ -120,6 +139,8 @@ if ! command -v tmux > /dev/null; then
   printf 'CTRL-R of 100,000 bytes: %.2f s, of 1,000,000 bytes: %.2f s\n' "$tr" "$tr1m"
   printf 'typed on an empty line, time per key (us): 100,000 keys %.1f, 1,000,000 keys %.1f\n' "$tt100k" "$tt1m"
   printf 'with an abbreviation, 30,000 typed, time per key (us): "<" %.1f, "x" %.1f\n' "$tlt" "$tx"
+  printf 'with an abbreviation, 300,000 typed, time per key (us): "<" %.1f, "x" %.1f\n' "$tlt300k" "$tx300k"
+  printf '300,000 keys / (30,000 keys x 10): "<" %.2f, "x" %.2f\n' "$rlt" "$rx"
   echo "no tmux: terminal bytes not measured"
   exit 0
 fi
@@ -143,4 +164,7 @@ printf '%-28s %11.1f us\n' "100,000 typed, empty line" "$tt100k"
 printf '%-28s %11.1f us\n' "1,000,000 typed, empty line" "$tt1m"
 printf '%-28s %11.1f us\n' '30,000 "<", abbreviation' "$tlt"
 printf '%-28s %11.1f us\n' '30,000 "x", abbreviation' "$tx"
+printf '%-28s %11.1f us\n' '300,000 "<", abbreviation' "$tlt300k"
+printf '%-28s %11.1f us\n' '300,000 "x", abbreviation' "$tx300k"
+printf '300,000 keys / (30,000 keys x 10): "<" %.2f, "x" %.2f\n' "$rlt" "$rx"
 printf 'CTRL-R (each byte read as typed) of 100,000 bytes: %.2f s, of 1,000,000 bytes: %.2f s\n' "$tr" "$tr1m"

@@ -4,7 +4,8 @@
 # lines: ":%p" and ":g/gamma/p" beside "sed -n p" and "sed -n /gamma/p",
 # ":%l" beside "sed -n l", ":%nu" beside "nl -ba", ":echo" of a string of
 # 1,000,000 lines of six words (with 'verbose' set, which silent mode needs
-# to show it, on standard error) beside "sed -n p" of a file of them, and ":redir" of ":%p" to a
+# to show it, on standard error; the editor starts on an empty file for it)
+# beside "sed -n p" of a file of them, and ":redir" of ":%p" to a
 # file beside "sed -n p" writing a file. The editor's time is its whole
 # run (start, load, print, end). Each figure is the best of three runs in
 # processor time (user + system, steadier on a shared machine); the
@@ -37,8 +38,15 @@ row ":%nu / nl -ba" 'nl -ba big'
 jub_cmds 'g/gamma/p'
 row ":g/gamma/p / sed" 'sed -n /gamma/p big'
 yes 'alpha beta gamma delta epsilon zeta' | head -n 1000000 > rep
+# the ":echo" starts on an empty file: its peer reads no other file either
+: > empty
+big_run=("${run_jub[@]}")
+run_jub=("${run_jub[@]/%big < cmds/empty < cmds}")
 jub_cmds 'set verbose=1' 'echo repeat("alpha beta gamma delta epsilon zeta\n", 1000000)'
+"${run_jub[@]}" 2> echoed > /dev/null || true
+{ echo; sed -n p rep; } | cmp -s - echoed || { echo ":echo wrote other lines than sed (after the blank line that starts a message)"; status=1; }
 row ":echo lines / sed -n p" 'sed -n p rep'
+run_jub=("${big_run[@]}")
 jub_cmds 'redir! > out' '%p' 'redir END'
 row ":redir :%p / sed > file" 'sed -n p big > out'
 exit $status

@@ -248,7 +248,21 @@ size_t char_run_shown_as_itself(const char_u *p, size_t max)
 {
     size_t n = 0;
     if (char_classes_ready) {
-        while (n < max && p[n] != 0 && (char_class_table[p[n]] & CT_PRINT))
+        // NUL is never printable ('isprint' takes no 0), so the table ends
+        // the run there; four bytes a turn while max is not near
+        JUB_ASSERT(!(char_class_table[0] & CT_PRINT));
+        while (n + 4 <= max) {
+            if (!(char_class_table[p[n]] & CT_PRINT))
+                return n;
+            if (!(char_class_table[p[n + 1]] & CT_PRINT))
+                return n + 1;
+            if (!(char_class_table[p[n + 2]] & CT_PRINT))
+                return n + 2;
+            if (!(char_class_table[p[n + 3]] & CT_PRINT))
+                return n + 3;
+            n += 4;
+        }
+        while (n < max && (char_class_table[p[n]] & CT_PRINT))
             ++n;
     } else {
         while (n < max && p[n] >= ' ' && p[n] <= '~')

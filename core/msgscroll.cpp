@@ -228,6 +228,11 @@ void msg_plain_flush(void)
 // Holds the n bytes at s for stream f.
 static void msg_plain_hold(FILE *f, const char_u *s, size_t n)
 {
+    if (plain_stream == f && n <= static_cast<size_t>(MSG_PLAIN_ROOM - plain_len)) {
+        std::memcpy(plain_buf + plain_len, s, n);
+        plain_len += static_cast<int>(n);
+        return;
+    }
     if (plain_stream != f)
         msg_plain_flush();
     plain_stream = f;
@@ -263,11 +268,25 @@ static void msg_plain_hold_stderr(const char_u *s, size_t n, int to_terminal)
     }
 }
 
+// The number of bytes before the last line end (CR or LF) in the n bytes at
+// s, counting the line end; 0 when there is none.
+static size_t msg_plain_through_line_end(const char_u *s, size_t n)
+{
+    if (n <= 16) {
+        while (n > 0 && s[n - 1] != '\n' && s[n - 1] != '\r')
+            --n;
+        return n;
+    }
+    const void *lf = memrchr(s, '\n', n);
+    const void *cr = memrchr(s, '\r', n);
+    const void *last = lf == nullptr ? cr : cr == nullptr ? lf : std::max(lf, cr);
+    return last == nullptr ? 0 : static_cast<size_t>(static_cast<const char_u *>(last) - s) + 1;
+}
+
 void msg_plain_write(int len, const char_u *s)
 {
-    size_t n = 0;
-    while ((len < 0 || n < static_cast<size_t>(len)) && s[n] != 0)
-        ++n;
+    const char *cs = reinterpret_cast<const char *>(s);
+    size_t n = len < 0 ? std::strlen(cs) : strnlen(cs, static_cast<size_t>(len));
     if (!(main_state.silent_mode && opt_global.p_vbs == 0)) {
         if (msg_state.msg_info_mode)
             msg_plain_hold(stdout, s, n);
@@ -275,9 +294,7 @@ void msg_plain_write(int len, const char_u *s)
             msg_plain_hold_stderr(s, n, msg_plain_to_terminal());
     }
     // the column follows the bytes after the last line end
-    size_t after = n;
-    while (after > 0 && s[after - 1] != '\n' && s[after - 1] != '\r')
-        --after;
+    size_t after = msg_plain_through_line_end(s, n);
     int col = msg_state.msg_cursor_col;
     if (after > 0)
         col = msg_state.msg_right_to_left ? opt_global.p_co - 1 : 0;

@@ -3,6 +3,9 @@
 // column so that text written at a screen column lands there in the file.
 #include "core/redir.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/option_vars.h"
@@ -31,6 +34,28 @@ static int16_t redir_next_column(int col, int c)
     if (c == '\t')
         return static_cast<int16_t>(col + 8 - col % 8);
     return static_cast<int16_t>(col + 1);
+}
+
+// The column after writing the n bytes at s from column col: only the bytes
+// after the last line end count.
+static int16_t redir_column_after(int col, const char_u *s, size_t n)
+{
+    size_t i = n;
+    while (i > 0 && s[i - 1] != '\r' && s[i - 1] != '\n')
+        --i;
+    if (i > 0)
+        col = 0;
+    for (; i < n; ++i)
+        col = redir_next_column(col, s[i]);
+    return static_cast<int16_t>(col);
+}
+
+// The length of s: len bytes, or up to its NUL when that comes first or len
+// is -1.
+static size_t redir_text_len(int len, const char_u *s)
+{
+    const char *cs = reinterpret_cast<const char *>(s);
+    return len < 0 ? std::strlen(cs) : strnlen(cs, static_cast<size_t>(len));
 }
 
 // Appends len bytes (-1: all) of s to the register or variable target.
@@ -63,11 +88,10 @@ void redir_copy_text(int len, const char_u *s)
     }
     if (redir_state.redir_file == nullptr)
         redir_append(len, s);
-    for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
-        if (redir_state.redir_file != nullptr)
-            std::fputc(s[i], redir_state.redir_file);
-        redir_state.redir_column = redir_next_column(redir_state.redir_column, s[i]);
-    }
+    size_t n = redir_text_len(len, s);
+    if (redir_state.redir_file != nullptr)
+        std::fwrite(s, 1, n, redir_state.redir_file);
+    redir_state.redir_column = redir_column_after(redir_state.redir_column, s, n);
     if (msg_state.msg_quiet_level > 0)
         msg_state.msg_cursor_col = redir_state.redir_column;
 }
@@ -84,10 +108,9 @@ void verbosefile_write(int len, const char_u *s)
             ++redir_state.verbosefile_column;
         }
     }
-    for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
-        std::fputc(s[i], redir_state.verbosefile_stream);
-        redir_state.verbosefile_column = redir_next_column(redir_state.verbosefile_column, s[i]);
-    }
+    size_t n = redir_text_len(len, s);
+    std::fwrite(s, 1, n, redir_state.verbosefile_stream);
+    redir_state.verbosefile_column = redir_column_after(redir_state.verbosefile_column, s, n);
 }
 
 int verbosefile_open(void)

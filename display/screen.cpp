@@ -80,8 +80,10 @@ void screen_write_text_len(int maxlen, int row, int col, const char_u *text, int
     while (col < screen_state.screen_alloc_cols && (maxlen < 0 || p - text < maxlen) && *p != 0) {
         int c = *p;
         if (screen_state.screen_chars[off] != c || screen_state.screen_attrs[off] != attr || main_state.ex_mode_flag) {
-            if (gui_running() && col + 1 < screen_state.screen_alloc_cols && p[1] != 0
-                && (maxlen < 0 || p + 1 - text < maxlen)) {
+            // (the next byte is looked at only within maxlen: the text
+            // need not end in a NUL)
+            if (gui_running() && col + 1 < screen_state.screen_alloc_cols
+                && (maxlen < 0 || p + 1 - text < maxlen) && p[1] != 0) {
                 int old = screen_state.screen_attrs[off];
                 if (old >= ATTR_COMBINED || (old > 0 && (cell_attr_bits(old) & ATTR_BOLD)))
                     screen_state.screen_chars[off + 1] = 0;

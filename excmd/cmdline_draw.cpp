@@ -2,6 +2,7 @@
 // screen cursor in it; the byte access of the Farsi input.
 #include "excmd/cmdline.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/cells.h"
@@ -214,6 +215,36 @@ static int put_line_cell(int b, int masked, long cell, long first, long end, int
     return n;
 }
 
+// Writes the len bytes at bytes, each shown as itself in a cell, from line
+// cell `cell` on, a screen row's part at a time; the cells lie in the rows
+// shown (from first on).
+static void put_line_run(const char_u *bytes, long len, long cell, long first)
+{
+    int co = opt_global.p_co;
+    while (len > 0) {
+        long rel = cell - first;
+        int col = static_cast<int>(rel % co);
+        long k = std::min(len, static_cast<long>(co - col));
+        screen_write_text_len(static_cast<int>(k), msg_state.cmdline_first_row + static_cast<int>(rel / co), col,
+                              bytes, 0);
+        bytes += k;
+        cell += k;
+        len -= k;
+    }
+}
+
+// Fills the line cells from `from` up to `to` (in the rows shown) with c.
+static void put_line_fill(int c, long from, long to, long first)
+{
+    char_u fill[64];
+    std::memset(fill, c, sizeof fill);
+    while (from < to) {
+        long k = std::min(to - from, static_cast<long>(sizeof fill));
+        put_line_run(fill, k, from, first);
+        from += k;
+    }
+}
+
 // Shows the rows of a line longer than the screen from long_line_top on,
 // moved so that the cursor's row is among them, on the rows from
 // cmdline_first_row down, without scrolling; every cell of them is
@@ -238,9 +269,14 @@ static void draw_long_line(void)
     // The first byte shown: back from the cursor to the row's start.
     int i = st->cursor;
     long cell = st->cursor_col;
+    if (cmdline_global_state.cmdline_masked > 0) {
+        long back = std::min(static_cast<long>(i), std::max(cell - first, 0L));
+        i -= static_cast<int>(back);
+        cell -= back;
+    }
     while (i > 0 && cell > first) {
         --i;
-        cell -= cmdline_global_state.cmdline_masked > 0 ? 1 : byte_cells(cmdline_byte_at(st, i));
+        cell -= char_class_table[cmdline_byte_at(st, i)] & CT_CELL_MASK;
     }
     long text_start = st->first_char != 0 ? st->indent + 1 : st->indent;
     if (i == 0)
@@ -258,12 +294,37 @@ static void draw_long_line(void)
             put_line_cell(' ', 0, c, first, end, 0);
         drawn = text_start;
     }
-    for (; i < st->length && cell < end; ++i)
-        cell += put_line_cell(cmdline_byte_at(st, i), cmdline_global_state.cmdline_masked > 0, cell, first, end, 0);
+    // Bytes shown as themselves go out in runs, the others by their forms:
+    // a screenful is drawn for each key here. A run stops at the gap.
+    int masked = cmdline_global_state.cmdline_masked > 0;
+    while (i < st->length && cell < end) {
+        if (cell >= first) {
+            long k = std::min(static_cast<long>(st->length - i), end - cell);
+            if (masked) {
+                put_line_fill('*', cell, cell + k, first);
+                i += static_cast<int>(k);
+                cell += k;
+                break;
+            }
+            int phys = i;
+            if (st->gap > 0 && i >= st->gap_at)
+                phys += st->gap;
+            else if (st->gap > 0)
+                k = std::min(k, static_cast<long>(st->gap_at - i));
+            k = static_cast<long>(char_run_shown_as_itself(st->text + phys, static_cast<size_t>(k)));
+            if (k > 0) {
+                put_line_run(st->text + phys, k, cell, first);
+                i += static_cast<int>(k);
+                cell += k;
+                continue;
+            }
+        }
+        cell += put_line_cell(cmdline_byte_at(st, i), masked, cell, first, end, 0);
+        ++i;
+    }
     if (cell > drawn)
         drawn = cell;
-    for (; drawn < end; ++drawn)
-        put_line_cell(' ', 0, drawn, first, end, 0);
+    put_line_fill(' ', drawn, end, first);
 }
 
 int cmdline_cursor_off_screen(void)

@@ -2,7 +2,6 @@
 // and the print flags of the commands that change lines.
 #include "excmd/lineprint.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/main.h"
@@ -34,12 +33,38 @@ static int number_column_width(void)
     return width > MAX_NUMBER_WIDTH ? MAX_NUMBER_WIDTH : width;
 }
 
+// Writes lnum right-aligned in width cells and a blank after it into buf
+// (at least MAX_NUMBER_WIDTH + 2 bytes, a line number has fewer digits);
+// returns buf. Printing every line of a big file, a formatted print per
+// line was a good part of the time.
+static char_u *number_column_text(char_u *buf, linenr_t lnum, int width)
+{
+    char_u digits[24];
+    int n = 0;
+    unsigned long v = lnum < 0 ? 0UL - static_cast<unsigned long>(lnum) : static_cast<unsigned long>(lnum);
+    do {
+        digits[n++] = static_cast<char_u>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (lnum < 0)
+        digits[n++] = '-';
+    JUB_ASSERT(n <= MAX_NUMBER_WIDTH);
+    int len = 0;
+    for (int pad = width - n; pad > 0; --pad)
+        buf[len++] = ' ';
+    while (n > 0)
+        buf[len++] = digits[--n];
+    buf[len++] = ' ';
+    buf[len] = 0;
+    return buf;
+}
+
 void print_line_text(linenr_t lnum, int with_number, int list_form)
 {
     if (current_window->options.p_number || with_number) {
-        char buf[MAX_NUMBER_WIDTH + 16];
-        std::snprintf(buf, sizeof buf, "%*ld ", number_column_width(), static_cast<long>(lnum));
-        msg_put_str_attr(reinterpret_cast<const char_u *>(buf), highlight_state.hl_occasion_attrs[hl_occasion_index('n')]);
+        char_u buf[MAX_NUMBER_WIDTH + 2];
+        msg_put_str_attr(number_column_text(buf, lnum, number_column_width()),
+                         highlight_state.hl_occasion_attrs[hl_occasion_index('n')]);
     }
     msg_put_line_listed(list_form, ml_get_in_curbuf(lnum));
 }

@@ -2,7 +2,10 @@
 // parser and the backslash rules.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/cells.h"
 #include "core/charclass.h"
@@ -108,6 +111,32 @@ TEST(CharClass, PrintableForms)
     char_u *copy = str_printable_copy(reinterpret_cast<const char_u *>("x\033"));
     EXPECT_STREQ(reinterpret_cast<char *>(copy), "x^[");
     mem_free(copy);
+}
+
+// The run of bytes shown as themselves is looked at a word at a time: it
+// must end where the byte rule ends it, whatever 'isprint' says of the bytes
+// outside ' ' to '~', at NUL and at the bound (seeded random texts).
+TEST(CharClass, RunShownAsItselfMatchesTheByteRule)
+{
+    const char *settings[] = {"isp&", "isp=@,~-255", "isp=@,161-255,^200-210", "isp=1-255"};
+    std::mt19937 rng(20261215);
+    for (const char *setting : settings) {
+        ASSERT_TRUE(set(setting));
+        for (int round = 0; round < 2000; ++round) {
+            std::vector<char_u> text(1 + rng() % 40);
+            for (char_u &c : text) {
+                unsigned r = rng() % 16;
+                c = static_cast<char_u>(r < 12 ? ' ' + rng() % 95 : r < 15 ? 1 + rng() % 255 : 0);
+            }
+            text.push_back(0);
+            size_t max = rng() % 4 == 0 ? rng() % text.size() : SIZE_MAX;
+            size_t want = 0;
+            while (want < max && text[want] != 0 && char_is_printable(text[want]))
+                ++want;
+            ASSERT_EQ(char_run_shown_as_itself(text.data(), max), want) << setting << " round " << round;
+        }
+    }
+    ASSERT_TRUE(set("isp&"));
 }
 
 TEST(CharClass, NumbersInAnyBase)
