@@ -16,6 +16,7 @@
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "display/screen.h"
+#include "display/termout.h"
 #include "display/input.h"
 #include "display/redraw.h"
 #include "display/window.h"
@@ -750,13 +751,15 @@ void ex_mode_loop(int improved)
             if (empty) {
                 emsg_show("E749: empty buffer");
             } else {
-                // The line goes below what the command wrote (its errors
-                // too), which the end of the run no longer scrolls; on the
-                // row below the typed line when nothing was.
-                int16_t line_start = static_cast<int16_t>(msg_state.msg_right_to_left ? opt_global.p_co - 1 : 0);
-                if (msg_state.msg_cursor_col == line_start)
-                    msg_state.msg_line_has_text = 0;
-                msg_state.msg_keep_scroll = 1;
+                // On the screen the line goes below what the command wrote
+                // (its errors too), which the end of the run no longer
+                // scrolls; on the row below the typed line when nothing was.
+                if (termout_state.full_screen_active) {
+                    int16_t line_start = static_cast<int16_t>(msg_state.msg_right_to_left ? opt_global.p_co - 1 : 0);
+                    if (msg_state.msg_cursor_col == line_start)
+                        msg_state.msg_line_has_text = 0;
+                    msg_state.msg_keep_scroll = 1;
+                }
                 print_line_ex_mode(current_window->cursor.lnum);
             }
         } else if (!changed && excmd_state.ex_line_was_empty && !excmd_state.ex_line_shown) {

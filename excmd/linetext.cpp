@@ -104,9 +104,10 @@ void ex_align_lines(excmd_arg_rec *eap)
     pos_rec saved = current_window->cursor;
     for (linenr_t l = eap->first_line; l <= eap->last_line; ++l) {
         current_window->cursor.lnum = l;
+        // A blank line keeps what it has, for ":left" too.
+        if (str_is_blank_line(ml_get_in_curbuf(l)))
+            continue;
         if (kind != CMD_left) {
-            if (str_is_blank_line(ml_get_in_curbuf(l)))
-                continue;
             int len = line_text_width(l);
             if (kind == CMD_center) {
                 new_indent = (width - len) / 2;

@@ -128,27 +128,16 @@ static int regsub_expand(regmatch_rec *rm, regmmatch_rec *rmp, linenr_t lnum, co
             regsub_eval_result = expr_eval_string(1, nullptr, source + 2);
             regsub_in_eval = 0;
             if (regsub_eval_result != nullptr) {
-                // The result is taken literally: a line break in it splits
-                // the line; with the backslash flag, backslashes and
-                // carriage returns are escaped so that they stay as they are.
-                size_t extra = 0;
-                for (char_u *s = regsub_eval_result; *s != NUL; ++s)
-                    extra += backslash && (*s == '\\' || *s == '\r');
-                char_u *lit = static_cast<char_u *>(
-                    mem_alloc(static_cast<uint32_t>(std::strlen(reinterpret_cast<char *>(regsub_eval_result)) + extra + 1)));
-                if (lit != nullptr) {
-                    char_u *d = lit;
-                    for (char_u *s = regsub_eval_result; *s != NUL; ++s) {
-                        if (backslash && (*s == '\\' || *s == '\r'))
-                            *d++ = '\\';
-                        *d++ = *s == '\n' ? '\r' : *s;
-                    }
-                    *d = NUL;
+                // A line feed becomes a carriage return, which ":s" makes a
+                // line break; one after a backslash stays (the backslash
+                // escapes it, as it escapes a carriage return).
+                for (char_u *s = regsub_eval_result; *s != NUL; ++s) {
+                    if (*s == '\\' && s[1] != NUL)
+                        ++s;
+                    else if (*s == '\n')
+                        *s = '\r';
                 }
-                mem_free(regsub_eval_result);
-                regsub_eval_result = lit;
-                if (lit != nullptr)
-                    o.len = static_cast<int>(std::strlen(reinterpret_cast<char *>(lit)));
+                o.len = static_cast<int>(std::strlen(reinterpret_cast<char *>(regsub_eval_result)));
             }
         } else if (regsub_eval_result != nullptr) {
             std::strcpy(reinterpret_cast<char *>(dest), reinterpret_cast<char *>(regsub_eval_result));
