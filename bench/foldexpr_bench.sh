@@ -17,6 +17,8 @@
 # With "instructions" the edits are also counted in instructions (valgrind
 # --tool=callgrind: each run, without the clock, less the same run without
 # the edits), which a loaded machine does not change.
+# A second table types: 300 times "O  x<Esc>" at line 50,000, with no folds
+# and with 'foldexpr' "indent(v:lnum)/4", timed the same way.
 #
 #   bench/foldexpr_bench.sh [JUB] [instructions]   (default: build/jub, built if missing)
 set -eu
@@ -57,21 +59,37 @@ EOF
 # (which make the count vary by a few million), and without the edits
 grep -v 'BenchUs\|writefile\|^keys :source' "$work/script" | sed 's/^keys :w! out<CR>/keys /' > "$work/script1"
 grep -v '^keys [0-9]*Gzv' "$work/script1" > "$work/script0"
+# typing at one place: the same frame around other edits
+sed -n '1,3p' "$work/script" > "$work/type"
+for _ in $(seq 300); do printf 'keys 50000GO  x<Esc>\n'; done >> "$work/type"
+grep -v '^keys [0-9]*G' "$work/script" | sed -n '4,$p' >> "$work/type"
+grep -v 'BenchUs\|writefile\|^keys :source' "$work/type" | sed 's/^keys :w! out<CR>/keys /' > "$work/type1"
 mkdir -p "$work/dumps" "$work/home" "$work/tmp"
 cd "$work"
 
-names=(none expr-indent expr-text indent marker)
-labels=("no folds" "expr, indent(v:lnum)/&sw" "expr, block start and end" "indent" "marker")
+# each run: its name, the script it runs (the first of each script is the
+# run without folds, which the others are measured against), its label and
+# its options
+names=(none expr-indent expr-text indent marker type-none type-expr)
+scripts=(script script script script script type type)
+labels=("no folds" "expr, indent(v:lnum)/&sw" "expr, block start and end" "indent" "marker"
+  "no folds" "expr, indent(v:lnum)/4")
 opts=("set fdm=manual"
   "set fdm=expr sw=2 fde=indent(v:lnum)/&sw"
   "set fdm=expr fde=getline(v:lnum)=~'{\$'?'>1':getline(v:lnum)=~'^}'?'<1':'='"
   "set fdm=indent sw=2"
-  "set fdm=marker fmr={,}")
-declare -A best
+  "set fdm=marker fmr={,}"
+  "set fdm=manual"
+  "set fdm=expr fde=indent(v:lnum)/4")
+declare -A best peer
+for k in "${!names[@]}"; do
+  if [ "$k" = 0 ] || [ "${scripts[$k]}" != "${scripts[$((k - 1))]}" ]; then p=$k; fi
+  peer[$k]=$p
+done
 for _ in 1 2 3; do
   for k in "${!names[@]}"; do
     rm -f us out
-    env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless JUB_SCRIPT="$work/script" \
+    env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless JUB_SCRIPT="$work/${scripts[$k]}" \
       JUB_DUMP_DIR="$work/dumps" "$jub" -u NONE -i NONE -N -n -c "${opts[$k]}" big > /dev/null 2>&1 || true
     t=$(cat us 2>/dev/null || echo)
     [ -n "$t" ] || { echo "${names[$k]}: the run gave no time" >&2; exit 1; }
@@ -81,12 +99,20 @@ for _ in 1 2 3; do
   done
 done
 for k in "${!names[@]}"; do
-  cmp -s out.none "out.${names[$k]}" || { echo "${names[$k]}: the text differs from no folds" >&2; exit 1; }
+  p=${names[${peer[$k]}]}
+  cmp -s "out.$p" "out.${names[$k]}" || { echo "${names[$k]}: the text differs from $p" >&2; exit 1; }
 done
-printf '%-28s %12s %8s\n' "30 edits, folds" "processor" "ratio"
+# ratio A B: A / B, or "-" when B is 0 (below the clock's resolution)
+ratio() { if [ "$2" = 0 ]; then echo -; else printf '%.2f' "$(echo "$1 / $2" | bc -l)"; fi; }
 for k in "${!names[@]}"; do
-  printf '%-28s %10.1f ms %8.2f\n' "${labels[$k]}" "$(echo "${best[$k]} / 1000" | bc -l)" \
-    "$(echo "${best[$k]} / ${best[0]}" | bc -l)"
+  if [ "${peer[$k]}" = "$k" ]; then
+    case ${scripts[$k]} in
+      script) printf '%-28s %12s %8s\n' "30 edits, folds" "processor" "ratio" ;;
+      *) printf '%-28s %12s %8s\n' "300 times O at 50,000" "processor" "ratio" ;;
+    esac
+  fi
+  printf '%-28s %10.1f ms %8s\n' "${labels[$k]}" "$(echo "${best[$k]} / 1000" | bc -l)" \
+    "$(ratio "${best[$k]}" "${best[${peer[$k]}]}")"
 done
 echo "last screen, first row: $(head -1 "$work/dumps/screen.text" 2>/dev/null || echo none)"
 [ "${2:-}" = instructions ] || exit 0
@@ -97,9 +123,14 @@ instructions() {
     valgrind --tool=callgrind --callgrind-out-file=/dev/null "$jub" -u NONE -i NONE -N -n -c "$2" big 2>&1 \
     | awk '/Collected/ { print $4 }'
 }
-printf '%-28s %12s %8s\n' "30 edits, folds" "instructions" "ratio"
 for k in "${!names[@]}"; do
-  n=$(( $(instructions "$work/script1" "${opts[$k]}") - $(instructions "$work/script0" "${opts[$k]}") ))
-  [ "$k" != 0 ] || n0=$n
+  if [ "${peer[$k]}" = "$k" ]; then
+    case ${scripts[$k]} in
+      script) printf '%-28s %12s %8s\n' "30 edits, folds" "instructions" "ratio" ;;
+      *) printf '%-28s %12s %8s\n' "300 times O at 50,000" "instructions" "ratio" ;;
+    esac
+  fi
+  n=$(( $(instructions "$work/${scripts[$k]}1" "${opts[$k]}") - $(instructions "$work/script0" "${opts[$k]}") ))
+  [ "${peer[$k]}" != "$k" ] || n0=$n
   printf '%-28s %10.1f M %8.2f\n' "${labels[$k]}" "$(echo "$n / 1000000" | bc -l)" "$(echo "$n / $n0" | bc -l)"
 done

@@ -8,7 +8,8 @@
 # that only loads the file (headless back end, best of three); the ratio
 # of the two sizes is 4 when the time grows with the file.
 #
-#   bench/indent_bench.sh [JUB]     (default: build/jub, built if missing)
+#   bench/indent_bench.sh [JUB] [comment]   (default: build/jub, built if missing)
+# "comment" runs only the last table (a comment left open).
 set -eu
 . "$(dirname "$0")/bench_common.sh" "${1:-}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/jubindent.XXXXXX")
@@ -55,8 +56,10 @@ run() {
     JUB_DUMP_DIR="$work/dumps" "$jub" -u NONE -N -n -c "set $opt" "$2"
 }
 net() { echo "$(best_of_three run indent "$1") - $(best_of_three run load "$1")" | bc -l; }
-printf '%-22s %12s %12s %8s\n' file "5,000 lines" "20,000 lines" ratio
-for kind in small.c func.c switch.c init.c commented.c small.lisp big.lisp; do
+[ "${2:-}" = comment ] || printf '%-22s %12s %12s %8s\n' file "5,000 lines" "20,000 lines" ratio
+kinds="small.c func.c switch.c init.c commented.c small.lisp big.lisp"
+[ "${2:-}" != comment ] || kinds=
+for kind in $kinds; do
   make_file "$kind" 5000
   make_file "$kind" 20000
   a=$(net "$kind.5000")
@@ -68,4 +71,32 @@ for kind in small.c func.c switch.c init.c commented.c small.lisp big.lisp; do
     small.lisp) label="small Lisp forms" ;; big.lisp) label="one Lisp form" ;;
   esac
   printf '%-22s %10.2f s %10.2f s %8.1f\n' "$label" "$a" "$b" "$(echo "$b / ($a + 0.005)" | bc -l)"
+done
+
+# A "/*" left open over N lines of text (1,250 to 10,000), beside the same
+# file with the comment closed at its end: lines holding a "}" (the
+# searches for the enclosing "{" pass over every one above), and lines
+# holding a "{" (read as code past the 'cinoptions' "*" limit of 70
+# lines, so that each opens a block: the indent grows by a level a line).
+printf '\n%-26s %8s %8s %8s %8s\n' 'comment, N lines' 1,250 2,500 5,000 10,000
+for kind in close open; do
+  for closed in 0 1; do
+    row=""
+    for n in 1250 2500 5000 10000; do
+      awk -v n="$n" -v kind="$kind" -v closed="$closed" 'BEGIN {
+        print "/*"
+        for (i = 0; i < n; i++)
+          if (kind == "close") printf " * } item %d\n", i
+          else printf " * step %d: when a holds {\n", i
+        if (closed) print " */"
+        print "int x;"
+      }' > "comment.$kind.$closed.$n"
+      row="$row $(printf '%7.2fs' "$(net "comment.$kind.$closed.$n")")"
+    done
+    case $kind.$closed in
+      close.0) label='"}" lines, left open' ;; close.1) label='"}" lines, closed' ;;
+      open.0) label='"{" lines, left open' ;; *) label='"{" lines, closed' ;;
+    esac
+    printf '%-26s%s\n' "$label" "$row"
+  done
 done

@@ -531,31 +531,79 @@ static int cin_is_function_decl(char_u **sp, linenr_t first_lnum)
 
 // ---- Searches ----
 
+// The kinds of comment mark the search for a comment's start stops at.
+constexpr int8_t COMMENT_MARK_UNKNOWN = 0;
+constexpr int8_t COMMENT_MARK_NONE = 1;    // none up to the buffer's start
+constexpr int8_t COMMENT_MARK_OPEN = 2;    // a "/*"
+constexpr int8_t COMMENT_MARK_CLOSE = 3;   // a "*/" (not the end of a "/*/")
+
+// While "=" indents a run of lines, for each line above the one indented:
+// the last comment mark at or above its end, so that a search for a
+// comment's start reads each line once however far up the mark is.
+struct comment_mark_memo_entry {
+    int8_t kind;   // COMMENT_MARK_*
+    pos_rec at;    // the "/*" of COMMENT_MARK_OPEN
+};
+static comment_mark_memo_entry *cin_comment_mark_entry(linenr_t lnum);
+
+// The last comment mark of line before column col: its kind (0 for none),
+// with *at set to the column of a "/*".
+static int cin_comment_mark_before(const char_u *line, colnr_t col, colnr_t *at)
+{
+    while (col > 1) {
+        --col;
+        if (line[col] == '*' && line[col - 1] == '/') {
+            *at = col - 1;
+            return COMMENT_MARK_OPEN;
+        }
+        if (line[col] == '/' && line[col - 1] == '*' && !(col > 1 && line[col - 2] == '/'))
+            return COMMENT_MARK_CLOSE;
+    }
+    return 0;
+}
+
 // The "/*" that starts the comment the cursor is in, at most limit lines
-// up; NULL when the cursor is not in one.
+// up; NULL when the cursor is not in one. The lines above are walked for
+// the nearest comment mark; during "=" the walk goes on past the limit to
+// a line whose mark is known, and each line it passed keeps what it found.
 static pos_rec *cin_comment_start_raw(linenr_t lnum, colnr_t col, int limit)
 {
     static pos_rec found;
-    const char_u *line = get_line(lnum);
-    int travelled = 0;
-    for (;;) {
-        if (col == 0) {
-            if (lnum <= 1 || ++travelled > limit)
-                return nullptr;
-            line = get_line(--lnum);
-            col = (colnr_t)ulen(line);
-            continue;
-        }
-        --col;
-        if (col == 0)
-            continue;
-        if (line[col] == '*' && line[col - 1] == '/') {
-            found = {lnum, (colnr_t)(col - 1), 0};
-            return &found;
-        }
-        if (line[col] == '/' && line[col - 1] == '*' && !(col > 1 && line[col - 2] == '/'))
-            return nullptr;
+    colnr_t at = 0;
+    int kind = cin_comment_mark_before(get_line(lnum), col, &at);
+    if (kind != 0) {
+        found = {lnum, at, 0};
+        return kind == COMMENT_MARK_OPEN ? &found : nullptr;
     }
+    comment_mark_memo_entry mark = {COMMENT_MARK_UNKNOWN, {0, 0, 0}};
+    linenr_t l = lnum - 1;
+    for (; l >= 1; --l) {
+        comment_mark_memo_entry *e = cin_comment_mark_entry(l);
+        if (e == nullptr ? lnum - l > limit : lnum - l > limit && interrupt_flag)
+            break;   // past the limit with nothing to keep, or interrupted
+        if (e != nullptr && e->kind != COMMENT_MARK_UNKNOWN) {
+            mark = *e;
+            break;
+        }
+        const char_u *line = get_line(l);
+        kind = cin_comment_mark_before(line, (colnr_t)ulen(line), &at);
+        if (kind != 0) {
+            mark = {(int8_t)kind, {l, at, 0}};
+            break;
+        }
+        if (l == 1)
+            mark.kind = COMMENT_MARK_NONE;
+    }
+    if (mark.kind != COMMENT_MARK_UNKNOWN)
+        for (linenr_t k = l < 1 ? 1 : l; k < lnum; ++k) {
+            comment_mark_memo_entry *e = cin_comment_mark_entry(k);
+            if (e != nullptr)
+                *e = mark;
+        }
+    if (mark.kind != COMMENT_MARK_OPEN || lnum - mark.at.lnum > limit)
+        return nullptr;
+    found = mark.at;
+    return &found;
 }
 
 static pos_rec *cin_find_comment_start(int limit)
@@ -855,6 +903,8 @@ static struct {
     base_class_memo_entry *base_class;
     list_walk_memo_entry *list_walk;
     open_brace_memo_entry *open_brace;
+    comment_mark_memo_entry *comment_mark;
+    int comment_mark_failed;
 } cin_memo;
 
 void cin_memo_begin(linenr_t first, linenr_t last)
@@ -869,6 +919,7 @@ void cin_memo_end(void)
     mem_free(cin_memo.base_class);
     mem_free(cin_memo.list_walk);
     mem_free(cin_memo.open_brace);
+    mem_free(cin_memo.comment_mark);
     cin_memo = {};
 }
 
@@ -902,6 +953,15 @@ static open_brace_memo_entry *cin_open_brace_entry(linenr_t lnum)
     if (lnum <= 0 || lnum >= matchpair_memo_final_line())
         return nullptr;
     return cin_memo_at(cin_memo_table(&cin_memo.open_brace, &cin_memo.open_brace_failed, lnum), lnum);
+}
+
+// The entry of line lnum in the comment-mark memo: NULL unless lnum is
+// above the line being indented in the current "=" run.
+static comment_mark_memo_entry *cin_comment_mark_entry(linenr_t lnum)
+{
+    if (lnum <= 0 || lnum >= matchpair_memo_final_line())
+        return nullptr;
+    return cin_memo_at(cin_memo_table(&cin_memo.comment_mark, &cin_memo.comment_mark_failed, lnum), lnum);
 }
 
 // Base-class lists and constructor initialisers: TRUE when the cursor line

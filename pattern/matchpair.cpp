@@ -63,7 +63,8 @@ static int code_comment_column(const char_u *line)
 {
     const char *text = reinterpret_cast<const char *>(line);
     const char *open = std::strstr(text, "/*"), *close = std::strstr(text, "*/");
-    int i = close != nullptr && (open == nullptr || close < open) ? (int)(close - text) + 2 : 0;
+    int i = close != nullptr && (open == nullptr || close < open) ? (int)(close - text) + 2
+                                                                  : (int)std::strspn(text, " \t");
     while (line[i] != 0) {
         int c = line[i];
         if (c == '/' && line[i + 1] == '/')
@@ -278,7 +279,8 @@ struct quote_state {
 static void quote_state_compute(quote_state *qs, const char_u *line, linenr_t lnum, colnr_t col, int dir, int end)
 {
     int count = 0, at_start = 0;
-    const char_u *p = line;
+    // (the indent holds no quote)
+    const char_u *p = line + std::strspn(reinterpret_cast<const char *>(line), " \t");
     for (; *p != 0 && p - line < end; ++p) {
         if (p == line + col + (dir < 0 ? 1 : 0))
             at_start = count & 1;
@@ -429,6 +431,29 @@ static void memo_settle(memo_entry *table, linenr_t low, linenr_t high, int keep
     }
 }
 
+// Takes a backward scan with partners open from a line end to known, the
+// partner that a scan from there with none open stopped at, which closes
+// the last one open (the caller counts it); line and the comment column
+// follow. Sets *linep to NULL when known is a brace in column 0 that ends
+// a scan (MATCH_BLOCK_STOP) with partners open. FALSE, leaving all as it
+// was, when the quote state at known cannot be worked out again from its
+// line alone (an odd count of quotes on a line ending in a backslash).
+static int memo_jump(pos_rec *pos, const char_u **linep, memo_entry known, int flags, int *comment_col, int lisp)
+{
+    const char_u *line = ml_get_in_curbuf(known.lnum);
+    if ((flags & MATCH_BLOCK_STOP) && known.col == 0 && (line[0] == '{' || line[0] == '}')) {
+        *linep = nullptr;
+        return 1;
+    }
+    size_t len = std::strlen(reinterpret_cast<const char *>(line));
+    if (len > 0 && line[len - 1] == '\\')
+        return 0;
+    *pos = {known.lnum, known.col, 0};
+    *linep = line;
+    *comment_col = lisp ? line_comment_column(line) : (flags & MATCH_CODE) ? code_comment_column(line) : MAXCOL;
+    return 1;
+}
+
 // Moves pos over the C comment at it: backward from the "/" of a "*/" to
 // the "/" of the "/*" before, forward from the "/" of a "/*" to the "/" of
 // the "*/" after. Sets *linep to pos's line. FALSE when the other end is
@@ -517,6 +542,15 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
                 }
             } else {
                 --pos.col;
+                // blanks match nothing: a run of them is passed at once,
+                // the line's indent in one step
+                if (pos.col > 0 && (line[pos.col] == ' ' || line[pos.col] == '\t')
+                    && (line[pos.col - 1] == ' ' || line[pos.col - 1] == '\t')) {
+                    if ((size_t)pos.col < std::strspn(reinterpret_cast<const char *>(line), " \t"))
+                        pos.col = 0;
+                    while (pos.col > 0 && (line[pos.col - 1] == ' ' || line[pos.col - 1] == '\t'))
+                        --pos.col;
+                }
             }
         } else {
             if (line[pos.col] == 0 || ((lisp || code) && comment_col != MAXCOL && (int)pos.col == comment_col)) {
@@ -575,6 +609,25 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
                         if (pending_high == 0)
                             pending_high = below;
                         pending_low = below;
+                    }
+                } else if (table != nullptr && line_limit == 0) {
+                    // with partners open: a scan from here with none open
+                    // found the "{" that closes the last of them, or none
+                    memo_entry *slot = memo_at(table, pos.lnum + 1);
+                    memo_entry known = slot != nullptr ? *slot : memo_entry{MEMO_UNKNOWN, 0};
+                    if (known.lnum == MEMO_NONE) {
+                        memo_settle(table, pending_low, pending_high, 1, MEMO_NONE, 0);
+                        return nullptr;
+                    }
+                    if (known.lnum > 0 && memo_jump(&pos, &line, known, flags, &comment_col, lisp)) {
+                        if (line == nullptr) {   // a brace in column 0 ends the scan
+                            memo_settle(table, pending_low, pending_high, 1, MEMO_NONE, 0);
+                            return nullptr;
+                        }
+                        qs.tracking = -1;
+                        qs.in_quotes = 0;
+                        --depth;
+                        continue;
                     }
                 }
             }
