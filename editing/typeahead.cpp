@@ -538,9 +538,13 @@ static int fetch_apply_mapping(fetch_rec *st)
     mapping_rec *best = st->best;
     st->best = nullptr;
     int match_len = st->match_len;
-    if (typeahead_state.typeahead.mapped_length < match_len)
+    // A match that takes typed keys is no recursion: only mappings applied
+    // to what mappings put in count towards 'maxmapdepth'.
+    if (typeahead_state.typeahead.mapped_length < match_len) {
+        st->map_depth = 0;
         typeahead_note_typed(match_len - typeahead_state.typeahead.mapped_length,
                              typeahead_state.typeahead.text + typeahead_state.typeahead.start + typeahead_state.typeahead.mapped_length);
+    }
     typeahead_state.key_silent = typeahead_state.typeahead.silent_length > 0;
     typeahead_delete(match_len, 0);
     if (++st->map_depth >= opt_global.p_mmd) {
