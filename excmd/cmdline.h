@@ -121,8 +121,16 @@ void cmdline_draw(void);
 void cmdline_draw_put_text(void);
 void cmdline_redraw(void);
 // Places the screen cursor; a line that does not fit on the whole screen
-// is first drawn again, the screenful of its rows that holds the cursor.
+// is first drawn again, the screenful of its rows that holds the cursor
+// (nothing is done for it while the bytes of a register put wait).
 void cmdline_place_cursor(void);
+// The same, drawing a long line also while such bytes wait: the line as
+// it ends.
+void cmdline_place_cursor_now(void);
+// 1 when the line is longer than the screen and the bytes of a register
+// put wait: its screenful is drawn when they are in, by the cursor's
+// placing.
+int cmdline_draw_deferred(void);
 // The row of the line shown on the first command-line row: above 0 only
 // while a line longer than the screen shows a later part.
 int cmdline_first_row_shown(void);

@@ -337,13 +337,24 @@ int cmdline_cursor_off_screen(void)
            && msg_state.cmdline_first_row + cmdline_state.cursor_col / opt_global.p_co > opt_global.p_lines - 1;
 }
 
-void cmdline_place_cursor(void)
+int cmdline_draw_deferred(void)
+{
+    return !stuffbuf_is_empty() && long_line_shown();
+}
+
+// defer: keys that wait put off drawing a long line (see below).
+static void place_cursor(int defer)
 {
     if (msg_state.cmdline_silent)
         return;
     int long_line = long_line_shown();
     if (!long_line)
         long_line_top = -1;
+    // A screenful for every byte of a long register put (its bytes are
+    // read again as keys) would cost the screen's size a byte: it is drawn
+    // once they are all in.
+    if (long_line && defer && !stuffbuf_is_empty())
+        return;
     int col = cmdline_state.cursor_col;
     int row, scol;
     if (long_line) {
@@ -371,6 +382,10 @@ void cmdline_place_cursor(void)
     msg_state.msg_cursor_col = static_cast<int16_t>(scol);
     screen_place_cursor(row, scol);
 }
+
+void cmdline_place_cursor(void) { place_cursor(1); }
+
+void cmdline_place_cursor_now(void) { place_cursor(0); }
 
 void cmdline_goto_start(int clear)
 {

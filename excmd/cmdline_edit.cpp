@@ -326,7 +326,7 @@ int cmdline_put_text(const char_u *text, int len, int redraw)
         st->length += len;
         st->text[st->length] = '\0';
     }
-    if (redraw && !msg_state.cmdline_silent && !cmdline_cursor_off_screen()) {
+    if (redraw && !msg_state.cmdline_silent && !cmdline_cursor_off_screen() && !cmdline_draw_deferred()) {
         // Only the text from the cursor on changed: draw that, and clear
         // the rest of the screen when writing over or when it scrolled.
         // Past the screen's last cell nothing shown changes.
@@ -1110,7 +1110,7 @@ static int loop_end_key(edit_loop_rec *L, int *key)
         // Messages of the command start below the typed line.
         st->cursor = st->length;
         cmdline_set_cursor_col();
-        cmdline_place_cursor();
+        cmdline_place_cursor_now();
         msg_state.msg_cursor_col = 0;
         screen_place_cursor(msg_state.msg_cursor_row, 0);
         term_flush_output();
