@@ -16,7 +16,10 @@ printf 'one two three\nfour\n' > a.txt
 printf 'bee\n' > b.txt
 printf 'sea\n' > c.txt
 printf 'one\ta.txt\t/^one/\ntwo\ta.txt\t3\ntwo\tb.txt\t1\n' > tags
-mkdir -p home tmp
+# The first 'runtimepath' entry is made here, so that the word lists "zg"
+# and "zw" start (their default 'spellfile') go into it, never into the
+# runtime files of the checkout.
+mkdir -p home/jubfiles tmp
 rm -f done progress failed
 env -i PATH="$PATH" HOME="$PWD/home" TMPDIR="$PWD/tmp" LANG=C LC_ALL=C TZ=UTC TERM=dumb \
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
