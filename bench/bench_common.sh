@@ -30,19 +30,18 @@ best_of_three() {
 }
 
 # best_cpu_of_three COMMAND...: the least processor time (user + system,
-# of the command and its children) of three runs, in seconds; for figures
+# of the command and its children) of three runs, in seconds to the
+# millisecond (bash's own timer reads the children's rusage; /usr/bin/time
+# rounds to 10 ms, too coarse for runs of a few hundredths); for figures
 # that must not swing with the load of a shared machine. bench_before_run,
 # when defined, runs before each as for best_of_three.
 best_cpu_of_three() {
-  local best= t f
-  f=$(mktemp "${TMPDIR:-/tmp}/jubcpu.XXXXXX")
+  local best= t TIMEFORMAT='%3U %3S'
   for _ in 1 2 3; do
     if declare -F bench_before_run > /dev/null; then bench_before_run; fi
-    /usr/bin/time -o "$f" -f "%U %S" "$@" > /dev/null 2>&1 || true
-    t=$(tail -1 "$f" | awk '{ print $1 + $2 }')
+    t=$( { time "$@" > /dev/null 2>&1; } 2>&1 | tail -1 | awk '{ print $1 + $2 }')
     if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
   done
-  rm -f "$f"
   echo "$best"
 }
 

@@ -11,7 +11,7 @@ set -eu
 work=$(mktemp -d "${TMPDIR:-/tmp}/jubpyindent.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-lib=$(python3 -c 'import sysconfig; print(sysconfig.get_paths()["stdlib"])')
+lib=$(/usr/bin/python3 -c 'import sysconfig; print(sysconfig.get_paths()["stdlib"])')
 printf 'set nocompatible\nsyntax on\nfiletype plugin indent on\n' > rc
 printf 'w! out.py\nqa!\n' > plain
 printf 'normal! gg=G\nw! out.py\nqa!\n' > reindent
@@ -22,5 +22,5 @@ for m in textwrap shlex fnmatch glob queue bisect heapq string argparse; do
   cp "$lib/$m.py" in.py
   a=$(best_cpu_of_three sh -c "'$jub' -N -u rc -i NONE -e -s in.py < plain")
   b=$(best_cpu_of_three sh -c "'$jub' -N -u rc -i NONE -e -s in.py < reindent")
-  printf '%-12s %6d %10.2f %10.2f %6.1f\n' "$m.py" "$(wc -l < in.py)" "$a" "$b" "$(echo "$b / $a" | bc -l)"
+  printf '%-12s %6d %10.3f %10.3f %6.1f\n' "$m.py" "$(wc -l < in.py)" "$a" "$b" "$(echo "$b / $a" | bc -l)"
 done
