@@ -100,3 +100,12 @@ for kind in close open; do
     printf '%-26s%s\n' "$label" "$row"
   done
 done
+# What "gg=G" makes of the "{" lines left open: the size of the indented
+# file, which grows with N squared (the time above follows it).
+printf 'wait 100\nkeys gg=G:w! indented<CR>:q!<CR>\n' > indentw
+row=""
+for n in 1250 2500 5000 10000; do
+  run indentw "comment.open.0.$n" > /dev/null 2>&1
+  row="$row $(printf '%6.1fMB' "$(echo "$(wc -c < indented) / 1000000" | bc -l)")"
+done
+printf '%-26s%s\n' '"{" lines, file indented' "$row"
