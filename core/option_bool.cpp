@@ -16,6 +16,7 @@
 #include "storage/autocmd.h"
 #include "core/main.h"
 #include "display/cursor.h"
+#include "display/fold.h"
 #include "display/redraw.h"
 #include "display/window.h"
 #include "excmd/source.h"
@@ -35,8 +36,10 @@ void opt_request_redraw(uint32_t flags)
     uint32_t r = flags & OPT_RCLR;
     if ((r & OPT_RSTAT) || r == OPT_RALL)
         screen_request_status_all();
-    if ((r & OPT_RBUF) || (r & OPT_RWIN) || r == OPT_RALL)
+    if ((r & OPT_RBUF) || (r & OPT_RWIN) || r == OPT_RALL) {
         view_layout_changed_cur();
+        fold_rows_changed(current_window);
+    }
     if (r == OPT_RBUF || r == (OPT_RBUF | OPT_RSTAT))
         screen_request_redraw_curbuf(40);
     if (r == OPT_RCLR)

@@ -88,6 +88,9 @@ void fold_mark_win_stale(window_rec *wp);
 void fold_mark_buf_stale(buffer_rec *buf);
 void fold_update_if_invalid(window_rec *wp);
 void fold_recompute_lines(linenr_t first, linenr_t last, window_rec *wp);
+// The lines of wp take other rows (a new width, 'wrap', 'list' ...): whether
+// a closed fold is too small to show closed is asked again.
+void fold_rows_changed(window_rec *wp);
 void fold_update_levels(linenr_t top, linenr_t bot, window_rec *wp);
 // Lines lnum up to below (old numbering) of wp's buffer changed and extra
 // lines were added (removed when negative): the folds and the kept levels

@@ -824,6 +824,12 @@ void fold_update_if_invalid(window_rec *wp)
         fold_update_levels(1, wp->buffer->line_store.line_count, wp);
 }
 
+void fold_rows_changed(window_rec *wp)
+{
+    if (wp != nullptr)
+        mark_small_unknown(&wp->folds);
+}
+
 void fold_recompute_lines(linenr_t first, linenr_t last, window_rec *wp)
 {
     mark_small_unknown(&wp->folds);

@@ -440,6 +440,9 @@ void win_set_text_height(int height, window_rec *wp)
 
 void win_set_text_width(int width, window_rec *wp)
 {
+    // (a fold of long lines may now fit in 'foldminlines' rows, or no more)
+    if (wp->width != (width < 0 ? 0 : width))
+        fold_rows_changed(wp);
     wp->width = (int16_t)(width < 0 ? 0 : width);
     wp->rows_valid = 0;
     // lines change their heights: the top line is checked again

@@ -355,9 +355,12 @@ static void page_forward(window_rec *wp)
         && opt_global.p_wi < opt_global.p_lines - 1) {
         int n = opt_global.p_wi <= 2 ? 1 : (int)opt_global.p_wi - 2;
         wp->topline = wp->topline + n > line_count() ? line_count() : wp->topline + n;
+        fold_closed_at(wp->topline, &wp->topline, nullptr);
         wp->cursor.lnum = wp->topline;
     } else if (wp->bottom_line > line_count()) {
+        // (a closed fold that ends the buffer is shown from its first line)
         wp->topline = line_count();
+        fold_closed_at(wp->topline, &wp->topline, nullptr);
         wp->topfill = 0;
         wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_ROW | VALID_CROW));
     } else {
@@ -395,6 +398,7 @@ static void page_backward(window_rec *wp)
         && opt_global.p_wi < opt_global.p_lines - 1) {
         int n = opt_global.p_wi <= 2 ? 1 : (int)opt_global.p_wi - 2;
         wp->topline = wp->topline - n < 1 ? 1 : wp->topline - n;
+        fold_closed_at(wp->topline, &wp->topline, nullptr);
         linenr_t c = wp->topline + (linenr_t)opt_global.p_wi - 1;
         wp->cursor.lnum = c > line_count() ? line_count() : c;
         return;
@@ -474,7 +478,10 @@ int view_page_scroll(int dir, int32_t count)
             wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_VIRTCOL | VALID_CHEIGHT | VALID_COL | VALID_ROW
                                                             | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP));
         view_ensure_botline();
-        if (dir > 0 ? (wp->topline >= line_count() - scroll_context() && wp->bottom_line > line_count())
+        // (a top line that starts a closed fold stands for its last line)
+        linenr_t top_last = wp->topline;
+        fold_closed_at(wp->topline, nullptr, &top_last);
+        if (dir > 0 ? (top_last >= line_count() - scroll_context() && wp->bottom_line > line_count())
                     : (wp->topline == 1 && wp->topfill == filler_above(1))) {
             bell_ring();
             ok = 0;

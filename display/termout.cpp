@@ -10,6 +10,7 @@
 #include "display/cursor.h"
 #include "display/redraw.h"
 #include "editing/complete.h"
+#include "editing/normal.h"
 #include "display/window.h"
 #include "display/statusline.h"
 #include "platform/gui_dialog.h"
@@ -450,6 +451,12 @@ void term_set_shell_size(int width, int height, int mustset)
             screen_draw_pending(0);
             cmdline_redraw();
         } else if (current_window != NULL) {
+            // the diff windows are aligned again for their new heights
+            // before they are drawn, not at the next key
+            if (main_state.diff_scrollbind_pending) {
+                scrollbind_sync_others(0, 0);
+                main_state.diff_scrollbind_pending = 0;
+            }
             view_scroll_to_cursor();
             screen_request_redraw(40);
             if (screen_may_redraw_now()) {

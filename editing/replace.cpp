@@ -19,7 +19,7 @@ constexpr uint32_t REPLACE_STACK_GROW = 50;
 static char_u *replace_stack_bytes;
 static uint32_t replace_stack_used;
 static uint32_t replace_stack_size;
-static int16_t replace_stack_keep;   // pushes go below this many top bytes
+static int32_t replace_stack_keep;   // pushes go below this many top bytes
 
 int replace_stack_room(uint32_t n)
 {
@@ -53,8 +53,9 @@ int replace_stack_push(int c)
 
 void replace_stack_set_keep(int n)
 {
-    assert(n >= 0 && n <= INT16_MAX);
-    replace_stack_keep = (int16_t)n;
+    // (a formatted line may move a word of any length)
+    assert(n >= 0);
+    replace_stack_keep = n;
 }
 
 int replace_stack_pop(void)

@@ -5,9 +5,10 @@ A line takes as many rows as its text needs at the window's width (at
 least one); a closed fold takes one row. Positions step up and down by a
 line, a closed fold being one step (its first line going up, its last
 going down).
-- CTRL-F: at the end (the top line is the last line and the bottom of the
-  buffer shows) it fails. When the last line shows, the last line becomes
-  the top line. Otherwise the line below the window, moved back by the
+- CTRL-F: at the end (the top line is the last line, or the closed fold
+  that ends the buffer, and the bottom of the buffer shows) it fails. When
+  the last line shows, the last line (its closed fold) becomes the top
+  line. Otherwise the line below the window, moved back by the
   overlap (two steps when they fit in the height less two rows, else one
   or none), is the new top line; a top that would not move down moves one
   line. The cursor goes to the top line.
@@ -31,7 +32,7 @@ case_dir, jub = sys.argv[1], sys.argv[2]
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 import editor_run  # noqa: E402
-SEEDS, RUNS = editor_run.seeds_and_runs('2 7 19 44', 1)
+SEEDS, RUNS = editor_run.seeds_and_runs('2 7 19 44 5171', 1)
 STEPS = 60
 WIDTH = 40
 OUTSIDE = 32767
@@ -111,10 +112,10 @@ class Buf:
 
     def ctrl_f(self, top, cur):
         bot = self.botline(top)
-        if top >= self.n and bot > self.n:
+        if self.end(top) >= self.n and bot > self.n:
             return None
         if bot > self.n:
-            top = self.n
+            top = self.start(self.n)
         else:
             new = self.start(self.overlap(-1, bot))
             top = new if new > top else self.start(min(top + 1, self.n))
@@ -211,8 +212,10 @@ def run_seed(seed, tmp):
             model = {'<C-F>': buf.ctrl_f, '<C-B>': buf.ctrl_b, '<C-E>': buf.ctrl_e,
                      '<C-Y>': buf.ctrl_y}.get(arg)
             if model is not None:
+                # (the lines of a closed fold are one position: G, L and
+                # a page that fails may leave the cursor on any of them)
                 want = model(top, cur) or (top, cur)
-                if want != (w0, lnum):
+                if (want[0], buf.start(want[1])) != (w0, buf.start(lnum)):
                     return '%s: the model gives top %d cursor %d' % (where, want[0], want[1])
         if fc not in (-1, w0):
             return '%s: the top line is inside a closed fold' % where
