@@ -443,8 +443,8 @@ bf_block_rec *bf_get(bf_file_rec *bf, int32_t nr, int page_count)
         return nullptr;
     bf_block_rec *hp = bf_find_in_memory(bf, nr);
     if (hp != nullptr) {
+        // it stays in its bucket chain
         bf_used_remove(bf, hp);
-        bf_hash_remove(bf, hp);
     } else {
         if (nr < 0 || nr >= bf->pages_in_file || !bf_pages_valid(bf, page_count))
             return nullptr;
@@ -458,10 +458,10 @@ bf_block_rec *bf_get(bf_file_rec *bf, int32_t nr, int page_count)
             bf_free_header(hp);
             return nullptr;
         }
+        bf_hash_insert(bf, hp);
     }
     hp->flags |= BF_LOCKED;
     bf_used_insert(bf, hp);
-    bf_hash_insert(bf, hp);
     return hp;
 }
 
