@@ -119,6 +119,15 @@ static char *heap_advised_end;
 // fill for sure, rounded down to a huge page; no huge page is asked above
 // it (see mem_expect). NULL otherwise.
 static char *heap_huge_limit;
+// No huge page is asked below this address. A huge page is taken whole at
+// the first write into it: where the heap's use may stop inside it, most
+// of it would stay unused. So the start-up's heap and the first
+// MEM_HUGE_BLOCK above it keep small pages (an editor holding little
+// never takes one), and so does the huge page above the text of a large
+// file just read, into which the allocations after the read go.
+static uintptr_t heap_huge_floor;
+
+static uintptr_t mem_round_up_huge(uintptr_t a) { return (a + MEM_HUGE_PAGE - 1) & ~(MEM_HUGE_PAGE - 1); }
 
 // Advises the heap grown since the last call; called every MEM_CHECK_INTERVAL
 // bytes handed out.
@@ -131,6 +140,7 @@ static void mem_advise_heap(void)
         // The start-up's small heap stays as it is.
         mallopt(M_TOP_PAD, static_cast<int>(MEM_HEAP_STEP));
         heap_advised_end = end;
+        heap_huge_floor = mem_round_up_huge(reinterpret_cast<uintptr_t>(end) + MEM_HUGE_BLOCK);
         return;
     }
     if (heap_huge_limit != nullptr && end > heap_huge_limit)
@@ -139,21 +149,28 @@ static void mem_advise_heap(void)
         return;
     uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     uintptr_t from = reinterpret_cast<uintptr_t>(heap_advised_end) & ~(page - 1);
-    madvise(reinterpret_cast<void *>(from), static_cast<size_t>(reinterpret_cast<uintptr_t>(end) - from), MADV_HUGEPAGE);
+    if (from < heap_huge_floor)
+        from = heap_huge_floor;
+    if (reinterpret_cast<uintptr_t>(end) > from)
+        madvise(reinterpret_cast<void *>(from), static_cast<size_t>(reinterpret_cast<uintptr_t>(end) - from), MADV_HUGEPAGE);
     heap_advised_end = end;
 }
 
 void mem_expect(size_t bytes)
 {
-    if (bytes == 0) {
+    if (bytes == 0)
         heap_huge_limit = nullptr;
-        return;
-    }
     char *brk = static_cast<char *>(sbrk(0));
     if (heap_advised_end == nullptr || brk == reinterpret_cast<char *>(-1))
         return;
     // The heap in use ends where its free top begins.
     uintptr_t used_end = reinterpret_cast<uintptr_t>(brk) - mallinfo2().keepcost;
+    if (bytes == 0) {
+        uintptr_t floor = mem_round_up_huge(used_end) + MEM_HUGE_PAGE;
+        if (floor > heap_huge_floor)
+            heap_huge_floor = floor;
+        return;
+    }
     if (bytes > UINTPTR_MAX - used_end)
         return;
     char *limit = reinterpret_cast<char *>((used_end + bytes) & ~(MEM_HUGE_PAGE - 1));
@@ -161,7 +178,7 @@ void mem_expect(size_t bytes)
         // the top the heap was given ahead was advised already: not above
         // the limit any more
         uintptr_t from = reinterpret_cast<uintptr_t>(limit) > used_end ? reinterpret_cast<uintptr_t>(limit)
-                                                                       : (used_end + MEM_HUGE_PAGE - 1) & ~(MEM_HUGE_PAGE - 1);
+                                                                       : mem_round_up_huge(used_end);
         if (reinterpret_cast<char *>(from) < heap_advised_end)
             madvise(reinterpret_cast<void *>(from), static_cast<size_t>(heap_advised_end - reinterpret_cast<char *>(from)),
                     MADV_NOHUGEPAGE);

@@ -57,7 +57,9 @@ void *lalloc(size_t size, int report);
 void mem_reserve_refill(void);
 // The heap is about to grow by at least bytes (a large file being read);
 // 0 when that is over. Only what will surely be filled is given huge
-// pages, so that the peak holds no huge page that is mostly unused.
+// pages, so that the peak holds no huge page that is mostly unused; nor
+// is the huge page above what the read filled, where the allocations
+// after it go.
 void mem_expect(size_t bytes);
 void *lalloc_items(size_t count, size_t item_size, int report);
 size_t mem_size_mul(size_t count, size_t item_size);

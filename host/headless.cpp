@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <unistd.h>
 
 // The script is read a line at a time, as the steps are taken: from the
@@ -136,12 +135,53 @@ static std::string take_step(void)
     return std::move(next_line);
 }
 
+// A step's words, read left to right; blanks are spaces, tabs, line
+// breaks, vertical tabs, form feeds and carriage returns.
+struct step_words {
+    const std::string &line;
+    size_t pos;
+};
+
+static bool step_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Moves past the blanks at the reading position.
+static void skip_blanks(step_words *in)
+{
+    while (in->pos < in->line.size() && step_blank(in->line[in->pos])) in->pos++;
+}
+
+// The byte at the reading position, or EOF at the end of the line.
+static int peek_byte(const step_words *in)
+{
+    return in->pos < in->line.size() ? static_cast<unsigned char>(in->line[in->pos]) : EOF;
+}
+
+// The byte at the reading position, which it moves past; EOF at the end.
+static int get_byte(step_words *in)
+{
+    int c = peek_byte(in);
+    if (c != EOF) in->pos++;
+    return c;
+}
+
+// Reads the next word into *w (blanks before it skipped); false, with *w
+// unchanged, when none is left.
+static bool next_word(step_words *in, std::string *w)
+{
+    skip_blanks(in);
+    size_t from = in->pos;
+    while (in->pos < in->line.size() && !step_blank(in->line[in->pos])) in->pos++;
+    if (in->pos == from) return false;
+    w->assign(in->line, from, in->pos - from);
+    return true;
+}
+
 // The first word of a step.
 static std::string step_word(const std::string &line)
 {
-    std::istringstream in(line);
+    step_words in{line, 0};
     std::string w;
-    in >> w;
+    next_word(&in, &w);
     return w;
 }
 
@@ -152,10 +192,10 @@ static void step_error(const std::string &line, const char *why)
 
 // Reads a whole number in lo..hi as the next word; false when there is
 // none, it is not a number or it is out of range.
-static bool read_number(std::istringstream &in, long long lo, long long hi, long long *v)
+static bool read_number(step_words *in, long long lo, long long hi, long long *v)
 {
     std::string w;
-    if (!(in >> w)) return false;
+    if (!next_word(in, &w)) return false;
     errno = 0;
     char *end;
     long long n = strtoll(w.c_str(), &end, 10);
@@ -168,7 +208,7 @@ static bool read_number(std::istringstream &in, long long lo, long long hi, long
 // outside it, to reach the menu, toolbar and scroll bars) and gives its
 // screen point; false when the numbers are missing or the cell is not on
 // the screen.
-static bool read_cell(std::istringstream &in, host_point *pt)
+static bool read_cell(step_words *in, host_point *pt)
 {
     long long row, col;
     if (!read_number(in, -HOST_MAX_ROWS, HOST_MAX_ROWS, &row) ||
@@ -281,8 +321,9 @@ int host_script_step(void)
     }
     std::string line = take_step();
     std::string rest = step_rest(line, cmd);
-    std::istringstream in(line);
-    in >> cmd;
+    step_words words{line, 0};
+    step_words *in = &words;
+    next_word(in, &cmd);
     if (cmd == "keys") {
         const char *p = rest.c_str();
         host_key_event ev;
@@ -297,7 +338,7 @@ int host_script_step(void)
         }
         int button = 0, mods = 0;
         std::string w;
-        while (in >> w) {
+        while (next_word(in, &w)) {
             if (button_of(w) >= 0) button = button_of(w);
             else if (w == "shift") mods |= 1;
             else if (w == "ctrl") mods |= 2;
@@ -334,15 +375,15 @@ int host_script_step(void)
         int mods = 0;
         std::vector<std::string> names;
         std::string w;
-        in >> std::ws;
-        while (in.peek() != EOF) {
-            if (in.peek() == '"') {
-                in.get();
+        skip_blanks(in);
+        while (peek_byte(in) != EOF) {
+            if (peek_byte(in) == '"') {
+                get_byte(in);
                 std::string n;
                 int c;
-                while ((c = in.get()) != EOF && c != '"') {
+                while ((c = get_byte(in)) != EOF && c != '"') {
                     if (c == '\\') {
-                        c = in.get();
+                        c = get_byte(in);
                         c = c == 'n' ? '\n' : c == 't' ? '\t' : c;
                     }
                     n += static_cast<char>(c);
@@ -352,12 +393,12 @@ int host_script_step(void)
                     return 1;
                 }
                 names.push_back(n);
-            } else if (in >> w) {
+            } else if (next_word(in, &w)) {
                 if (w == "shift") mods |= 1;
                 else if (w == "ctrl") mods |= 2;
                 else step_error(line, "unknown word");
             }
-            in >> std::ws;
+            skip_blanks(in);
         }
         if (names.empty()) {
             step_error(line, "expected a quoted file name");
@@ -374,7 +415,7 @@ int host_script_step(void)
     } else if (cmd == "wheel") {
         std::string dir;
         host_point pt;
-        if (!(in >> dir) || (dir != "up" && dir != "down") || !read_cell(in, &pt)) {
+        if (!next_word(in, &dir) || (dir != "up" && dir != "down") || !read_cell(in, &pt)) {
             step_error(line, "expected up|down ROW COL of a cell on the screen");
             return 1;
         }
@@ -398,7 +439,7 @@ int host_script_step(void)
         wait_target = host_s.clock + static_cast<uint64_t>(ms);
     } else if (cmd == "focus") {
         std::string w;
-        in >> w;
+        next_word(in, &w);
         if (host_s.main_window && (w == "on" || w == "off"))
             host_post_message(host_s.main_window, w == "on" ? HOST_WM_SETFOCUS : HOST_WM_KILLFOCUS, 0, 0);
         else step_error(line, "expected on|off");
@@ -407,7 +448,7 @@ int host_script_step(void)
     } else if (cmd == "dump") {
         const char *dir = getenv("JUB_DUMP_DIR");
         std::string name;
-        in >> name;
+        next_word(in, &name);
         if (name.empty() || name.find('/') != std::string::npos) step_error(line, "expected a plain NAME");
         else if (!host_dump(dir && *dir ? dir : ".", name.c_str())) step_error(line, "cannot write the dump");
     } else {

@@ -15,21 +15,24 @@ struct fold_array_rec;
 // ---- Block file: numbered blocks of whole pages backed by the swap file ----
 
 // Header of one block held in memory (or of a free range of the file).
+// A large file has one for every 4 KB of its text: kept to 40 bytes, the
+// heap's block of 48 for it (a singly linked bucket chain, the page count
+// and the flags in one word).
 struct bf_block_rec {
     bf_block_rec *next;       // towards the least recently used end; next free header
     bf_block_rec *prev;       // towards the most recently used end
     bf_block_rec *hash_next;  // bucket chain
-    bf_block_rec *hash_prev;
-    int32_t number;           // block number; negative: no place in the file yet
     char_u *data;             // page_count * page_size bytes; NULL on the free list
-    int32_t page_count;
-    uint8_t flags;            // BF_DIRTY, BF_LOCKED
+    int32_t number;           // block number; negative: no place in the file yet
+    uint32_t page_count : 24; // below BF_MAX_PAGES
+    uint32_t flags : 8;       // BF_DIRTY, BF_LOCKED
 };
+// The most pages a block has.
+constexpr uint32_t BF_MAX_PAGES = (1u << 24) - 1;
 
 // One translation of a negative block number to its place in the file.
 struct bf_trans_rec {
-    bf_trans_rec *next;
-    bf_trans_rec *prev;
+    bf_trans_rec *next;       // bucket chain
     int32_t old_number;       // negative
     int32_t new_number;       // positive
 };

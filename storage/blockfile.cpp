@@ -23,6 +23,8 @@
 
 blockfile_state_rec blockfile_state;
 
+static_assert(sizeof(bf_block_rec) <= 40, "a block header takes the heap's block of 48 bytes");
+
 void blockfile_state_reset(void) { blockfile_state = blockfile_state_rec{}; }
 
 // ---- lists and hashes ----
@@ -72,19 +74,14 @@ static void **bf_hash_head(bf_hash_rec *h, int32_t key)
 
 // Links and keys of the two kinds of chained records.
 static bf_block_rec *&bf_chain_next(bf_block_rec *hp) { return hp->hash_next; }
-static bf_block_rec *&bf_chain_prev(bf_block_rec *hp) { return hp->hash_prev; }
 static int32_t bf_chain_key(const bf_block_rec *hp) { return hp->number; }
 static bf_trans_rec *&bf_chain_next(bf_trans_rec *t) { return t->next; }
-static bf_trans_rec *&bf_chain_prev(bf_trans_rec *t) { return t->prev; }
 static int32_t bf_chain_key(const bf_trans_rec *t) { return t->old_number; }
 
 template <typename R> static void bf_chain_link(bf_hash_rec *h, R *r)
 {
     R **head = reinterpret_cast<R **>(bf_hash_head(h, bf_chain_key(r)));
-    bf_chain_prev(r) = nullptr;
     bf_chain_next(r) = *head;
-    if (*head != nullptr)
-        bf_chain_prev(*head) = r;
     *head = r;
 }
 
@@ -118,17 +115,19 @@ template <typename R> static void bf_chain_insert(bf_hash_rec *h, R *r)
     bf_chain_link(h, r);
 }
 
+// Unlinks r, which must be in the table; the walk is short, the chains
+// holding two records on average.
 template <typename R> static void bf_chain_remove(bf_hash_rec *h, R *r)
 {
     assert(h->entries > 0);
     h->entries--;
-    if (bf_chain_prev(r) != nullptr)
-        bf_chain_next(bf_chain_prev(r)) = bf_chain_next(r);
-    else
-        *reinterpret_cast<R **>(bf_hash_head(h, bf_chain_key(r))) = bf_chain_next(r);
-    if (bf_chain_next(r) != nullptr)
-        bf_chain_prev(bf_chain_next(r)) = bf_chain_prev(r);
-    bf_chain_next(r) = bf_chain_prev(r) = nullptr;
+    R **link = reinterpret_cast<R **>(bf_hash_head(h, bf_chain_key(r)));
+    while (*link != r) {
+        JUB_ASSERT(*link != nullptr);
+        link = &bf_chain_next(*link);
+    }
+    *link = bf_chain_next(r);
+    bf_chain_next(r) = nullptr;
 }
 
 static void bf_hash_insert(bf_file_rec *bf, bf_block_rec *hp) { bf_chain_insert(&bf->block_hash, hp); }
@@ -151,7 +150,8 @@ static size_t bf_block_bytes(const bf_file_rec *bf, const bf_block_rec *hp)
 
 int bf_pages_valid(const bf_file_rec *bf, int64_t page_count)
 {
-    return page_count >= 1 && static_cast<uint64_t>(page_count) * bf->page_size <= BF_MAX_BLOCK_SIZE;
+    return page_count >= 1 && page_count <= BF_MAX_PAGES
+           && static_cast<uint64_t>(page_count) * bf->page_size <= BF_MAX_BLOCK_SIZE;
 }
 
 // Inserts at the most recently used end.
@@ -443,8 +443,8 @@ bf_block_rec *bf_get(bf_file_rec *bf, int32_t nr, int page_count)
         return nullptr;
     bf_block_rec *hp = bf_find_in_memory(bf, nr);
     if (hp != nullptr) {
+        // it stays in its bucket chain
         bf_used_remove(bf, hp);
-        bf_hash_remove(bf, hp);
     } else {
         if (nr < 0 || nr >= bf->pages_in_file || !bf_pages_valid(bf, page_count))
             return nullptr;
@@ -458,10 +458,10 @@ bf_block_rec *bf_get(bf_file_rec *bf, int32_t nr, int page_count)
             bf_free_header(hp);
             return nullptr;
         }
+        bf_hash_insert(bf, hp);
     }
     hp->flags |= BF_LOCKED;
     bf_used_insert(bf, hp);
-    bf_hash_insert(bf, hp);
     return hp;
 }
 
