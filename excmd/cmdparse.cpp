@@ -841,7 +841,7 @@ static int take_argument(parse_state_rec *st, char_u *p)
 
 // Trailing characters after a command that takes no argument, or none
 // where one is needed: the error, NULL when the argument fits.
-static const char *argument_error(const excmd_arg_rec *eap)
+static inline const char *argument_error(const excmd_arg_rec *eap)
 {
     if (!(eap->arg_flags & EX_ARG_OK) && *eap->arg != '\0' && *eap->arg != '"'
         && (*eap->arg != '|' || !(eap->arg_flags & EX_BAR_SEPARATES)))
@@ -1022,7 +1022,7 @@ static char_u *run_memo_line(const parse_memo_rec *m, int verbose_errors, char_u
     }
     if (errormsg == nullptr) {
         ea.arg = skip_blanks(line + m->length - 1);
-        if (ea.arg_flags & EX_BAR_SEPARATES)
+        if ((ea.arg_flags & EX_BAR_SEPARATES) && *ea.arg != '\0')   // nothing to split after "endwhile"
             excmd_split_at_bar(&ea);
         errormsg = argument_error(&ea);
     }
@@ -1045,8 +1045,10 @@ static char_u *run_memo_line(const parse_memo_rec *m, int verbose_errors, char_u
         cursor_clamp();
     if (excmd_state.excmd_last_command_name == nullptr && errormsg != nullptr)
         excmd_state.excmd_last_command_name = excmd_table[idx].name;
-    report_error(errormsg, verbose_errors, *command_line);
-    au_ignore_events_restore(cmdmod.saved_eventignore);
+    if (errormsg != nullptr)
+        report_error(errormsg, verbose_errors, *command_line);
+    if (cmdmod.saved_eventignore != nullptr)
+        au_ignore_events_restore(cmdmod.saved_eventignore);
     cmdmod = saved_cmdmod;
     if (ea.next_command != nullptr && *ea.next_command == '\0')
         ea.next_command = nullptr;

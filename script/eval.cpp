@@ -485,17 +485,6 @@ static int expr_parse_add(char_u **arg, tv_rec *rettv, int evaluate)
     return EVAL_OK;
 }
 
-int32_t expr_multiply_numbers(int op, int32_t n1, int32_t n2)
-{
-    if (op == '*')
-        return static_cast<int32_t>(static_cast<uint32_t>(n1) * static_cast<uint32_t>(n2));
-    if (n2 == 0)
-        return op == '/' ? INT32_MAX : 0;
-    if (n2 == -1)
-        return op == '/' ? static_cast<int32_t>(0u - static_cast<uint32_t>(n1)) : 0;
-    return op == '/' ? n1 / n2 : n1 % n2;
-}
-
 // Level 6: expr7 * expr7, "/" and "%" (left to right).
 static int expr_parse_mul(char_u **arg, tv_rec *rettv, int evaluate)
 {
