@@ -452,7 +452,7 @@ static int take_modifiers(parse_state_rec *st, char_u **pp, excmd_line_getter li
 
 // Whether the command is only parsed (a block not taken); the debugger
 // may stop here, and "quit" at its prompt skips the command.
-static void note_skip_and_debugger(excmd_arg_rec *eap, void *cond_stack, char_u *p)
+[[gnu::always_inline]] static inline void note_skip_and_debugger(excmd_arg_rec *eap, void *cond_stack, char_u *p)
 {
     eap->skip = static_cast<int16_t>(cond_stack_skipping(static_cast<const cond_stack_rec *>(cond_stack)));
     int16_t interrupted = interrupt_flag;
@@ -840,20 +840,23 @@ static int take_argument(parse_state_rec *st, char_u *p)
 }
 
 // Trailing characters after a command that takes no argument, or none
-// where one is needed: FALSE with the error.
+// where one is needed: the error, NULL when the argument fits.
+static inline const char *argument_error(const excmd_arg_rec *eap)
+{
+    if (!(eap->arg_flags & EX_ARG_OK) && *eap->arg != '\0' && *eap->arg != '"'
+        && (*eap->arg != '|' || !(eap->arg_flags & EX_BAR_SEPARATES)))
+        return "E488: Trailing characters";
+    if ((eap->arg_flags & EX_ARG_NEEDED) && *eap->arg == '\0')
+        return "E471: Argument required";
+    return nullptr;
+}
+
+// As argument_error, the error kept in the parse state: FALSE when the
+// argument does not fit.
 static int argument_fits(parse_state_rec *st)
 {
-    excmd_arg_rec &ea = st->ea;
-    if (!(ea.arg_flags & EX_ARG_OK) && *ea.arg != '\0' && *ea.arg != '"'
-        && (*ea.arg != '|' || !(ea.arg_flags & EX_BAR_SEPARATES))) {
-        st->errormsg = "E488: Trailing characters";
-        return 0;
-    }
-    if ((ea.arg_flags & EX_ARG_NEEDED) && *ea.arg == '\0') {
-        st->errormsg = "E471: Argument required";
-        return 0;
-    }
-    return 1;
+    st->errormsg = argument_error(&st->ea);
+    return st->errormsg == nullptr;
 }
 
 // Runs the parsed command through its handler (a user command through
@@ -942,20 +945,6 @@ static char_u *finish_command(parse_state_rec *st, const window_rec *start_windo
     return ea.next_command;
 }
 
-// Fills the record with zero bytes by 16-byte stores: it is cleared for
-// every command, and a block fill instruction costs more at this size.
-static void state_clear(parse_state_rec *st)
-{
-    auto *p = reinterpret_cast<unsigned char *>(st);
-    size_t i = 0;
-#pragma GCC unroll 32
-    for (; i + 16 <= sizeof *st; i += 16)
-        __builtin_memset(p + i, 0, 16);
-#pragma GCC unroll 16
-    for (; i < sizeof *st; ++i)
-        p[i] = 0;
-}
-
 // Keeps what the parse of the line found when the line has the memo's
 // shape: no modifier, no range, a command the memo takes, without "!".
 // name is where the name starts, end where it ends.
@@ -977,26 +966,94 @@ static void parse_memo_note(const parse_state_rec *st, const char_u *line, const
     m->serial = ++parse_memo_fills;
 }
 
-// What check_command_allowed and take_argument do for a command of the
-// memo (its flags as the memo requires) without a range, its name ending
-// at end. FALSE when the command is not to run.
-static int take_memo_argument(parse_state_rec *st, char_u *end)
+// Fills a record of size bytes with zero bytes by 16-byte stores: one is
+// cleared for every command, and a block fill instruction costs more at
+// this size.
+template <size_t size> [[gnu::always_inline]] static inline void record_clear(void *record)
 {
-    excmd_arg_rec &ea = st->ea;
-    // The cursor line, when inside the buffer, passes the range check and
-    // is no zero line; a skipped command's range is not checked.
-    JUB_ASSERT(ea.first_line == ea.last_line);
+    auto *p = static_cast<unsigned char *>(record);
+    size_t i = 0;
+#pragma GCC unroll 32
+    for (; i + 16 <= size; i += 16)
+        __builtin_memset(p + i, 0, 16);
+#pragma GCC unroll 16
+    for (; i < size; ++i)
+        p[i] = 0;
+}
+
+// Parses and runs the command of a line the memo knows (m): what the
+// general parse does for such a command, without the steps its shape
+// rules out (modifiers, a range, "!", "++opt", file names, a register or
+// count) and without the record of the modifiers. The next command on
+// the line, or NULL.
+static char_u *run_memo_line(const parse_memo_rec *m, int verbose_errors, char_u **command_line, void *cond_stack,
+                             excmd_line_getter line_getter, void *getter_cookie)
+{
+    excmd_arg_rec ea;
+    record_clear<sizeof ea>(&ea);
+    ea.first_line = 1;
+    ea.last_line = 1;
+    ea.command_index = EXCMD_NONE;
+    excmd_state.excmd_last_command_name = nullptr;
+    ++excmd_state.excmd_nest_depth;
+    if (excmd_state.quit_again_count > 0)
+        --excmd_state.quit_again_count;
+    const cmdmod_rec saved_cmdmod = cmdmod;
+    cmdmod = cmdmod_rec{};
+    const window_rec *start_window = current_window;
+    const linenr_t start_lnum = current_window->cursor.lnum;
+    const int16_t idx = m->command_index;
+    char_u *line = *command_line;
+    char_u *p = line + m->name_start;
+    note_skip_and_debugger(&ea, cond_stack, p);
+    take_no_range(&ea, p);
+    ea.command_index = idx;
+    ea.arg_flags = excmd_table[idx].flags;
+    // The flags are as the memo requires (no file names to expand); the
+    // cursor line, when inside the buffer, passes the range check and is
+    // no zero line; a skipped command's range is not checked.
+    JUB_ASSERT(ea.first_line == ea.last_line && (ea.arg_flags & EX_FILE_EXPAND) == 0);
+    const char *errormsg = nullptr;
     if (ea.skip) {
         excmd_fix_zero_lines(&ea);
     } else if (ea.first_line < 1 || ea.last_line > current_buffer->line_store.line_count) {
-        if ((st->errormsg = excmd_check_range(&ea)) != nullptr)
-            return 0;
-        excmd_fix_zero_lines(&ea);
+        if ((errormsg = excmd_check_range(&ea)) == nullptr)
+            excmd_fix_zero_lines(&ea);
     }
-    ea.arg = skip_blanks(end);
-    if (ea.arg_flags & EX_BAR_SEPARATES)
-        excmd_split_at_bar(&ea);
-    return argument_fits(st);
+    if (errormsg == nullptr) {
+        ea.arg = skip_blanks(line + m->length - 1);
+        if ((ea.arg_flags & EX_BAR_SEPARATES) && *ea.arg != '\0')   // nothing to split after "endwhile"
+            excmd_split_at_bar(&ea);
+        errormsg = argument_error(&ea);
+    }
+    if (errormsg == nullptr && (!ea.skip || runs_while_skipping(idx))) {
+        ea.command_line = command_line;
+        ea.line_getter = reinterpret_cast<void *>(line_getter);
+        ea.getter_cookie = getter_cookie;
+        ea.cond_stack = cond_stack;
+        const char *name = excmd_table[idx].name;
+        excmd_state.excmd_last_command_name = name;
+        excmd_table[idx].handler(&ea);
+        excmd_state.excmd_last_command_name = name;
+        errormsg = ea.error_message;
+    }
+    // The end of every command, as finish_command does it for a built-in
+    // command without modifiers.
+    if (current_window->cursor.lnum == 0)
+        current_window->cursor.lnum = 1;
+    if (current_window != start_window || current_window->cursor.lnum != start_lnum)
+        cursor_clamp();
+    if (excmd_state.excmd_last_command_name == nullptr && errormsg != nullptr)
+        excmd_state.excmd_last_command_name = excmd_table[idx].name;
+    if (errormsg != nullptr)
+        report_error(errormsg, verbose_errors, *command_line);
+    if (cmdmod.saved_eventignore != nullptr)
+        au_ignore_events_restore(cmdmod.saved_eventignore);
+    cmdmod = saved_cmdmod;
+    if (ea.next_command != nullptr && *ea.next_command == '\0')
+        ea.next_command = nullptr;
+    --excmd_state.excmd_nest_depth;
+    return ea.next_command;
 }
 
 // The parse from the range on (p is past the modifiers) and the run of
@@ -1019,8 +1076,12 @@ static void parse_rest_and_run(parse_state_rec *st, char_u *p, const char_u *lin
 char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *cond_stack,
                             excmd_line_getter line_getter, void *getter_cookie, excmd_parse_hint_rec *hint)
 {
+    // A line parsed before: straight to its command, also when it is
+    // skipped.
+    if (const parse_memo_rec *m = parse_memo_find(*command_line, hint))
+        return run_memo_line(m, verbose_errors, command_line, cond_stack, line_getter, getter_cookie);
     parse_state_rec st;
-    state_clear(&st);
+    record_clear<sizeof st>(&st);
     excmd_state.excmd_last_command_name = nullptr;
     st.ea.first_line = 1;
     st.ea.last_line = 1;
@@ -1039,20 +1100,7 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
 
     char_u *line = *command_line;
     char_u *p = line;
-    if (const parse_memo_rec *m = parse_memo_find(line, hint)) {
-        // A line parsed before: straight to its command, also when it is
-        // skipped.
-        int16_t idx = m->command_index;
-        char_u *end = line + m->length - 1;
-        p = line + m->name_start;
-        note_skip_and_debugger(&st.ea, cond_stack, p);
-        take_no_range(&st.ea, p);
-        st.ea.command_index = idx;
-        st.ea.arg_flags = excmd_table[idx].flags;
-        st.builtin = 1;
-        if (take_memo_argument(&st, end))
-            run_command(&st, cond_stack, line_getter, getter_cookie);
-    } else if (take_modifiers(&st, &p, line_getter)) {
+    if (take_modifiers(&st, &p, line_getter)) {
         note_skip_and_debugger(&st.ea, cond_stack, p);
         parse_rest_and_run(&st, p, line, cond_stack, line_getter, getter_cookie);
     }

@@ -43,13 +43,6 @@ static int skip_for_level(const cond_stack_rec *cs, int idx)
            || (idx > 0 && !(cs->flags[idx - 1] & cond_active));
 }
 
-int cond_stack_skipping(const cond_stack_rec *cs)
-{
-    if (msg_state.emsg_was_shown || interrupt_flag || exception_thrown)
-        return 1;
-    return cs != nullptr && cs->top >= 0 && !(cs->flags[cs->top] & cond_active);
-}
-
 static int is_if_level(int16_t flags) { return !(flags & (cond_loop | cond_try)); }
 
 // The stack of a command; block commands only run where the executor gave one.

@@ -6,6 +6,8 @@
 #include "core.h"
 #include "excmd.h"
 #include "script.h"
+#include "core/message.h"
+#include "display/input.h"
 
 struct for_info_rec;
 
@@ -61,10 +63,6 @@ void cond_stack_init(cond_stack_rec *cs);
 // levels of the stack cs (a cond_stack_rec) until their finally clause
 // ends.
 void cond_stack_gc_mark(copy_id_t copy_id, void *cs);
-// TRUE when a command at this point is only parsed: an error was shown,
-// the user interrupted, an exception is being thrown, or the innermost
-// level is not active.
-int cond_stack_skipping(const cond_stack_rec *cs);
 // Deactivates levels from the top down to one with any of the flags;
 // the index where it stopped, -1 when it went through the stack.
 int cond_stack_unwind(cond_stack_rec *cs, int searched, int inclusive);
@@ -87,3 +85,13 @@ void ex_break(excmd_arg_rec *eap);
 // Tested by the command executor after every command as well as by the
 // script code: a global of its own.
 extern int16_t exception_thrown;
+
+// TRUE when a command at this point is only parsed: an error was shown,
+// the user interrupted, an exception is being thrown, or the innermost
+// level is not active. Asked before every command.
+inline int cond_stack_skipping(const cond_stack_rec *cs)
+{
+    if (msg_state.emsg_was_shown || interrupt_flag || exception_thrown)
+        return 1;
+    return cs != nullptr && cs->top >= 0 && !(cs->flags[cs->top] & cond_active);
+}

@@ -36,6 +36,29 @@ static void set_number(tv_rec *tv, int32_t n)
     tv->vval.number = n;
 }
 
+// TRUE when the text is a decimal number alone, without a leading zero
+// and of at most nine digits (so that it fits), or "0"; *number gets it.
+[[gnu::always_inline]] static inline int decimal_alone(const char_u *p, int32_t *number)
+{
+    if (p[0] == '0' && p[1] == '\0') {
+        *number = 0;
+        return 1;
+    }
+    if (p[0] < '1' || p[0] > '9')
+        return 0;
+    int32_t n = p[0] - '0';
+    int i = 1;
+    for (; p[i] >= '0' && p[i] <= '9'; ++i) {
+        if (i == 9)
+            return 0;
+        n = n * 10 + (p[i] - '0');
+    }
+    if (p[i] != '\0')
+        return 0;
+    *number = n;
+    return 1;
+}
+
 // One expression that must end where an Ex command ends. *nextcmd gets the
 // command after a "|" or newline, else NULL. E15 names the whole text.
 // With range, the bounds of a :for List that is a range() call.
@@ -45,6 +68,14 @@ static void set_number(tv_rec *tv, int32_t n)
     char_u *p = skip_blanks(arg);
     if (range != nullptr)
         range->made = 0;
+    int32_t number;
+    if (evaluate && decimal_alone(p, &number) && value_state.expr_nest_depth < EXPR_MAX_NEST) {
+        // A number alone ("let i += 1"): its value, as the parse gives it.
+        set_number(rettv, number);
+        if (nextcmd != nullptr)
+            *nextcmd = nullptr;
+        return EVAL_OK;
+    }
     // A text met before runs from its kept parsed form when it has one.
     int ret;
     if (!evaluate
@@ -452,17 +483,6 @@ static int expr_parse_add(char_u **arg, tv_rec *rettv, int evaluate)
             return EVAL_FAIL;
     }
     return EVAL_OK;
-}
-
-int32_t expr_multiply_numbers(int op, int32_t n1, int32_t n2)
-{
-    if (op == '*')
-        return static_cast<int32_t>(static_cast<uint32_t>(n1) * static_cast<uint32_t>(n2));
-    if (n2 == 0)
-        return op == '/' ? INT32_MAX : 0;
-    if (n2 == -1)
-        return op == '/' ? static_cast<int32_t>(0u - static_cast<uint32_t>(n1)) : 0;
-    return op == '/' ? n1 / n2 : n1 % n2;
 }
 
 // Level 6: expr7 * expr7, "/" and "%" (left to right).

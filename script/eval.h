@@ -112,7 +112,16 @@ inline int32_t expr_add_numbers(int op, int32_t n1, int32_t n2)
 // The arithmetic of "*", "/" and "%" on 32-bit Numbers: products wrap, a
 // division by 0 gives 2147483647 and a remainder by 0 gives 0; the
 // smallest Number divided by -1 wraps to itself and leaves the remainder 0.
-int32_t expr_multiply_numbers(int op, int32_t n1, int32_t n2);
+inline int32_t expr_multiply_numbers(int op, int32_t n1, int32_t n2)
+{
+    if (op == '*')
+        return static_cast<int32_t>(static_cast<uint32_t>(n1) * static_cast<uint32_t>(n2));
+    if (n2 == 0)
+        return op == '/' ? INT32_MAX : 0;
+    if (n2 == -1)
+        return op == '/' ? static_cast<int32_t>(0u - static_cast<uint32_t>(n1)) : 0;
+    return op == '/' ? n1 / n2 : n1 % n2;
+}
 // rettv op var2 for "+", "-" and "." into rettv; var2 is cleared. 0 (with
 // both cleared) on failure.
 int expr_add_values(int op, tv_rec *rettv, tv_rec *var2);
