@@ -743,8 +743,50 @@ static int apply_leaders(const code_node_rec *n, tv_rec *rettv)
     return EVAL_OK;
 }
 
+// 1 when node idx is a Number without prefixes, or a variable without
+// prefixes that its hint finds holding a Number: its value in *out and
+// r->pos past it, as run_node would leave them. 0 (nothing done) else.
+[[gnu::always_inline]] static inline int number_operand(code_run_rec *r, int idx, int32_t *out)
+{
+    const code_node_rec *n = &r->code->nodes[idx];
+    if (n->leader_count != 0)
+        return 0;
+    if (n->kind == CODE_NUMBER) {
+        *out = n->number;
+    } else if (n->kind == CODE_VARIABLE) {
+        dict_item_rec *v = var_hint_found(r->code->pool + n->pool, &n->hint);
+        if (v == nullptr || v->value.type != TV_NUMBER)
+            return 0;
+        *out = v->value.vval.number;
+    } else {
+        return 0;
+    }
+    r->pos = n->end;
+    return 1;
+}
+
+// Both operands of n as number_operand gives them; 0 (r->pos as it was)
+// when either is not such an operand.
+[[gnu::always_inline]] static inline int number_operands(code_run_rec *r, const code_node_rec *n, int32_t *n1,
+                                                         int32_t *n2)
+{
+    uint32_t pos = r->pos;
+    if (number_operand(r, n->first, n1) && number_operand(r, n->second, n2))
+        return 1;
+    r->pos = pos;
+    return 0;
+}
+
 [[gnu::noinline]] static int run_compare(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 {
+    int32_t n1, n2;
+    if (n->op != CMP_MATCH && n->op != CMP_NOMATCH && number_operands(r, n, &n1, &n2)) {
+        // Two Numbers read where they are: what the general path below
+        // makes of them.
+        value_init(rettv);
+        set_number(rettv, expr_compare_numbers(static_cast<compare_op>(n->op), n1, n2));
+        return EVAL_OK;
+    }
     if (run_node(r, n->first, rettv) == EVAL_FAIL)
         return EVAL_FAIL;
     int ic = n->ic < 0 ? opt_global.p_ic : n->ic;
@@ -792,6 +834,12 @@ static int apply_leaders(const code_node_rec *n, tv_rec *rettv)
 
 [[gnu::noinline]] static int run_mul(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 {
+    int32_t a, b;
+    if (number_operands(r, n, &a, &b)) {
+        value_init(rettv);
+        set_number(rettv, expr_multiply_numbers(n->op, a, b));
+        return EVAL_OK;
+    }
     if (run_node(r, n->first, rettv) == EVAL_FAIL)
         return EVAL_FAIL;
     int error = 0;
