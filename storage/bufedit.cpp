@@ -311,7 +311,7 @@ static void help_set_local_options(void)
 }
 
 // The state of one edit shared between its steps.
-struct edit_call_rec {
+struct buf_edit_call_rec {
     window_rec *win;          // the window the edit happens in
     int fnum;                 // the buffer number given, or 0
     const char_u *short_name, *full;
@@ -331,7 +331,7 @@ enum { EDIT_GO_ON = -1 };
 
 // The full name of the file, and whether it is another file than the
 // current buffer's.
-static int edit_resolve_name(edit_call_rec *st)
+static int edit_resolve_name(buf_edit_call_rec *st)
 {
     if (st->fnum != 0) {
         st->other_file = 1;
@@ -376,7 +376,7 @@ static int edit_resolve_name(edit_call_rec *st)
 
 // Finds or makes the buffer for another file; with ECMD_ADDBUF that is
 // all. A loaded buffer has its file checked for changes.
-static int edit_find_buffer(edit_call_rec *st)
+static int edit_find_buffer(buf_edit_call_rec *st)
 {
     int flags = st->flags;
     if (!(flags & ECMD_ADDBUF)) {
@@ -425,7 +425,7 @@ static int edit_find_buffer(edit_call_rec *st)
 // After BufLeave the old buffer is closed in the window and the new one
 // shown there, unless autocommands closed the window, went elsewhere or
 // put a buffer there themselves.
-static int edit_swap_window_buffer(edit_call_rec *st, buffer_rec *old)
+static int edit_swap_window_buffer(buf_edit_call_rec *st, buffer_rec *old)
 {
     buffer_rec *buf = st->buf;
     window_rec *win = st->win;
@@ -476,7 +476,7 @@ static int edit_swap_window_buffer(edit_call_rec *st, buffer_rec *old)
 
 // Leaves the current buffer for the found one (BufLeave first); the
 // autocommands must not delete the new buffer.
-static int edit_enter_buffer(edit_call_rec *st)
+static int edit_enter_buffer(buf_edit_call_rec *st)
 {
     buffer_rec *buf = st->buf;
     if (buf == current_buffer) {
@@ -503,7 +503,7 @@ static int edit_enter_buffer(edit_call_rec *st)
 }
 
 // A help buffer is unlisted and read-only; another buffer becomes listed.
-static void edit_help_or_listed(edit_call_rec *st)
+static void edit_help_or_listed(buf_edit_call_rec *st)
 {
     buffer_rec *buf = st->buf;
     if (st->flags & ECMD_HELP || keep_help_flag) {
@@ -524,7 +524,7 @@ static void edit_help_or_listed(edit_call_rec *st)
 
 // The buffer's text: a loaded buffer is entered (BufEnter, BufWinEnter),
 // another one is read from its file with the swap file's question.
-static int edit_load_text(edit_call_rec *st)
+static int edit_load_text(buf_edit_call_rec *st)
 {
     buffer_rec *buf = st->buf;
     window_rec *win = st->win;
@@ -559,7 +559,7 @@ static int edit_load_text(edit_call_rec *st)
 
 // The cursor on the asked line: at its first non-blank, or at the
 // remembered column of a loaded buffer with 'nostartofline'.
-static void edit_place_cursor(edit_call_rec *st)
+static void edit_place_cursor(buf_edit_call_rec *st)
 {
     buffer_rec *buf = st->buf;
     window_rec *win = st->win;
@@ -586,7 +586,7 @@ static void edit_place_cursor(edit_call_rec *st)
 
 // The buffer is current in the window: re-editing reads the text again,
 // then the text is loaded or entered and the cursor placed.
-static int edit_show_buffer(edit_call_rec *st)
+static int edit_show_buffer(buf_edit_call_rec *st)
 {
     buffer_rec *buf = st->buf;
     window_rec *win = st->win;
@@ -645,7 +645,7 @@ static int edit_show_buffer(edit_call_rec *st)
 }
 
 // The edit without freeing the full path it made.
-static int edit_file_steps(edit_call_rec *st)
+static int edit_file_steps(buf_edit_call_rec *st)
 {
     int r = edit_resolve_name(st);
     if (r != EDIT_GO_ON)
@@ -693,7 +693,7 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
 {
     if (fnum != 0 && current_buffer != nullptr && fnum == current_buffer->number)
         return OK;
-    edit_call_rec st = {current_window, fnum, short_name, full, eap, lnum, flags, 0, 0, 0, nullptr, nullptr, nullptr};
+    buf_edit_call_rec st = {current_window, fnum, short_name, full, eap, lnum, flags, 0, 0, 0, nullptr, nullptr, nullptr};
     int retval = edit_file_steps(&st);
     mem_free(st.free_full);
     mem_free(st.browsed);
