@@ -208,16 +208,9 @@ check_jub() {   # a wrong result shows as an error on standard error
 }
 for s in loop addloop for calls sort sortf append redir subst split matchn; do check_jub $s.jub; "$py" $s.py; done
 
-# cpu_best_of_three COMMAND...: the least user + system time of three runs.
-cpu_best_of_three() {
-  local best= t
-  for _ in 1 2 3; do
-    /usr/bin/time -o "$work/cpu" -f "%U %S" "$@" > /dev/null 2>&1 < /dev/null || true
-    t=$(tail -1 "$work/cpu" | awk '{ print $1 + $2 }')
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
+# cpu_best_of_three COMMAND...: the least user + system time of three runs,
+# to the millisecond (bench_common's timer, with no input).
+cpu_best_of_three() { best_cpu_of_three "$@" < /dev/null; }
 base=$(cpu_best_of_three "${jub_run[@]}" empty.jub)
 pbase=$(cpu_best_of_three "$py" -c pass)
 jgen=$(cpu_best_of_three "${jub_run[@]}" gen.jub)
