@@ -906,11 +906,13 @@ static inline void run_command(parse_state_rec *st, void *cond_stack, excmd_line
     st->errormsg = ea.error_message;
 }
 
-// The end of every command: the cursor kept valid, the error reported,
-// and what the modifiers changed put back. The next command on the line.
-static char_u *finish_command(parse_state_rec *st, const window_rec *start_window, linenr_t start_lnum)
+// The first steps of the end of every command: the cursor left on a
+// line of the buffer, and the error reported. idx is the built-in
+// command's index, EXCMD_NONE for a user command or none.
+[[gnu::always_inline]] static inline void end_cursor_and_error(const window_rec *start_window, linenr_t start_lnum,
+                                                               int idx, const char *errormsg, int verbose_errors,
+                                                               char_u *command_line)
 {
-    excmd_arg_rec &ea = st->ea;
     if (current_window->cursor.lnum == 0)
         current_window->cursor.lnum = 1;
     // A command that moved the cursor to another line leaves its column
@@ -919,9 +921,20 @@ static char_u *finish_command(parse_state_rec *st, const window_rec *start_windo
         cursor_clamp();
     // An error of the checks made before the handler runs names the
     // command as well, for the exception it may become.
-    if (st->builtin && excmd_state.excmd_last_command_name == nullptr && st->errormsg != nullptr)
-        excmd_state.excmd_last_command_name = excmd_table[ea.command_index].name;
-    report_error(st->errormsg, st->verbose_errors, *st->command_line);
+    if (errormsg != nullptr) {
+        if (idx != EXCMD_NONE && excmd_state.excmd_last_command_name == nullptr)
+            excmd_state.excmd_last_command_name = excmd_table[idx].name;
+        report_error(errormsg, verbose_errors, command_line);
+    }
+}
+
+// The end of every command: the cursor kept valid, the error reported,
+// and what the modifiers changed put back. The next command on the line.
+static char_u *finish_command(parse_state_rec *st, const window_rec *start_window, linenr_t start_lnum)
+{
+    excmd_arg_rec &ea = st->ea;
+    end_cursor_and_error(start_window, start_lnum, st->builtin ? ea.command_index : EXCMD_NONE, st->errormsg,
+                         st->verbose_errors, *st->command_line);
     // What only a modifier changes is put back only after one.
     if (st->modifier_taken && st->verbose_save >= 0)
         opt_global.p_vbs = st->verbose_save;
@@ -1039,14 +1052,7 @@ static char_u *run_memo_line(const parse_memo_rec *m, int verbose_errors, char_u
     }
     // The end of every command, as finish_command does it for a built-in
     // command without modifiers.
-    if (current_window->cursor.lnum == 0)
-        current_window->cursor.lnum = 1;
-    if (current_window != start_window || current_window->cursor.lnum != start_lnum)
-        cursor_clamp();
-    if (excmd_state.excmd_last_command_name == nullptr && errormsg != nullptr)
-        excmd_state.excmd_last_command_name = excmd_table[idx].name;
-    if (errormsg != nullptr)
-        report_error(errormsg, verbose_errors, *command_line);
+    end_cursor_and_error(start_window, start_lnum, idx, errormsg, verbose_errors, *command_line);
     if (cmdmod.saved_eventignore != nullptr)
         au_ignore_events_restore(cmdmod.saved_eventignore);
     cmdmod = saved_cmdmod;
