@@ -30,6 +30,7 @@
 #include "excmd/cmdtable.h"
 #include "excmd/usercmd.h"
 #include "script/condloop.h"
+#include "script/let.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
@@ -994,6 +995,42 @@ template <size_t size> [[gnu::always_inline]] static inline void record_clear(vo
         p[i] = 0;
 }
 
+// What every command a memo line runs goes through before and after its
+// handler: no modifiers in force while it runs, and the nesting it is in.
+struct memo_command_rec {
+    cmdmod_rec saved_cmdmod;
+    const window_rec *start_window;
+    linenr_t start_lnum;
+};
+
+[[gnu::always_inline]] static inline void memo_command_begin(memo_command_rec *mc)
+{
+    excmd_state.excmd_last_command_name = nullptr;
+    ++excmd_state.excmd_nest_depth;
+    if (excmd_state.quit_again_count > 0)
+        --excmd_state.quit_again_count;
+    mc->saved_cmdmod = cmdmod;
+    cmdmod = cmdmod_rec{};
+    mc->start_window = current_window;
+    mc->start_lnum = current_window->cursor.lnum;
+}
+
+// The end of a memo line's command, as finish_command does it for a
+// built-in command without modifiers: the next command on the line.
+[[gnu::always_inline]] static inline char_u *memo_command_end(const memo_command_rec *mc, int idx,
+                                                              const char *errormsg, int verbose_errors,
+                                                              char_u *command_line, char_u *next_command)
+{
+    end_cursor_and_error(mc->start_window, mc->start_lnum, idx, errormsg, verbose_errors, command_line);
+    if (cmdmod.saved_eventignore != nullptr)
+        au_ignore_events_restore(cmdmod.saved_eventignore);
+    cmdmod = mc->saved_cmdmod;
+    if (next_command != nullptr && *next_command == '\0')
+        next_command = nullptr;
+    --excmd_state.excmd_nest_depth;
+    return next_command;
+}
+
 // Parses and runs the command of a line the memo knows (m): what the
 // general parse does for such a command, without the steps its shape
 // rules out (modifiers, a range, "!", "++opt", file names, a register or
@@ -1007,14 +1044,8 @@ static char_u *run_memo_line(const parse_memo_rec *m, int verbose_errors, char_u
     ea.first_line = 1;
     ea.last_line = 1;
     ea.command_index = EXCMD_NONE;
-    excmd_state.excmd_last_command_name = nullptr;
-    ++excmd_state.excmd_nest_depth;
-    if (excmd_state.quit_again_count > 0)
-        --excmd_state.quit_again_count;
-    const cmdmod_rec saved_cmdmod = cmdmod;
-    cmdmod = cmdmod_rec{};
-    const window_rec *start_window = current_window;
-    const linenr_t start_lnum = current_window->cursor.lnum;
+    memo_command_rec mc;
+    memo_command_begin(&mc);
     const int16_t idx = m->command_index;
     char_u *line = *command_line;
     char_u *p = line + m->name_start;
@@ -1050,16 +1081,32 @@ static char_u *run_memo_line(const parse_memo_rec *m, int verbose_errors, char_u
         excmd_state.excmd_last_command_name = name;
         errormsg = ea.error_message;
     }
-    // The end of every command, as finish_command does it for a built-in
-    // command without modifiers.
-    end_cursor_and_error(start_window, start_lnum, idx, errormsg, verbose_errors, *command_line);
-    if (cmdmod.saved_eventignore != nullptr)
-        au_ignore_events_restore(cmdmod.saved_eventignore);
-    cmdmod = saved_cmdmod;
-    if (ea.next_command != nullptr && *ea.next_command == '\0')
-        ea.next_command = nullptr;
-    --excmd_state.excmd_nest_depth;
-    return ea.next_command;
+    return memo_command_end(&mc, idx, errormsg, verbose_errors, *command_line, ea.next_command);
+}
+
+// Runs the ":let" of a line the memo knows by its plan, as run_memo_line
+// would run it: only when the command is neither skipped nor stopped (by
+// the debugger or an interrupt) and the cursor line is inside the buffer
+// (the range check passes and moves nothing), so that what the general
+// path does before the handler has no effect. FALSE, with nothing done,
+// when the plan cannot run now; else *next is the next command.
+[[gnu::always_inline]] static inline int run_let_plan(const let_plan_rec *plan, int verbose_errors,
+                                                      char_u *line, void *cond_stack, char_u **next)
+{
+    linenr_t lnum = current_window->cursor.lnum;
+    if (!let_plan_ready(plan) || interrupt_flag || lnum < 1 || lnum > current_buffer->line_store.line_count
+        || cond_stack_skipping(static_cast<const cond_stack_rec *>(cond_stack)) || debugger_state.debug_stop_noted
+        || excmd_state.excmd_nest_depth + 1 <= debugger_state.debug_break_level)
+        return 0;
+    memo_command_rec mc;
+    memo_command_begin(&mc);
+    const char *name = excmd_table[CMD_let].name;
+    excmd_state.excmd_last_command_name = name;
+    char_u *next_command = nullptr;
+    let_plan_run(line, plan, &next_command);
+    excmd_state.excmd_last_command_name = name;
+    *next = memo_command_end(&mc, CMD_let, nullptr, verbose_errors, line, next_command);
+    return 1;
 }
 
 // The parse from the range on (p is past the modifiers) and the run of
@@ -1084,8 +1131,17 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
 {
     // A line parsed before: straight to its command, also when it is
     // skipped.
-    if (const parse_memo_rec *m = parse_memo_find(*command_line, hint))
+    if (const parse_memo_rec *m = parse_memo_find(*command_line, hint)) {
+        // A kept line's ":let" of one name runs by its plan once made.
+        if (hint != nullptr && m->command_index == CMD_let && hint->let_plan.state != LET_PLAN_NONE) {
+            if (hint->let_plan.state == LET_PLAN_UNTRIED)
+                let_plan_make(*command_line, skip_blanks(*command_line + m->length - 1), &hint->let_plan);
+            char_u *next;
+            if (run_let_plan(&hint->let_plan, verbose_errors, *command_line, cond_stack, &next))
+                return next;
+        }
         return run_memo_line(m, verbose_errors, command_line, cond_stack, line_getter, getter_cookie);
+    }
     parse_state_rec st;
     record_clear<sizeof st>(&st);
     excmd_state.excmd_last_command_name = nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "excmd.h"
+#include "script.h"
 
 
 // Executes one Ex command line.
@@ -55,6 +56,7 @@ struct excmd_parse_hint_rec {
     uint16_t slot;     // its slot
     // Whether the line starts a loop: 0 not known yet, 1 no, 2 yes.
     uint8_t loop_start;
+    let_plan_rec let_plan;   // the line's ":let" run without its parse
 };
 
 // Parses and executes one command of *command_line (changed in place, maybe

@@ -89,3 +89,27 @@ struct dict_rec {
     dict_rec *chain_next;       // the chain of all Dictionaries
     dict_rec *chain_prev;
 };
+
+// The kept parsed form of an expression's text, named without looking the
+// text up: it holds while its slot keeps the fill it was taken from.
+struct expr_code_ref_rec {
+    uint64_t serial;   // the fill of the slot, 0 for none
+    uint16_t slot;
+};
+
+// What a line of ":let NAME = EXPR" (or "+=", "-=", ".=") that runs again
+// keeps so as to run without its parse (see let_plan_make). Offsets are
+// into the line; all zero before the first try.
+struct let_plan_rec {
+    expr_code_ref_rec code;   // the expression's kept form (state LET_PLAN_CODE)
+    int32_t number;           // the expression when a number alone (LET_PLAN_NUMBER)
+    uint16_t name_start;      // the variable's name
+    uint16_t name_end;
+    uint16_t expr_start;      // the expression
+    uint8_t state;            // LET_PLAN_*
+    uint8_t op;               // '=', '+', '-' or '.'
+};
+constexpr uint8_t LET_PLAN_UNTRIED = 0;   // not made yet (maybe later)
+constexpr uint8_t LET_PLAN_NONE = 1;      // the line has no plan
+constexpr uint8_t LET_PLAN_NUMBER = 2;
+constexpr uint8_t LET_PLAN_CODE = 3;

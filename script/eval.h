@@ -44,11 +44,26 @@ constexpr int EXPR_MAX_NEST = 1000;
 constexpr int CURLY_MAX_EXPANSIONS = 100;
 
 int expr_eval_full(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate);
+// TRUE when text is a decimal number alone that expr_eval_full takes
+// without its parse (*number gets it).
+int expr_number_alone(const char_u *text, int32_t *number);
 // Runs the expression at *arg (to the end of the text) from its kept
 // parsed form, made when the same text is met the second time. 1 when it
 // ran, with *ret and *arg as expr_parse_ternary would leave them; 0 when
 // the text has no parsed form (the caller parses it).
 int expr_code_run(char_u **arg, tv_rec *rettv, int *ret);
+// Fills *ref with the kept parsed form of text: 1 when it has one, 0 when
+// it may have one later (met once, or not kept now), -1 when it never
+// will (too long, or a form that has none). Nothing kept changes.
+int expr_code_ref_take(const char_u *text, expr_code_ref_rec *ref);
+// TRUE while the parsed form ref names is still kept.
+int expr_code_ref_holds(const expr_code_ref_rec *ref);
+// As expr_code_run for the text ref was taken from, at *arg, while
+// expr_code_ref_holds says so.
+void expr_code_run_ref(const expr_code_ref_rec *ref, char_u **arg, tv_rec *rettv, int *ret);
+// As expr_eval_full, evaluating, for the text ref was taken from (at arg
+// after blanks) while expr_code_ref_holds says so.
+int expr_eval_full_kept(char_u *arg, tv_rec *rettv, char_u **nextcmd, const expr_code_ref_rec *ref);
 // The bounds of a range() whose List is only walked (by ":for").
 struct expr_range_rec {
     int made;                     // range() succeeded: the bounds are set

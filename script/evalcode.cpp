@@ -101,10 +101,12 @@ struct code_entry_rec {
     int16_t busy;        // runs of the tree under way; the entry stays while any is
     uint32_t used;       // code_uses when last found: the least of a set goes first
     code_rec *code;
+    uint64_t serial;     // the fill that put the text here (see expr_code_ref_rec)
 };
 
 static code_entry_rec code_cache[CODE_SETS * CODE_WAYS];
 static uint32_t code_uses;
+static uint64_t code_fills;
 
 // ---- Making a tree ----
 
@@ -1108,7 +1110,18 @@ static code_entry_rec *entry_for(const char_u *text)
     e->hash = hash;
     e->state = CODE_SEEN;
     e->used = ++code_uses;
+    e->serial = ++code_fills;
     return nullptr;   // met for the first time: no tree yet
+}
+
+// Runs the tree of e, made for the text at *arg, as expr_code_run does.
+[[gnu::always_inline]] static inline void entry_run(code_entry_rec *e, char_u **arg, tv_rec *rettv, int *ret)
+{
+    code_run_rec r{e->code, *arg, 0, nullptr, nullptr};
+    ++e->busy;
+    *ret = run_group(&r, &e->code->nodes[e->code->root], rettv);
+    --e->busy;
+    *arg += r.pos;
 }
 
 int expr_code_run(char_u **arg, tv_rec *rettv, int *ret)
@@ -1122,12 +1135,45 @@ int expr_code_run(char_u **arg, tv_rec *rettv, int *ret)
         if (e->code == nullptr)
             return 0;
     }
-    code_run_rec r{e->code, *arg, 0, nullptr, nullptr};
-    ++e->busy;
-    *ret = run_group(&r, &e->code->nodes[e->code->root], rettv);
-    --e->busy;
-    *arg += r.pos;
+    entry_run(e, arg, rettv, ret);
     return 1;
+}
+
+int expr_code_ref_take(const char_u *text, expr_code_ref_rec *ref)
+{
+    size_t len = std::strlen(reinterpret_cast<const char *>(text));
+    if (len == 0 || len > CODE_MAX_TEXT)
+        return -1;
+    uint32_t n = static_cast<uint32_t>(len);
+    uint32_t hash = text_hash(text, n);
+    code_entry_rec *set = &code_cache[(hash % CODE_SETS) * CODE_WAYS];
+    for (int i = 0; i < CODE_WAYS; ++i) {
+        code_entry_rec *e = &set[i];
+        if (e->text == nullptr || e->hash != hash || e->len != n || std::memcmp(e->text, text, len) != 0)
+            continue;
+        if (e->state == CODE_NONE)
+            return -1;
+        if (e->state != CODE_MADE)
+            return 0;
+        ref->serial = e->serial;
+        ref->slot = static_cast<uint16_t>(e - code_cache);
+        return 1;
+    }
+    return 0;
+}
+
+int expr_code_ref_holds(const expr_code_ref_rec *ref)
+{
+    const code_entry_rec *e = &code_cache[ref->slot];
+    return ref->serial != 0 && e->serial == ref->serial && e->state == CODE_MADE;
+}
+
+void expr_code_run_ref(const expr_code_ref_rec *ref, char_u **arg, tv_rec *rettv, int *ret)
+{
+    code_entry_rec *e = &code_cache[ref->slot];
+    assert(expr_code_ref_holds(ref) && same_text(e->text, *arg, e->len) && (*arg)[e->len] == '\0');
+    e->used = ++code_uses;
+    entry_run(e, arg, rettv, ret);
 }
 
 int expr_code_run_range(char_u **arg, tv_rec *rettv, int *ret, expr_range_rec *range)

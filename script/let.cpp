@@ -975,15 +975,82 @@ static char_u *let_list_args(excmd_arg_rec *eap, char_u *arg)
     return arg;
 }
 
+// The ":let" argument at arg is a name alone with its operator after it
+// ("n += 1"): the length of the name (*q at the operator), else 0.
+[[gnu::always_inline]] static inline int plain_target(const char_u *arg, const char_u **q)
+{
+    int length = plain_name_length(arg);
+    *q = skip_blanks(arg + length);
+    const char_u *o = *q;
+    return length > 0 && (*o == '=' || ((*o == '+' || *o == '-' || *o == '.') && o[1] == '=')) ? length : 0;
+}
+
+// Assigns the value of the expression to the name (name to end) with op,
+// as ":let" does once the expression was evaluated.
+[[gnu::always_inline]] static inline void let_assign_value(char_u *name, char_u *end, tv_rec *rettv, const char_u *op)
+{
+    ++value_state.eval_busy_depth;
+    assign_to_name(name, end, rettv, 0, op);
+    --value_state.eval_busy_depth;
+    clear_tv(rettv);
+}
+
+void let_plan_make(const char_u *line, const char_u *arg, let_plan_rec *plan)
+{
+    const char_u *q;
+    int length = plain_target(arg, &q);
+    const char_u *expr = length > 0 ? skip_blanks(q + (*q == '=' ? 1 : 2)) : nullptr;
+    if (expr == nullptr || expr - line > UINT16_MAX) {
+        plan->state = LET_PLAN_NONE;
+        return;
+    }
+    if (expr_number_alone(expr, &plan->number)) {
+        plan->state = LET_PLAN_NUMBER;
+    } else {
+        int kept = expr_code_ref_take(expr, &plan->code);
+        if (kept == 0)
+            return;   // not kept yet: tried again when the line runs again
+        plan->state = kept > 0 ? LET_PLAN_CODE : LET_PLAN_NONE;
+    }
+    plan->name_start = static_cast<uint16_t>(arg - line);
+    plan->name_end = static_cast<uint16_t>(arg - line + length);
+    plan->expr_start = static_cast<uint16_t>(expr - line);
+    plan->op = *q;
+}
+
+int let_plan_ready(const let_plan_rec *plan)
+{
+    if (plan->state == LET_PLAN_NUMBER)
+        return value_state.expr_nest_depth < EXPR_MAX_NEST;   // else its error, by the general path
+    return plan->state == LET_PLAN_CODE && expr_code_ref_holds(&plan->code);
+}
+
+void let_plan_run(char_u *line, const let_plan_rec *plan, char_u **next_command)
+{
+    tv_rec rettv = {};
+    int ok = EVAL_OK;
+    if (plan->state == LET_PLAN_NUMBER) {
+        rettv.type = TV_NUMBER;
+        rettv.vval.number = plan->number;
+        *next_command = nullptr;
+    } else {
+        ok = expr_eval_full_kept(line + plan->expr_start, &rettv, next_command, &plan->code);
+    }
+    if (ok == EVAL_OK) {
+        const char_u op[2] = {plan->op, 0};
+        let_assign_value(line + plan->name_start, line + plan->name_end, &rettv, op);
+    }
+}
+
 void ex_let(excmd_arg_rec *eap)
 {
     char_u *arg = eap->arg;
     int var_count = 0, semicolon = 0;
     // A name alone with the operator after it ("let n += 1") is assigned
     // without the general parse of the target, through the same steps.
-    int length = plain_name_length(arg);
-    const char_u *q = skip_blanks(arg + length);
-    int plain = length > 0 && (*q == '=' || ((*q == '+' || *q == '-' || *q == '.') && q[1] == '='));
+    const char_u *q;
+    int length = plain_target(arg, &q);
+    int plain = length > 0;
     char_u *argend = arg + length;
     if (!plain) {
         argend = let_skip_var_list(arg, &var_count, &semicolon);
@@ -1022,13 +1089,14 @@ void ex_let(excmd_arg_rec *eap)
     if (eap->skip) {
         --msg_state.emsg_eval_skip_count;
     } else if (ok == EVAL_OK) {
-        ++value_state.eval_busy_depth;
-        if (plain)
-            let_assign_plain_name(arg, argend, &rettv, 0, op);
-        else
+        if (plain) {
+            let_assign_value(arg, argend, &rettv, op);
+        } else {
+            ++value_state.eval_busy_depth;
             ex_let_vars(eap->arg, &rettv, 0, semicolon, var_count, op);
-        --value_state.eval_busy_depth;
-        clear_tv(&rettv);
+            --value_state.eval_busy_depth;
+            clear_tv(&rettv);
+        }
     }
 }
 

@@ -32,6 +32,16 @@ struct lvalue_rec {
 };
 
 void ex_let(excmd_arg_rec *eap);
+// The plan of a line whose ":let" argument starts at arg (inside line),
+// made when the argument is a name alone with its operator: plan->state
+// stays LET_PLAN_UNTRIED while its expression is not kept yet.
+void let_plan_make(const char_u *line, const char_u *arg, let_plan_rec *plan);
+// TRUE when the plan can run now (what it kept still holds).
+int let_plan_ready(const let_plan_rec *plan);
+// Runs the ":let" of line (a copy of the text the plan was made from) as
+// ex_let does for a command neither skipped nor stopped, after
+// let_plan_ready: *next_command as ex_let leaves it.
+void let_plan_run(char_u *line, const let_plan_rec *plan, char_u **next_command);
 void ex_unlet(excmd_arg_rec *eap);
 void ex_lockvar_variants(excmd_arg_rec *eap);
 

@@ -112,6 +112,21 @@ TEST_F(ExcmdMemo, LinesRunAgainGiveWhatTheirFirstParseGave)
         // The name a line begins with, not the memo's, decides.
         "let g:log = ''\nfunction F()\n  for i in range(2)\n    lett x = 1\n    Let x = 1\n    let g:log .= i\n"
         "    letx = 2\n    let\tg:log .= '\t'\n  endfor\nendfunction\ncall F()\ncall F()\n",
+        // A ":let" run again: its target changing type, going away, locked
+        // or read-only between passes; errors in its expression; a bar.
+        "let g:log = ''\nfunction F()\n  let x = 0\n  for i in range(8)\n    let x += 2\n    let x .= '!'\n"
+        "    let x -= 1\n    let g:log .= string(x) . ';'\n    if i == 1\n      let x = [i]\n    elseif i == 2\n"
+        "      unlet x\n    elseif i == 3\n      let x = 5\n      lockvar x\n    elseif i == 4\n      unlockvar x\n"
+        "      let x = {}\n    elseif i == 5\n      let x = 'a'\n    endif\n"
+        "    let y = x + nosuch\n    let y = 1 +\n    let y = 10 / (i - 6) | let g:log .= y\n"
+        "    let v:count += 1\n    let v:errmsg .= i\n    let b:changedtick += 1\n  endfor\n"
+        "  let g:log .= v:errmsg\nendfunction\ncall F()\ncall F()\n",
+        // Errors of a ":let" become exceptions inside ":try", named by it.
+        "let g:log = ''\nlet n = 0\nwhile n < 4\n  let n += 1\n  try\n    let z = n > 2 ? nosuch : n\n"
+        "    let g:log .= z\n  catch\n    let g:log .= v:exception . v:throwpoint\n  endtry\nendwhile\n",
+        // Other texts put the kept forms out while the loop runs.
+        "let g:log = ''\nlet n = 0\nlet s = 0\nwhile n < 1200\n  let s += n % 7\n  exe 'let q = ' . n . ' + 1'\n"
+        "  let n += 1\nendwhile\nlet g:log .= s . ',' . q\n",
     };
     for (const char *script : scripts) {
         excmd_parse_memo_set(0);
