@@ -1090,7 +1090,7 @@ static char_u *run_memo_line(const parse_memo_rec *m, int verbose_errors, char_u
 // (the range check passes and moves nothing), so that what the general
 // path does before the handler has no effect. FALSE, with nothing done,
 // when the plan cannot run now; else *next is the next command.
-[[gnu::always_inline]] static inline int run_let_plan(const let_plan_rec *plan, int verbose_errors,
+[[gnu::always_inline]] static inline int run_let_plan(let_plan_rec *plan, int verbose_errors,
                                                       char_u *line, void *cond_stack, char_u **next)
 {
     linenr_t lnum = current_window->cursor.lnum;

@@ -97,11 +97,26 @@ struct expr_code_ref_rec {
     uint16_t slot;
 };
 
+// What the last read of one name through a reader's own hint found: the
+// table it was looked up in, the table's stamp then, and the variable or
+// NULL when there was none (an argument of a call by its index instead).
+// Starts zeroed: nothing kept.
+struct var_hint_rec {
+    hash_table_rec *table;
+    uint64_t stamp;
+    uint64_t compat_stamp;   // a bare name: the stamp of the short v: names then
+    dict_item_rec *item;
+    int16_t arg_index;
+    uint8_t kind;
+    uint8_t valid;
+};
+
 // What a line of ":let NAME = EXPR" (or "+=", "-=", ".=") that runs again
 // keeps so as to run without its parse (see let_plan_make). Offsets are
 // into the line; all zero before the first try.
 struct let_plan_rec {
     expr_code_ref_rec code;   // the expression's kept form (state LET_PLAN_CODE)
+    var_hint_rec var_hint;    // what the name found last (an operator other than "=")
     int32_t number;           // the expression when a number alone (LET_PLAN_NUMBER)
     uint16_t name_start;      // the variable's name
     uint16_t name_end;

@@ -1000,7 +1000,9 @@ void let_plan_make(const char_u *line, const char_u *arg, let_plan_rec *plan)
     const char_u *q;
     int length = plain_target(arg, &q);
     const char_u *expr = length > 0 ? skip_blanks(q + (*q == '=' ? 1 : 2)) : nullptr;
-    if (expr == nullptr || expr - line > UINT16_MAX) {
+    // ("b:changedtick" is refused by the general path.)
+    if (expr == nullptr || expr - line > UINT16_MAX
+        || (length == 13 && std::memcmp(arg, "b:changedtick", 13) == 0)) {
         plan->state = LET_PLAN_NONE;
         return;
     }
@@ -1025,7 +1027,32 @@ int let_plan_ready(const let_plan_rec *plan)
     return plan->state == LET_PLAN_CODE && expr_code_ref_holds(&plan->code);
 }
 
-void let_plan_run(char_u *line, const let_plan_rec *plan, char_u **next_command)
+// The assignment with an operator of a plan's line (name to end): what
+// assign_to_name does, the variable found through the plan's own hint.
+static void plan_assign_op(let_plan_rec *plan, char_u *name, char_u *end, tv_rec *rettv, const char_u *op)
+{
+    char_u cc = *end;
+    *end = '\0';
+    // A hint never answers for a v: name (whose type is kept), so one
+    // that holds finds a variable changed in place.
+    dict_item_rec *v = var_hint_found(name, &plan->var_hint);
+    if (v != nullptr && (v->flags & (DI_FLAGS_RO | DI_FLAGS_RO_SBX)) == 0 && v->value.lock == 0) {
+        tv_apply_op(&v->value, rettv, op);
+        *end = cc;
+        return;
+    }
+    // Missing, read-only, locked, or not kept: the general way (with its
+    // errors), and the hint kept for the next time.
+    *end = cc;
+    assign_to_name(name, end, rettv, 0, op);
+    if (!plan->var_hint.valid) {
+        *end = '\0';
+        var_lookup_hinted(name, &plan->var_hint);
+        *end = cc;
+    }
+}
+
+void let_plan_run(char_u *line, let_plan_rec *plan, char_u **next_command)
 {
     tv_rec rettv = {};
     int ok = EVAL_OK;
@@ -1036,10 +1063,17 @@ void let_plan_run(char_u *line, const let_plan_rec *plan, char_u **next_command)
     } else {
         ok = expr_eval_full_kept(line + plan->expr_start, &rettv, next_command, &plan->code);
     }
-    if (ok == EVAL_OK) {
-        const char_u op[2] = {plan->op, 0};
+    if (ok != EVAL_OK)
+        return;
+    const char_u op[2] = {plan->op, 0};
+    if (plan->op == '=') {
         let_assign_value(line + plan->name_start, line + plan->name_end, &rettv, op);
+        return;
     }
+    ++value_state.eval_busy_depth;
+    plan_assign_op(plan, line + plan->name_start, line + plan->name_end, &rettv, op);
+    --value_state.eval_busy_depth;
+    clear_tv(&rettv);
 }
 
 void ex_let(excmd_arg_rec *eap)

@@ -41,7 +41,7 @@ int let_plan_ready(const let_plan_rec *plan);
 // Runs the ":let" of line (a copy of the text the plan was made from) as
 // ex_let does for a command neither skipped nor stopped, after
 // let_plan_ready: *next_command as ex_let leaves it.
-void let_plan_run(char_u *line, const let_plan_rec *plan, char_u **next_command);
+void let_plan_run(char_u *line, let_plan_rec *plan, char_u **next_command);
 void ex_unlet(excmd_arg_rec *eap);
 void ex_lockvar_variants(excmd_arg_rec *eap);
 

@@ -59,19 +59,7 @@ dict_item_rec *var_lookup(const char_u *name, hash_table_rec **htp);
 // var_lookup(name, NULL) for a change in place, with *in_vvars set when the
 // name's scope is v: (whose variables convert to their own type).
 dict_item_rec *var_lookup_to_change(const char_u *name, int *in_vvars);
-// What the last read of one name through a reader's own hint found: the
-// table it was looked up in, the table's stamp then, and the variable or
-// NULL when there was none (an argument of a call by its index instead).
-// Starts zeroed: nothing kept.
-struct var_hint_rec {
-    hash_table_rec *table;
-    uint64_t stamp;
-    uint64_t compat_stamp;   // a bare name: the stamp of the short v: names then
-    dict_item_rec *item;
-    int16_t arg_index;
-    uint8_t kind;
-    uint8_t valid;
-};
+// var_hint_rec (include/script.h) keeps what a look-up of one name found.
 // var_lookup of a name to read, answered from hint when what it kept is
 // still what a look-up would find; else looked up and kept in hint.
 dict_item_rec *var_lookup_hinted(const char_u *name, var_hint_rec *hint);

@@ -121,6 +121,12 @@ TEST_F(ExcmdMemo, LinesRunAgainGiveWhatTheirFirstParseGave)
         "    let y = x + nosuch\n    let y = 1 +\n    let y = 10 / (i - 6) | let g:log .= y\n"
         "    let v:count += 1\n    let v:errmsg .= i\n    let b:changedtick += 1\n  endfor\n"
         "  let g:log .= v:errmsg\nendfunction\ncall F()\ncall F()\n",
+        // One line's target in calls nested in each other and at the top
+        // level: a bare name is the call's own, or global outside calls.
+        "let g:log = ''\nlet n = 100\nfunction F(d)\n  let n = 0\n  for k in range(3)\n    let n += a:d\n"
+        "    let g:n += 1\n    if a:d < 3 && k == 1\n      call F(a:d + 1)\n    endif\n  endfor\n"
+        "  let g:log .= a:d . ':' . n . ' '\nendfunction\nlet g:n = 0\ncall F(1)\ncall F(1)\n"
+        "for k in range(3)\n  let n += 1\n  exe 'let n += 0'\nendfor\nlet g:log .= n . ' ' . g:n\n",
         // Errors of a ":let" become exceptions inside ":try", named by it.
         "let g:log = ''\nlet n = 0\nwhile n < 4\n  let n += 1\n  try\n    let z = n > 2 ? nosuch : n\n"
         "    let g:log .= z\n  catch\n    let g:log .= v:exception . v:throwpoint\n  endtry\nendwhile\n",
