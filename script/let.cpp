@@ -447,16 +447,23 @@ char_u *lvalue_parse_resolved(char_u *name, tv_rec *rettv, lvalue_rec *lp, int u
 
 // ---- Assigning ----
 
+// The common "n += 1": what tv_apply_op does to two Numbers. FALSE when
+// the values or the operator are not of that kind.
+[[gnu::always_inline]] static inline int apply_op_numbers(tv_rec *tv1, const tv_rec *tv2, char_u op)
+{
+    if (tv1->type != TV_NUMBER || tv2->type != TV_NUMBER || (op != '+' && op != '-'))
+        return 0;
+    int32_t sum = expr_add_numbers(op, tv1->vval.number, tv2->vval.number);
+    tv1->vval.string = nullptr;   // as clear_tv leaves it
+    tv1->vval.number = sum;
+    tv1->lock = 0;
+    return 1;
+}
+
 int tv_apply_op(tv_rec *tv1, tv_rec *tv2, const char_u *op)
 {
-    if (tv1->type == TV_NUMBER && tv2->type == TV_NUMBER && (*op == '+' || *op == '-')) {
-        // The common "n += 1": what the general case below does to two Numbers.
-        int32_t sum = expr_add_numbers(*op, tv1->vval.number, tv2->vval.number);
-        tv1->vval.string = nullptr;   // as clear_tv leaves it
-        tv1->vval.number = sum;
-        tv1->lock = 0;
+    if (apply_op_numbers(tv1, tv2, *op))
         return 1;
-    }
     if (tv2->type != TV_FUNC && tv2->type != TV_DICT) {
         switch (tv1->type) {
         case TV_LIST:
@@ -1037,7 +1044,8 @@ static void plan_assign_op(let_plan_rec *plan, char_u *name, char_u *end, tv_rec
     // that holds finds a variable changed in place.
     dict_item_rec *v = var_hint_found(name, &plan->var_hint);
     if (v != nullptr && (v->flags & (DI_FLAGS_RO | DI_FLAGS_RO_SBX)) == 0 && v->value.lock == 0) {
-        tv_apply_op(&v->value, rettv, op);
+        if (!apply_op_numbers(&v->value, rettv, *op))
+            tv_apply_op(&v->value, rettv, op);
         *end = cc;
         return;
     }
