@@ -59,37 +59,8 @@ static void set_number(tv_rec *tv, int32_t n)
     return 1;
 }
 
-// One expression that must end where an Ex command ends. *nextcmd gets the
-// command after a "|" or newline, else NULL. E15 names the whole text.
-// With range, the bounds of a :for List that is a range() call.
-// With ref the text's kept parsed form is the one ref names (it holds).
-[[gnu::always_inline]] static inline int eval_whole(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate,
-                                                    expr_range_rec *range, const expr_code_ref_rec *ref)
+int expr_eval_whole_end_rest(char_u *arg, char_u *p, int ret, tv_rec *rettv, char_u **nextcmd, int evaluate)
 {
-    char_u *p = skip_blanks(arg);
-    if (range != nullptr)
-        range->made = 0;
-    int32_t number;
-    if (ref == nullptr && evaluate && decimal_alone(p, &number) && value_state.expr_nest_depth < EXPR_MAX_NEST) {
-        // A number alone ("let i += 1"): its value, as the parse gives it.
-        set_number(rettv, number);
-        if (nextcmd != nullptr)
-            *nextcmd = nullptr;
-        return EVAL_OK;
-    }
-    // A text met before runs from its kept parsed form when it has one.
-    int ret;
-    if (ref != nullptr)
-        expr_code_run_ref(ref, &p, rettv, &ret);
-    else if (!evaluate
-             || !((range != nullptr && expr_code_run_range(&p, rettv, &ret, range)) || expr_code_run(&p, rettv, &ret)))
-        ret = expr_parse_ternary(&p, rettv, evaluate);
-    if (ret == EVAL_OK && *p == 0) {
-        // The whole line was the expression: no command follows.
-        if (nextcmd != nullptr)
-            *nextcmd = nullptr;
-        return ret;
-    }
     if (ret == EVAL_FAIL || !excmd_char_ends_cmd(*p)) {
         if (ret != EVAL_FAIL && evaluate)
             clear_tv(rettv);
@@ -109,21 +80,41 @@ static void set_number(tv_rec *tv, int32_t n)
     return ret;
 }
 
+// One expression that must end where an Ex command ends. *nextcmd gets the
+// command after a "|" or newline, else NULL. E15 names the whole text.
+// With range, the bounds of a :for List that is a range() call.
+[[gnu::always_inline]] static inline int eval_whole(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate,
+                                                    expr_range_rec *range)
+{
+    char_u *p = skip_blanks(arg);
+    if (range != nullptr)
+        range->made = 0;
+    int32_t number;
+    if (evaluate && decimal_alone(p, &number) && value_state.expr_nest_depth < EXPR_MAX_NEST) {
+        // A number alone ("let i += 1"): its value, as the parse gives it.
+        set_number(rettv, number);
+        if (nextcmd != nullptr)
+            *nextcmd = nullptr;
+        return EVAL_OK;
+    }
+    // A text met before runs from its kept parsed form when it has one.
+    int ret;
+    if (!evaluate
+        || !((range != nullptr && expr_code_run_range(&p, rettv, &ret, range)) || expr_code_run(&p, rettv, &ret)))
+        ret = expr_parse_ternary(&p, rettv, evaluate);
+    return expr_eval_whole_end(arg, p, ret, rettv, nextcmd, evaluate);
+}
+
 int expr_number_alone(const char_u *text, int32_t *number) { return decimal_alone(text, number); }
 
 int expr_eval_full(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate)
 {
-    return eval_whole(arg, rettv, nextcmd, evaluate, nullptr, nullptr);
-}
-
-int expr_eval_full_kept(char_u *arg, tv_rec *rettv, char_u **nextcmd, const expr_code_ref_rec *ref)
-{
-    return eval_whole(arg, rettv, nextcmd, 1, nullptr, ref);
+    return eval_whole(arg, rettv, nextcmd, evaluate, nullptr);
 }
 
 int expr_eval_walked_list(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate, expr_range_rec *range)
 {
-    return eval_whole(arg, rettv, nextcmd, evaluate, range, nullptr);
+    return eval_whole(arg, rettv, nextcmd, evaluate, range);
 }
 
 int expr_nest_enter(void)

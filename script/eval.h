@@ -56,14 +56,34 @@ int expr_code_run(char_u **arg, tv_rec *rettv, int *ret);
 // it may have one later (met once, or not kept now), -1 when it never
 // will (too long, or a form that has none). Nothing kept changes.
 int expr_code_ref_take(const char_u *text, expr_code_ref_rec *ref);
+// Per slot of the kept parsed forms, the fill whose parsed form it holds
+// (0 when it holds none): what expr_code_ref_holds reads.
+constexpr int EXPR_CODE_SLOTS = 1024;
+extern uint64_t expr_code_made[EXPR_CODE_SLOTS];
 // TRUE while the parsed form ref names is still kept.
-int expr_code_ref_holds(const expr_code_ref_rec *ref);
-// As expr_code_run for the text ref was taken from, at *arg, while
-// expr_code_ref_holds says so.
-void expr_code_run_ref(const expr_code_ref_rec *ref, char_u **arg, tv_rec *rettv, int *ret);
-// As expr_eval_full, evaluating, for the text ref was taken from (at arg
-// after blanks) while expr_code_ref_holds says so.
+inline int expr_code_ref_holds(const expr_code_ref_rec *ref)
+{
+    return ref->serial != 0 && expr_code_made[ref->slot] == ref->serial;
+}
+// As expr_eval_full, evaluating, for the text ref was taken from (at arg,
+// no blank before it) while expr_code_ref_holds says so.
 int expr_eval_full_kept(char_u *arg, tv_rec *rettv, char_u **nextcmd, const expr_code_ref_rec *ref);
+// The end of expr_eval_full once the expression at arg was parsed (or run)
+// up to p with result ret: a command after it or an error (E15). The
+// result, *nextcmd as expr_eval_full leaves it. (_rest: for a result
+// that is not a whole line's expression.)
+int expr_eval_whole_end_rest(char_u *arg, char_u *p, int ret, tv_rec *rettv, char_u **nextcmd, int evaluate);
+[[gnu::always_inline]] inline int expr_eval_whole_end(char_u *arg, char_u *p, int ret, tv_rec *rettv,
+                                                      char_u **nextcmd, int evaluate)
+{
+    if (ret == EVAL_OK && *p == 0) {
+        // The whole line was the expression: no command follows.
+        if (nextcmd != nullptr)
+            *nextcmd = nullptr;
+        return ret;
+    }
+    return expr_eval_whole_end_rest(arg, p, ret, rettv, nextcmd, evaluate);
+}
 // The bounds of a range() whose List is only walked (by ":for").
 struct expr_range_rec {
     int made;                     // range() succeeded: the bounds are set

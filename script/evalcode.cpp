@@ -107,6 +107,8 @@ struct code_entry_rec {
 static code_entry_rec code_cache[CODE_SETS * CODE_WAYS];
 static uint32_t code_uses;
 static uint64_t code_fills;
+static_assert(CODE_SETS * CODE_WAYS == EXPR_CODE_SLOTS, "one made serial a slot");
+uint64_t expr_code_made[EXPR_CODE_SLOTS];
 
 // ---- Making a tree ----
 
@@ -1022,6 +1024,7 @@ static void entry_clear(code_entry_rec *e)
     mem_free(e->text);
     mem_free(e->code);
     *e = code_entry_rec{};
+    expr_code_made[e - code_cache] = 0;
 }
 
 // The entries last found for a text at an address and of a length, two
@@ -1134,6 +1137,7 @@ int expr_code_run(char_u **arg, tv_rec *rettv, int *ret)
         e->state = e->code != nullptr ? CODE_MADE : CODE_NONE;
         if (e->code == nullptr)
             return 0;
+        expr_code_made[e - code_cache] = e->serial;
     }
     entry_run(e, arg, rettv, ret);
     return 1;
@@ -1162,18 +1166,16 @@ int expr_code_ref_take(const char_u *text, expr_code_ref_rec *ref)
     return 0;
 }
 
-int expr_code_ref_holds(const expr_code_ref_rec *ref)
-{
-    const code_entry_rec *e = &code_cache[ref->slot];
-    return ref->serial != 0 && e->serial == ref->serial && e->state == CODE_MADE;
-}
-
-void expr_code_run_ref(const expr_code_ref_rec *ref, char_u **arg, tv_rec *rettv, int *ret)
+int expr_eval_full_kept(char_u *arg, tv_rec *rettv, char_u **nextcmd, const expr_code_ref_rec *ref)
 {
     code_entry_rec *e = &code_cache[ref->slot];
-    assert(expr_code_ref_holds(ref) && same_text(e->text, *arg, e->len) && (*arg)[e->len] == '\0');
+    assert(expr_code_ref_holds(ref) && e->state == CODE_MADE && e->serial == ref->serial
+           && same_text(e->text, arg, e->len) && arg[e->len] == '\0');
     e->used = ++code_uses;
-    entry_run(e, arg, rettv, ret);
+    char_u *p = arg;
+    int ret;
+    entry_run(e, &p, rettv, &ret);
+    return expr_eval_whole_end(arg, p, ret, rettv, nextcmd, 1);
 }
 
 int expr_code_run_range(char_u **arg, tv_rec *rettv, int *ret, expr_range_rec *range)

@@ -1027,13 +1027,6 @@ void let_plan_make(const char_u *line, const char_u *arg, let_plan_rec *plan)
     plan->op = *q;
 }
 
-int let_plan_ready(const let_plan_rec *plan)
-{
-    if (plan->state == LET_PLAN_NUMBER)
-        return value_state.expr_nest_depth < EXPR_MAX_NEST;   // else its error, by the general path
-    return plan->state == LET_PLAN_CODE && expr_code_ref_holds(&plan->code);
-}
-
 // The assignment with an operator of a plan's line (name to end): what
 // assign_to_name does, the variable found through the plan's own hint.
 static void plan_assign_op(let_plan_rec *plan, char_u *name, char_u *end, tv_rec *rettv, const char_u *op)

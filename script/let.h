@@ -5,6 +5,8 @@
 #include "core.h"
 #include "excmd.h"
 #include "script.h"
+#include "script/eval.h"
+#include "script/value.h"
 
 // Nesting limit of locking a value deeply.
 constexpr int LOCK_MAX_NEST = 100;
@@ -37,7 +39,12 @@ void ex_let(excmd_arg_rec *eap);
 // stays LET_PLAN_UNTRIED while its expression is not kept yet.
 void let_plan_make(const char_u *line, const char_u *arg, let_plan_rec *plan);
 // TRUE when the plan can run now (what it kept still holds).
-int let_plan_ready(const let_plan_rec *plan);
+inline int let_plan_ready(const let_plan_rec *plan)
+{
+    if (plan->state == LET_PLAN_NUMBER)
+        return value_state.expr_nest_depth < EXPR_MAX_NEST;   // else its error, by the general path
+    return plan->state == LET_PLAN_CODE && expr_code_ref_holds(&plan->code);
+}
 // Runs the ":let" of line (a copy of the text the plan was made from) as
 // ex_let does for a command neither skipped nor stopped, after
 // let_plan_ready: *next_command as ex_let leaves it.
