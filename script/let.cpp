@@ -1007,9 +1007,11 @@ void let_plan_make(const char_u *line, const char_u *arg, let_plan_rec *plan)
     const char_u *q;
     int length = plain_target(arg, &q);
     const char_u *expr = length > 0 ? skip_blanks(q + (*q == '=' ? 1 : 2)) : nullptr;
-    // ("b:changedtick" is refused by the general path.)
+    // ("b:changedtick" is refused by the general path; reading an autoload
+    // name may source its script, which only the general path does.)
     if (expr == nullptr || expr - line > UINT16_MAX
-        || (length == 13 && std::memcmp(arg, "b:changedtick", 13) == 0)) {
+        || (length == 13 && std::memcmp(arg, "b:changedtick", 13) == 0)
+        || std::memchr(arg, '#', static_cast<size_t>(length)) != nullptr) {
         plan->state = LET_PLAN_NONE;
         return;
     }
@@ -1068,7 +1070,18 @@ void let_plan_run(char_u *line, let_plan_rec *plan, char_u **next_command)
         return;
     const char_u op[2] = {plan->op, 0};
     if (plan->op == '=') {
-        let_assign_value(line + plan->name_start, line + plan->name_end, &rettv, op);
+        char_u *name = line + plan->name_start, *end = line + plan->name_end;
+        if (rettv.type == TV_NUMBER) {
+            char_u cc = *end;
+            *end = '\0';
+            int done = var_set_number_hinted(name, &plan->var_hint, rettv.vval.number);
+            if (!done && !plan->var_hint.valid)
+                var_lookup_hinted(name, &plan->var_hint);   // kept for the next time
+            *end = cc;
+            if (done)
+                return;
+        }
+        let_assign_value(name, end, &rettv, op);
         return;
     }
     ++value_state.eval_busy_depth;

@@ -516,6 +516,19 @@ static void mark_secret_var(hash_table_rec *ht, dict_item_rec *v)
         v->flags = static_cast<uint8_t>(v->flags & ~DI_FLAGS_SECRET);
 }
 
+int var_set_number_hinted(const char_u *name, const var_hint_rec *hint, int32_t n)
+{
+    dict_item_rec *v = nullptr;
+    if (!hint_holds(name, hint, &v) || v == nullptr || hint->kind == HINT_ARG || v->value.type != TV_NUMBER
+        || (v->flags & (DI_FLAGS_RO | DI_FLAGS_RO_SBX)) != 0 || v->value.lock != 0)
+        return 0;
+    // What set_var does for a Number put in a Number variable of any
+    // scope but v: (a hint never answers for v:).
+    v->value.vval.number = n;
+    mark_secret_var(hint->table, v);
+    return 1;
+}
+
 void set_var(const char_u *name, tv_rec *tv, int copy)
 {
     const char_u *varname = nullptr;

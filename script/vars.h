@@ -66,6 +66,10 @@ dict_item_rec *var_lookup_hinted(const char_u *name, var_hint_rec *hint);
 // The variable hint says name finds, when what it kept still holds and
 // was a variable; NULL otherwise (then var_lookup_hinted answers).
 dict_item_rec *var_hint_found(const char_u *name, const var_hint_rec *hint);
+// As set_var of the Number n to the variable name found through hint,
+// when the hint holds and finds a Number variable that may be set: TRUE
+// when done, else nothing is done (set_var answers).
+int var_set_number_hinted(const char_u *name, const var_hint_rec *hint, int32_t n);
 // Assigns tv to the variable name, creating it: with copy the caller keeps
 // tv, else the variable takes it over (tv is then emptied). Errors are
 // reported and leave both the variable and tv as they were.
