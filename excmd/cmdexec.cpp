@@ -46,7 +46,7 @@ void excmd_state_reset(void) { excmd_state = excmd_state_rec{}; }
 // through this record while a loop is open, and so does a command that
 // reads lines of its own (a function body) inside a loop.
 struct loop_line_rec {
-    char_u *text;
+    char_u *text;          // in a block of a multiple of KEPT_PIECE bytes, zeros after the text
     uint32_t length;       // its length
     int32_t source_line;   // the sourced line number it had
     excmd_parse_hint_rec hint;
@@ -99,15 +99,22 @@ static int debug_fields_of(excmd_line_getter getter, void *cookie, int *file, co
     return 0;
 }
 
+// A kept line is copied for each of its runs in pieces of this many bytes.
+constexpr uint32_t KEPT_PIECE = 16;
+
 // Keeps a copy of a line just read; its index, -1 when it could not be kept.
 static int loop_line_store(loop_lines_rec *ll, const char_u *text)
 {
     if (!grow_array_reserve(1, &ll->lines))
         return -1;
     uint32_t length = static_cast<uint32_t>(std::strlen(reinterpret_cast<const char *>(text)));
-    char_u *copy = str_dup_len(length, text);
+    // Room for whole pieces: the last one holds the NUL.
+    size_t padded = (static_cast<size_t>(length) + KEPT_PIECE) / KEPT_PIECE * KEPT_PIECE;
+    char_u *copy = static_cast<char_u *>(mem_alloc(padded));
     if (copy == nullptr)
         return -1;
+    std::memcpy(copy, text, length);
+    std::memset(copy + length, 0, padded - length);
     loop_line_rec *l = static_cast<loop_line_rec *>(ll->lines.data) + ll->lines.count;
     l->text = copy;
     l->length = length;
@@ -117,29 +124,15 @@ static int loop_line_store(loop_lines_rec *ll, const char_u *text)
     return ll->lines.count - 1;
 }
 
-// A copy of a line (length bytes) for the executor: in the spare block
-// when it fits; *size gets the size of the block.
-[[gnu::always_inline]] static inline char_u *line_copy(const char_u *line, uint32_t length, uint32_t *size)
-{
-    char_u *text = nullptr;
-    if (spare_count > 0 && spare_sizes[spare_count - 1] > length) {
-        --spare_count;
-        text = spare_blocks[spare_count];
-        *size = spare_sizes[spare_count];
-    } else {
-        // A block with room to spare, so that most lines fit it later.
-        uint32_t want = length + 1 > 200 ? length + 1 : 200;
-        text = static_cast<char_u *>(mem_alloc(want));
-        *size = text != nullptr ? want : 0;
-        if (text == nullptr)
-            return nullptr;
-    }
-    std::memcpy(text, line, length + 1);
-    return text;
-}
+// The block a run copies its lines into, one after the other: taken from
+// the spare blocks (or allocated) for its first line, and given back when
+// the run ends. data is NULL (size 0) while the run has none.
+struct line_block_rec {
+    char_u *data;
+    uint32_t size;
+};
 
-// Done with a line the executor ran: its block (of size bytes, 0 when not
-// known) is kept as a spare when there is room.
+// Done with a block of size bytes: kept as a spare when there is room.
 static void line_release(char_u *text, uint32_t size)
 {
     if (size > 0 && size <= SPARE_MAX && spare_count < SPARE_COUNT) {
@@ -151,20 +144,61 @@ static void line_release(char_u *text, uint32_t size)
     }
 }
 
+// Puts a block for a line of length bytes into *block (whose block, too
+// small, goes back first): the last spare block when it fits. FALSE when
+// out of memory (*block is then empty).
+static inline int line_block_grow(line_block_rec *block, uint32_t length)
+{
+    if (block->data != nullptr)
+        line_release(block->data, block->size);
+    if (spare_count > 0 && spare_sizes[spare_count - 1] > length) {
+        --spare_count;
+        block->data = spare_blocks[spare_count];
+        block->size = spare_sizes[spare_count];
+        return 1;
+    }
+    // A block with room to spare, so that most lines fit it later.
+    uint32_t want = length + 1 > 200 ? length + 1 : 200;
+    block->data = static_cast<char_u *>(mem_alloc(want));
+    block->size = block->data != nullptr ? want : 0;
+    return block->data != nullptr;
+}
+
+// A copy of a kept line for the executor, in the run's block, made in
+// whole pieces (the kept text and the block have room for its last one);
+// NULL when out of memory.
+[[gnu::always_inline]] static inline char_u *kept_line_copy(line_block_rec *block, const loop_line_rec *l)
+{
+    typedef unsigned char piece_rec __attribute__((vector_size(KEPT_PIECE), aligned(1), may_alias));
+    if (l->length + KEPT_PIECE > block->size && !line_block_grow(block, l->length + KEPT_PIECE - 1))
+        return nullptr;
+    JUB_ASSERT(block->size >= l->length + KEPT_PIECE);
+    for (uint32_t i = 0; i <= l->length; i += KEPT_PIECE)
+        *reinterpret_cast<piece_rec *>(block->data + i) = *reinterpret_cast<const piece_rec *>(l->text + i);
+    return block->data;
+}
+
+// A copy of a line (length bytes) for the executor, in the run's block;
+// NULL when out of memory.
+[[gnu::always_inline]] static inline char_u *line_copy(line_block_rec *block, const char_u *line, uint32_t length)
+{
+    if (length >= block->size && !line_block_grow(block, length))
+        return nullptr;
+    std::memcpy(block->data, line, length + 1);
+    return block->data;
+}
+
 // Takes the next stored line, or a new one from the real getter, stored
-// while a loop is open (or when store_always is set). With size a stored
-// line may come in the spare block, and *size is the size of the line's
-// block (0 when not known); without it the line is a new string. With
-// hint, *hint is the parse hint of the line's text, NULL when it has none.
+// while a loop is open (or when store_always is set). With block a stored
+// line or a function's line comes in that block; else, and for other
+// lines, the line is a new string. With hint, *hint is the parse hint of
+// the line's text, NULL when it has none. A new line is asked for with
+// indent, or with the indent of the blocks open for INDENT_OF_BLOCKS.
+constexpr int INDENT_OF_BLOCKS = INT32_MIN;
 [[gnu::always_inline]] static inline char_u *loop_line_take(loop_lines_rec *ll, int prompt, int indent,
-                                                             int store_always, int *index, uint32_t *size,
+                                                             int store_always, int *index, line_block_rec *block,
                                                              excmd_parse_hint_rec **hint)
 {
-    if (size != nullptr)
-        *size = 0;
-    if (hint != nullptr)
-        *hint = nullptr;
-    *index = -1;
     if (ll->next < ll->lines.count) {
         loop_line_rec *l = static_cast<loop_line_rec *>(ll->lines.data) + ll->next;
         *index = ll->next++;
@@ -173,17 +207,23 @@ static void line_release(char_u *text, uint32_t size)
             debug_line_reached(ll->file, ll->name, ll->next_bp, ll->tick, l->source_line);
         if (hint != nullptr)
             *hint = &l->hint;
-        return size != nullptr ? line_copy(l->text, l->length, size) : str_dup_len(l->length, l->text);
+        return block != nullptr ? kept_line_copy(block, l) : str_dup_len(l->length, l->text);
     }
+    if (hint != nullptr)
+        *hint = nullptr;
+    *index = -1;
     if (ll->getter == nullptr)
         return nullptr;
+    if (indent == INDENT_OF_BLOCKS)
+        indent = ll->cs->top >= 0 ? 2 * (ll->cs->top + 1) : 0;
     char_u *text;
-    if (size != nullptr && ll->getter == func_line_getter) {
+    if (block != nullptr && ll->getter == func_line_getter) {
         // The function's line is copied here, not by its getter.
         auto *fc = static_cast<func_call_rec *>(ll->cookie);
         const char_u *line = func_line_next(fc);
-        text = line != nullptr ? line_copy(line, static_cast<uint32_t>(std::strlen(reinterpret_cast<const char *>(line))), size)
-                               : nullptr;
+        text = line != nullptr
+                   ? line_copy(block, line, static_cast<uint32_t>(std::strlen(reinterpret_cast<const char *>(line))))
+                   : nullptr;
         if (text != nullptr && hint != nullptr)
             *hint = func_line_hint(fc);
     } else {
@@ -261,7 +301,7 @@ struct run_state_rec {
     cond_stack_rec cstack;
     loop_lines_rec loop_lines;
     char_u *text;               // the rest of the line being run, NULL between lines
-    uint32_t text_size;         // the size of its block, 0 when not known
+    line_block_rec block;       // the block of the lines copied for the run; text is in it or a string
     int line_index;             // its index among the kept loop lines, -1 when not kept
     // The parse hint of the text, NULL when it has none or its first
     // command has run; valid until the next line is stored.
@@ -288,7 +328,7 @@ struct run_state_rec {
 static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_line_getter getter, void *cookie)
 {
     rs->text = nullptr;
-    rs->text_size = 0;
+    rs->block = line_block_rec{};
     rs->hint = nullptr;
     if (line != nullptr) {
         rs->text = str_dup(line);
@@ -363,8 +403,7 @@ static int take_next_line(run_state_rec *rs)
     // skipped) or in a function with "abort".
     if (!abort_is_forced() && cs->top < 0 && !rs->in_abort_function)
         msg_state.emsg_was_shown = 0;
-    int indent = cs->top >= 0 ? 2 * (cs->top + 1) : 0;
-    if ((rs->text = loop_line_take(ll, ':', indent, 0, &rs->line_index, &rs->text_size, &rs->hint)) == nullptr) {
+    if ((rs->text = loop_line_take(ll, ':', INDENT_OF_BLOCKS, 0, &rs->line_index, &rs->block, &rs->hint)) == nullptr) {
         rs->retval = FAIL;
         return 0;
     }
@@ -470,8 +509,8 @@ static int run_one_command(run_state_rec *rs)
     char_u *next = excmd_parse_and_run(rs->flags & EXRUN_VERBOSE_ERRORS, &rs->text, cs,
                                        keeping ? loop_line_getter : rs->getter, keeping ? ll : rs->cookie, rs->hint);
     rs->hint = nullptr;
-    if (rs->text != text)
-        rs->text_size = 0;   // the command put a new line in its place
+    if (rs->text != text && text == rs->block.data)
+        rs->block = line_block_rec{};   // the command put a new line in the block's place, freeing it
     --excmd_state.excmd_exec_depth;
     if (rs->fc != nullptr && rs->fc->returned && rs->fc->returned_by != cs && return_taken_up(rs))
         next = nullptr;
@@ -481,7 +520,8 @@ static int run_one_command(run_state_rec *rs)
     if (cs->loop_count == 0 && ll->next >= ll->lines.count && ll->lines.count > 0)
         loop_lines_clear(ll);
     if (next == nullptr) {
-        line_release(rs->text, rs->text_size);
+        if (rs->text != rs->block.data)
+            mem_free(rs->text);
         rs->text = nullptr;
         if (rs->getter == cmdline_typed_line_getter
             && cmdline_global_state.cmdline_last_pending != nullptr) {
@@ -515,7 +555,10 @@ static int run_one_command(run_state_rec *rs)
 static void run_end(run_state_rec *rs)
 {
     cond_stack_rec *cs = &rs->cstack;
-    mem_free(rs->text);
+    if (rs->text != rs->block.data)
+        mem_free(rs->text);
+    if (rs->block.data != nullptr)
+        line_release(rs->block.data, rs->block.size);
     if (cs->top >= 0) {
         // Blocks left open: say which, then close them all. A function that
         // returned or that an error ended ("abort") did not miss its end.

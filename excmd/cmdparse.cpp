@@ -998,7 +998,9 @@ template <size_t size> [[gnu::always_inline]] static inline void record_clear(vo
 // What every command a memo line runs goes through before and after its
 // handler: no modifiers in force while it runs, and the nesting it is in.
 struct memo_command_rec {
-    cmdmod_rec saved_cmdmod;
+    // The modifiers' bytes: copied whole in wide pieces, which a copy of
+    // the record field by field is not.
+    alignas(16) unsigned char saved_cmdmod[sizeof(cmdmod_rec)];
     const window_rec *start_window;
     linenr_t start_lnum;
 };
@@ -1009,8 +1011,8 @@ struct memo_command_rec {
     ++excmd_state.excmd_nest_depth;
     if (excmd_state.quit_again_count > 0)
         --excmd_state.quit_again_count;
-    mc->saved_cmdmod = cmdmod;
-    cmdmod = cmdmod_rec{};
+    std::memcpy(mc->saved_cmdmod, &cmdmod, sizeof cmdmod);
+    std::memset(&cmdmod, 0, sizeof cmdmod);
     mc->start_window = current_window;
     mc->start_lnum = current_window->cursor.lnum;
 }
@@ -1024,7 +1026,7 @@ struct memo_command_rec {
     end_cursor_and_error(mc->start_window, mc->start_lnum, idx, errormsg, verbose_errors, command_line);
     if (cmdmod.saved_eventignore != nullptr)
         au_ignore_events_restore(cmdmod.saved_eventignore);
-    cmdmod = mc->saved_cmdmod;
+    std::memcpy(&cmdmod, mc->saved_cmdmod, sizeof cmdmod);
     if (next_command != nullptr && *next_command == '\0')
         next_command = nullptr;
     --excmd_state.excmd_nest_depth;

@@ -130,6 +130,11 @@ TEST_F(ExcmdMemo, LinesRunAgainGiveWhatTheirFirstParseGave)
         // Errors of a ":let" become exceptions inside ":try", named by it.
         "let g:log = ''\nlet n = 0\nwhile n < 4\n  let n += 1\n  try\n    let z = n > 2 ? nosuch : n\n"
         "    let g:log .= z\n  catch\n    let g:log .= v:exception . v:throwpoint\n  endtry\nendwhile\n",
+        // A command whose line the expansion of file names puts a new line
+        // in place of, in a loop and in a function called again.
+        "let g:log = ''\nsilent file memoname\nlet i = 0\nwhile i < 3\n  badd %.b\n"
+        "  let g:log .= bufexists('memoname.b') . bufname('%') . ','\n  let i += 1\nendwhile\n"
+        "function F()\n  badd %.f | let g:log .= bufexists('memoname.f') . ';'\nendfunction\ncall F()\ncall F()\n",
         // Other texts put the kept forms out while the loop runs.
         "let g:log = ''\nlet n = 0\nlet s = 0\nwhile n < 1200\n  let s += n % 7\n  exe 'let q = ' . n . ' + 1'\n"
         "  let n += 1\nendwhile\nlet g:log .= s . ',' . q\n",
