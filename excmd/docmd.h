@@ -56,7 +56,12 @@ struct excmd_parse_hint_rec {
     uint16_t slot;     // its slot
     // Whether the line starts a loop: 0 not known yet, 1 no, 2 yes.
     uint8_t loop_start;
-    let_plan_rec let_plan;   // the line's ":let" run without its parse
+    // What the line's first command keeps, by that command (the line's
+    // text, and so its first command, never changes): one record.
+    union {
+        let_plan_rec let_plan;     // a ":let" run without its parse
+        cond_plan_rec cond_plan;   // the condition of an ":if", ":elseif" or ":while"
+    };
 };
 
 // Parses and executes one command of *command_line (changed in place, maybe
