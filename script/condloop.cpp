@@ -9,6 +9,7 @@
 #include "excmd/cmdtable.h"
 #include "display/input.h"
 #include "script/debugger.h"
+#include "script/eval.h"
 #include "script/evalsvc.h"
 #include "script/except.h"
 #include "script/forcall.h"

@@ -64,6 +64,10 @@ void expr_code_run_ref(const expr_code_ref_rec *ref, char_u **arg, tv_rec *rettv
 // As expr_eval_full, evaluating, for the text ref was taken from (at arg
 // after blanks) while expr_code_ref_holds says so.
 int expr_eval_full_kept(char_u *arg, tv_rec *rettv, char_u **nextcmd, const expr_code_ref_rec *ref);
+// As expr_eval_bool for the condition of a block command; with plan (the
+// condition plan of a kept line, else NULL) an evaluated condition runs
+// from the kept parsed form the plan holds, taken first when it holds none.
+int expr_eval_condition(char_u *arg, int *error, char_u **nextcmd, int skip, cond_plan_rec *plan);
 // The bounds of a range() whose List is only walked (by ":for").
 struct expr_range_rec {
     int made;                     // range() succeeded: the bounds are set

@@ -20,10 +20,6 @@ int expr_failure_keeps_line(void);
 // The expression's value as true or false; *error is set when it failed.
 // With skip it is only parsed.
 int expr_eval_bool(char_u *arg, int *error, char_u **nextcmd, int skip);
-// As expr_eval_bool for the condition of a block command; with plan (the
-// condition plan of a kept line, else NULL) an evaluated condition runs
-// from the kept parsed form the plan holds, taken first when it holds none.
-int expr_eval_condition(char_u *arg, int *error, char_u **nextcmd, int skip, cond_plan_rec *plan);
 // A new string with the value's text; NULL on failure or when skipping.
 char_u *expr_eval_string_skip(char_u *arg, char_u **nextcmd, int skip);
 // For option expressions: the running function set aside, text changes
