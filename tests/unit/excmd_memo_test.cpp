@@ -135,7 +135,8 @@ TEST_F(ExcmdMemo, LinesRunAgainGiveWhatTheirFirstParseGave)
         "    if i == 2\n      let x = '1'\n    elseif i == 3\n      let x = 'a'\n    elseif i == 4\n"
         "      let x = [1]\n    elseif i == 5\n      let x = {}\n    elseif i == 6\n      unlet x\n"
         "    elseif i == 7\n      let x = 0\n    endif\n    if 1 +\n      let g:log .= 'bad'\n    endif\n"
-        "    if i | let g:log .= 'b' | endif | let g:log .= ';'\n    while x < 1 | let x += 1 | endwhile\n"
+        "    if i | let g:log .= 'b' | endif | let g:log .= ';'\n    if i > 4 junk\n      let g:log .= 'j'\n    endif\n"
+        "    while x < 1 | let x += 1 | endwhile\n"
         "    if 0\n      if i\n        let g:log .= 'skip'\n      elseif i\n      endif\n"
         "      while i\n      endwhile\n    endif\n  endwhile\nendfunction\ncall F()\ncall F()\n",
         // Nested loops: the inner ":while" starts again every outer pass,
