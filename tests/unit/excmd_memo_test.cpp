@@ -148,10 +148,12 @@ TEST_F(ExcmdMemo, LinesRunAgainGiveWhatTheirFirstParseGave)
         "function G(n)\n  if a:n == 4\n    throw 'G' . a:n\n  endif\n  return a:n\nendfunction\n"
         "for k in range(6)\n  try\n    if G(k) % 2\n      let g:log .= 'o'\n    elseif G(k)\n"
         "      let g:log .= 'e'\n    endif\n  catch\n    let g:log .= v:exception\n  endtry\nendfor\n",
-        // Other texts put a condition's kept form out while its loop runs.
+        // Other texts put a condition's kept form out while its loop runs:
+        // a few each pass, and many between two passes.
         "let g:log = ''\nlet n = 0\nlet s = 0\nwhile n < 1200 && s >= 0\n  if n % 3 == 1\n    let s += 1\n"
         "  elseif n % 3 == 2 || n < 0\n    let s += 2\n  endif\n  exe 'let q = ' . n . ' + 1'\n"
-        "  let n += 1\nendwhile\nlet g:log .= s . ',' . q\n",
+        "  if n % 400 == 399\n    let k = 0\n    while k < 1200\n      exe 'let q = ' . k . ' + ' . n\n"
+        "      let k += 1\n    endwhile\n  endif\n  let n += 1\nendwhile\nlet g:log .= s . ',' . q\n",
     };
     for (const char *script : scripts) {
         excmd_parse_memo_set(0);
