@@ -1036,10 +1036,11 @@ struct memo_command_rec {
 // Parses and runs the command of a line the memo knows (m): what the
 // general parse does for such a command, without the steps its shape
 // rules out (modifiers, a range, "!", "++opt", file names, a register or
-// count) and without the record of the modifiers. The next command on
-// the line, or NULL.
+// count) and without the record of the modifiers. cond_plan is the
+// line's condition plan when the line is kept, else NULL. The next command
+// on the line, or NULL.
 static char_u *run_memo_line(const parse_memo_rec *m, int verbose_errors, char_u **command_line, void *cond_stack,
-                             excmd_line_getter line_getter, void *getter_cookie)
+                             excmd_line_getter line_getter, void *getter_cookie, cond_plan_rec *cond_plan)
 {
     excmd_arg_rec ea;
     record_clear<sizeof ea>(&ea);
@@ -1077,6 +1078,7 @@ static char_u *run_memo_line(const parse_memo_rec *m, int verbose_errors, char_u
         ea.line_getter = reinterpret_cast<void *>(line_getter);
         ea.getter_cookie = getter_cookie;
         ea.cond_stack = cond_stack;
+        ea.cond_plan = cond_plan;
         const char *name = excmd_table[idx].name;
         excmd_state.excmd_last_command_name = name;
         excmd_table[idx].handler(&ea);
@@ -1142,7 +1144,8 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
             if (run_let_plan(&hint->let_plan, verbose_errors, *command_line, cond_stack, &next))
                 return next;
         }
-        return run_memo_line(m, verbose_errors, command_line, cond_stack, line_getter, getter_cookie);
+        return run_memo_line(m, verbose_errors, command_line, cond_stack, line_getter, getter_cookie,
+                             hint != nullptr ? &hint->cond_plan : nullptr);
     }
     parse_state_rec st;
     record_clear<sizeof st>(&st);

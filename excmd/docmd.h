@@ -52,11 +52,17 @@ void excmd_state_reset(void);
 // loop line, a function's line), kept with it by its owner: zeroed at
 // first, then handed to the parse with each copy of the line.
 struct excmd_parse_hint_rec {
+    // What the line's first command keeps, by that command (the line's
+    // text, and so its first command, never changes): one record. First,
+    // so that the address of either is the hint's own.
+    union {
+        let_plan_rec let_plan;     // a ":let" run without its parse
+        cond_plan_rec cond_plan;   // the condition of an ":if", ":elseif" or ":while"
+    };
     uint64_t serial;   // the parse memo's fill that matched the line, 0 for none
     uint16_t slot;     // its slot
     // Whether the line starts a loop: 0 not known yet, 1 no, 2 yes.
     uint8_t loop_start;
-    let_plan_rec let_plan;   // the line's ":let" run without its parse
 };
 
 // Parses and executes one command of *command_line (changed in place, maybe

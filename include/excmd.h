@@ -55,6 +55,7 @@ constexpr int PFLAG_PRINT = 4;
 constexpr int32_t EX_NO_ADDRESS = 0x7FFFFFFF;
 
 struct excmd_arg_rec;
+struct cond_plan_rec;
 typedef void (*excmd_handler)(excmd_arg_rec *eap);
 
 // One row of the Ex command table.
@@ -99,6 +100,10 @@ struct excmd_arg_rec {
     void *line_getter;
     void *getter_cookie;
     void *cond_stack;
+    // The condition plan of the line when the command is the first of a
+    // kept line (a loop's or a function's), else NULL: read and written by
+    // ":if", ":elseif" and ":while" only.
+    cond_plan_rec *cond_plan;
     // The stretches of arg that file-name expansion put in (excmd_span_rec
     // items), kept for a shell command by the dispatcher while it runs;
     // NULL when not kept.

@@ -128,3 +128,14 @@ constexpr uint8_t LET_PLAN_UNTRIED = 0;   // not made yet (maybe later)
 constexpr uint8_t LET_PLAN_NONE = 1;      // the line has no plan
 constexpr uint8_t LET_PLAN_NUMBER = 2;
 constexpr uint8_t LET_PLAN_CODE = 3;
+
+// What a line whose first command is ":if", ":elseif" or ":while" keeps so
+// that its condition runs from its kept parsed form without looking its
+// text up (see the handlers in script/condloop.cpp). All zero at first.
+struct cond_plan_rec {
+    expr_code_ref_rec code;   // the condition's kept form, when taken (it may no longer hold)
+    uint8_t state;            // COND_PLAN_*
+};
+constexpr uint8_t COND_PLAN_UNTRIED = 0;   // nothing taken yet (maybe later)
+constexpr uint8_t COND_PLAN_NONE = 1;      // the condition never has a kept form worth taking
+constexpr uint8_t COND_PLAN_CODE = 2;      // code was taken once

@@ -9,6 +9,7 @@
 #include "excmd/cmdtable.h"
 #include "display/input.h"
 #include "script/debugger.h"
+#include "script/eval.h"
 #include "script/evalsvc.h"
 #include "script/except.h"
 #include "script/forcall.h"
@@ -73,7 +74,7 @@ void ex_if(excmd_arg_rec *eap)
     int idx = push_level(cs);
     int skip = skip_for_level(cs, idx);
     int error = 0;
-    int result = expr_eval_bool(eap->arg, &error, &eap->next_command, skip);
+    int result = expr_eval_condition(eap->arg, &error, &eap->next_command, skip, eap->cond_plan);
     if (!skip && !error)
         cs->flags[idx] = result ? cond_active | cond_true : 0;
     else
@@ -123,7 +124,7 @@ void ex_else_variants(excmd_arg_rec *eap)
     }
     if (is_elseif) {
         int error = 0;
-        int result = expr_eval_bool(eap->arg, &error, &eap->next_command, skip);
+        int result = expr_eval_condition(eap->arg, &error, &eap->next_command, skip, eap->cond_plan);
         if (!skip && !error)
             *flags = result ? cond_active | cond_true : 0;
         else if (eap->error_message == nullptr)
@@ -171,7 +172,7 @@ void ex_loop_start(excmd_arg_rec *eap)
     int error = 0;
     int result = 0;
     if (is_while) {
-        result = expr_eval_bool(eap->arg, &error, &eap->next_command, skip);
+        result = expr_eval_condition(eap->arg, &error, &eap->next_command, skip, eap->cond_plan);
     } else {
         for_info_rec *fi;
         if (cs->loop_flags & loopf_started) {

@@ -112,6 +112,41 @@ int expr_eval_full(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate)
     return eval_whole(arg, rettv, nextcmd, evaluate, nullptr);
 }
 
+// Fills the plan with the kept form of the condition at arg: TRUE when it
+// has one now. A condition that never will have one (a number alone, which
+// the evaluation takes without a form, or a text too long) is marked so.
+static int cond_plan_take(const char_u *arg, cond_plan_rec *plan)
+{
+    const char_u *text = skip_blanks(arg);
+    int32_t number;
+    int kept = decimal_alone(text, &number) ? -1 : expr_code_ref_take(text, &plan->code);
+    if (kept < 0)
+        plan->state = COND_PLAN_NONE;
+    else if (kept > 0)
+        plan->state = COND_PLAN_CODE;
+    return kept > 0;
+}
+
+int expr_eval_condition(char_u *arg, int *error, char_u **nextcmd, int skip, cond_plan_rec *plan)
+{
+    // A skipped condition is only parsed, as it always is. (The argument
+    // of a kept line's command starts after its blanks.)
+    if (skip || plan == nullptr || plan->state == COND_PLAN_NONE || *arg == ' ' || *arg == '\t')
+        return expr_eval_bool(arg, error, nextcmd, skip);
+    // The kept form is checked every time: other texts may have put it out.
+    if ((plan->state != COND_PLAN_CODE || !expr_code_ref_holds(&plan->code)) && !cond_plan_take(arg, plan))
+        return expr_eval_bool(arg, error, nextcmd, 0);
+    tv_rec tv = {};
+    if (expr_eval_full_kept(arg, &tv, nextcmd, &plan->code) == EVAL_FAIL) {
+        *error = 1;
+        return 0;
+    }
+    *error = 0;
+    int retval = get_tv_number_quick(&tv, error) != 0;
+    clear_tv(&tv);
+    return retval;
+}
+
 int expr_eval_walked_list(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate, expr_range_rec *range)
 {
     return eval_whole(arg, rettv, nextcmd, evaluate, range);

@@ -84,6 +84,10 @@ int expr_eval_whole_end_rest(char_u *arg, char_u *p, int ret, tv_rec *rettv, cha
     }
     return expr_eval_whole_end_rest(arg, p, ret, rettv, nextcmd, evaluate);
 }
+// As expr_eval_bool for the condition of a block command; with plan (the
+// condition plan of a kept line, else NULL) an evaluated condition runs
+// from the kept parsed form the plan holds, taken first when it holds none.
+int expr_eval_condition(char_u *arg, int *error, char_u **nextcmd, int skip, cond_plan_rec *plan);
 // The bounds of a range() whose List is only walked (by ":for").
 struct expr_range_rec {
     int made;                     // range() succeeded: the bounds are set

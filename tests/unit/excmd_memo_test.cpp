@@ -138,6 +138,33 @@ TEST_F(ExcmdMemo, LinesRunAgainGiveWhatTheirFirstParseGave)
         // Other texts put the kept forms out while the loop runs.
         "let g:log = ''\nlet n = 0\nlet s = 0\nwhile n < 1200\n  let s += n % 7\n  exe 'let q = ' . n . ' + 1'\n"
         "  let n += 1\nendwhile\nlet g:log .= s . ',' . q\n",
+        // The conditions of ":while", ":if" and ":elseif" run again: their
+        // value changing type, errors in them, a bar after them, skipped.
+        "let g:log = ''\nfunction F()\n  let x = 0\n  let i = 0\n  while i < 9\n    let i += 1\n"
+        "    if x\n      let g:log .= 'T'\n    elseif x == 0 && i % 2\n      let g:log .= 'O'\n"
+        "    elseif i > nosuch\n      let g:log .= 'N'\n    else\n      let g:log .= 'E'\n    endif\n"
+        "    if i == 2\n      let x = '1'\n    elseif i == 3\n      let x = 'a'\n    elseif i == 4\n"
+        "      let x = [1]\n    elseif i == 5\n      let x = {}\n    elseif i == 6\n      unlet x\n"
+        "    elseif i == 7\n      let x = 0\n    endif\n    if 1 +\n      let g:log .= 'bad'\n    endif\n"
+        "    if i | let g:log .= 'b' | endif | let g:log .= ';'\n    if i > 4 junk\n      let g:log .= 'j'\n    endif\n"
+        "    while x < 1 | let x += 1 | endwhile\n"
+        "    if 0\n      if i\n        let g:log .= 'skip'\n      elseif i\n      endif\n"
+        "      while i\n      endwhile\n    endif\n  endwhile\nendfunction\ncall F()\ncall F()\n",
+        // Nested loops: the inner ":while" starts again every outer pass,
+        // its condition failing or throwing on some of them.
+        "let g:log = ''\nlet i = 0\nwhile i < 5\n  let i += 1\n  let j = 0\n  try\n"
+        "    while j < (i == 3 ? nosuch : i)\n      let j += 1\n      if j == i - 1\n        continue\n"
+        "      endif\n      let g:log .= j\n    endwhile\n  catch\n    let g:log .= v:exception . v:throwpoint\n"
+        "  endtry\n  let g:log .= '/'\nendwhile\n"
+        "function G(n)\n  if a:n == 4\n    throw 'G' . a:n\n  endif\n  return a:n\nendfunction\n"
+        "for k in range(6)\n  try\n    if G(k) % 2\n      let g:log .= 'o'\n    elseif G(k)\n"
+        "      let g:log .= 'e'\n    endif\n  catch\n    let g:log .= v:exception\n  endtry\nendfor\n",
+        // Other texts put a condition's kept form out while its loop runs:
+        // a few each pass, and many between two passes.
+        "let g:log = ''\nlet n = 0\nlet s = 0\nwhile n < 1200 && s >= 0\n  if n % 3 == 1\n    let s += 1\n"
+        "  elseif n % 3 == 2 || n < 0\n    let s += 2\n  endif\n  exe 'let q = ' . n . ' + 1'\n"
+        "  if n % 400 == 399\n    let k = 0\n    while k < 1200\n      exe 'let q = ' . k . ' + ' . n\n"
+        "      let k += 1\n    endwhile\n  endif\n  let n += 1\nendwhile\nlet g:log .= s . ',' . q\n",
     };
     for (const char *script : scripts) {
         excmd_parse_memo_set(0);
