@@ -116,7 +116,7 @@ struct var_hint_rec {
 // into the line; all zero before the first try.
 struct let_plan_rec {
     expr_code_ref_rec code;   // the expression's kept form (state LET_PLAN_CODE)
-    var_hint_rec var_hint;    // what the name found last (an operator other than "=")
+    var_hint_rec var_hint;    // what the name found last
     int32_t number;           // the expression when a number alone (LET_PLAN_NUMBER)
     uint16_t name_start;      // the variable's name
     uint16_t name_end;

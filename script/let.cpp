@@ -992,16 +992,6 @@ static char_u *let_list_args(excmd_arg_rec *eap, char_u *arg)
     return length > 0 && (*o == '=' || ((*o == '+' || *o == '-' || *o == '.') && o[1] == '=')) ? length : 0;
 }
 
-// Assigns the value of the expression to the name (name to end) with op,
-// as ":let" does once the expression was evaluated.
-[[gnu::always_inline]] static inline void let_assign_value(char_u *name, char_u *end, tv_rec *rettv, const char_u *op)
-{
-    ++value_state.eval_busy_depth;
-    assign_to_name(name, end, rettv, 0, op);
-    --value_state.eval_busy_depth;
-    clear_tv(rettv);
-}
-
 void let_plan_make(const char_u *line, const char_u *arg, let_plan_rec *plan)
 {
     const char_u *q;
@@ -1029,30 +1019,34 @@ void let_plan_make(const char_u *line, const char_u *arg, let_plan_rec *plan)
     plan->op = *q;
 }
 
-// The assignment with an operator of a plan's line (name to end): what
-// assign_to_name does, the variable found through the plan's own hint.
-static void plan_assign_op(let_plan_rec *plan, char_u *name, char_u *end, tv_rec *rettv, const char_u *op)
+// The assignment of a plan's line (the name from name to end): what
+// assign_to_name does, with the variable found through the plan's own
+// hint when it can be changed in place.
+static void plan_assign(let_plan_rec *plan, char_u *name, char_u *end, tv_rec *rettv, const char_u *op)
 {
     char_u cc = *end;
     *end = '\0';
-    // A hint never answers for a v: name (whose type is kept), so one
-    // that holds finds a variable changed in place.
-    dict_item_rec *v = var_hint_found(name, &plan->var_hint);
-    if (v != nullptr && (v->flags & (DI_FLAGS_RO | DI_FLAGS_RO_SBX)) == 0 && v->value.lock == 0) {
-        if (!apply_op_numbers(&v->value, rettv, *op))
+    // A hint never answers for a v: name (whose type is kept), so one that
+    // holds finds a variable of another scope.
+    int done;
+    if (*op == '=') {
+        done = rettv->type == TV_NUMBER && var_set_number_hinted(name, &plan->var_hint, rettv->vval.number);
+    } else {
+        dict_item_rec *v = var_hint_found(name, &plan->var_hint);
+        done = v != nullptr && (v->flags & (DI_FLAGS_RO | DI_FLAGS_RO_SBX)) == 0 && v->value.lock == 0;
+        if (done && !apply_op_numbers(&v->value, rettv, *op))
             tv_apply_op(&v->value, rettv, op);
-        *end = cc;
-        return;
     }
-    // Missing, read-only, locked, or not kept: the general way (with its
-    // errors), and the hint kept for the next time.
-    *end = cc;
-    assign_to_name(name, end, rettv, 0, op);
-    if (!plan->var_hint.valid) {
+    if (!done) {
+        // Missing, read-only, locked, another type, or not kept: the
+        // general way (with its errors), and the hint kept for next time.
+        *end = cc;
+        assign_to_name(name, end, rettv, 0, op);
         *end = '\0';
-        var_lookup_hinted(name, &plan->var_hint);
-        *end = cc;
+        if (!plan->var_hint.valid)
+            var_lookup_hinted(name, &plan->var_hint);
     }
+    *end = cc;
 }
 
 void let_plan_run(char_u *line, let_plan_rec *plan, char_u **next_command)
@@ -1064,28 +1058,15 @@ void let_plan_run(char_u *line, let_plan_rec *plan, char_u **next_command)
         rettv.vval.number = plan->number;
         *next_command = nullptr;
     } else {
+        // The plan stays where it is while the expression runs: only a
+        // command that reads lines of its own stores lines beside it.
         ok = expr_eval_full_kept(line + plan->expr_start, &rettv, next_command, &plan->code);
     }
     if (ok != EVAL_OK)
         return;
     const char_u op[2] = {plan->op, 0};
-    if (plan->op == '=') {
-        char_u *name = line + plan->name_start, *end = line + plan->name_end;
-        if (rettv.type == TV_NUMBER) {
-            char_u cc = *end;
-            *end = '\0';
-            int done = var_set_number_hinted(name, &plan->var_hint, rettv.vval.number);
-            if (!done && !plan->var_hint.valid)
-                var_lookup_hinted(name, &plan->var_hint);   // kept for the next time
-            *end = cc;
-            if (done)
-                return;
-        }
-        let_assign_value(name, end, &rettv, op);
-        return;
-    }
     ++value_state.eval_busy_depth;
-    plan_assign_op(plan, line + plan->name_start, line + plan->name_end, &rettv, op);
+    plan_assign(plan, line + plan->name_start, line + plan->name_end, &rettv, op);
     --value_state.eval_busy_depth;
     clear_tv(&rettv);
 }
@@ -1137,14 +1118,13 @@ void ex_let(excmd_arg_rec *eap)
     if (eap->skip) {
         --msg_state.emsg_eval_skip_count;
     } else if (ok == EVAL_OK) {
-        if (plain) {
-            let_assign_value(arg, argend, &rettv, op);
-        } else {
-            ++value_state.eval_busy_depth;
+        ++value_state.eval_busy_depth;
+        if (plain)
+            let_assign_plain_name(arg, argend, &rettv, 0, op);
+        else
             ex_let_vars(eap->arg, &rettv, 0, semicolon, var_count, op);
-            --value_state.eval_busy_depth;
-            clear_tv(&rettv);
-        }
+        --value_state.eval_busy_depth;
+        clear_tv(&rettv);
     }
 }
 
