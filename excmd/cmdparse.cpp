@@ -1138,7 +1138,9 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     if (const parse_memo_rec *m = parse_memo_find(*command_line, hint)) {
         // A kept line's ":let" of one name runs by its plan once made.
         if (hint != nullptr && m->command_index == CMD_let && hint->let_plan.state != LET_PLAN_NONE) {
-            if (hint->let_plan.state == LET_PLAN_UNTRIED)
+            // (Not while skipped: a skipped expression is never kept.)
+            if (hint->let_plan.state == LET_PLAN_UNTRIED
+                && !cond_stack_skipping(static_cast<const cond_stack_rec *>(cond_stack)))
                 let_plan_make(*command_line, skip_blanks(*command_line + m->length - 1), &hint->let_plan);
             char_u *next;
             if (run_let_plan(&hint->let_plan, verbose_errors, *command_line, cond_stack, &next))

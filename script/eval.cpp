@@ -112,14 +112,14 @@ int expr_eval_full(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate)
     return eval_whole(arg, rettv, nextcmd, evaluate, nullptr);
 }
 
-// Fills the plan with the kept form of the condition at arg: TRUE when it
-// has one now. A condition that never will have one (a number alone, which
-// the evaluation takes without a form, or a text too long) is marked so.
+// Fills the plan with the kept form of the condition at arg (no blank
+// before it): TRUE when it has one now. A condition that never will have
+// one (a number alone, which the evaluation takes without a form, or a
+// text too long) is marked so.
 static int cond_plan_take(const char_u *arg, cond_plan_rec *plan)
 {
-    const char_u *text = skip_blanks(arg);
     int32_t number;
-    int kept = decimal_alone(text, &number) ? -1 : expr_code_ref_take(text, &plan->code);
+    int kept = decimal_alone(arg, &number) ? -1 : expr_code_ref_take(arg, &plan->code);
     if (kept < 0)
         plan->state = COND_PLAN_NONE;
     else if (kept > 0)
