@@ -23,6 +23,7 @@
 #include "pattern/regexp.h"
 #include "script/value.h"
 #include "storage/buffer.h"
+#include "storage/filestatus.h"
 
 // Bytes of a tags-file line that are read; the rest of a longer line is
 // dropped.
@@ -204,15 +205,7 @@ static void tag_file_names_done(tag_names_iter *it)
 // longer one; TRUE at the end of the file.
 static int tag_read_line(char_u *buf, FILE *fp)
 {
-    if (std::fgets(reinterpret_cast<char *>(buf), TAG_LINE_MAX, fp) == nullptr)
-        return 1;
-    size_t len = std::strlen(reinterpret_cast<char *>(buf));
-    if (len > 0 && buf[len - 1] != '\n') {
-        int c;
-        while ((c = std::getc(fp)) != EOF && c != '\n') {
-        }
-    }
-    return 0;
+    return file_read_line_bounded(TAG_LINE_MAX, fp, buf);
 }
 
 static void tag_pattern_prepare(int is_pattern, tag_pattern_rec *pats)

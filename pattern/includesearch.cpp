@@ -30,6 +30,7 @@
 #include "pattern/search.h"
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
+#include "storage/filestatus.h"
 #include "storage/linestore.h"
 #include "storage/mark.h"
 
@@ -374,7 +375,7 @@ static void show_match_line(incl_scan_rec *st, const char_u *line, linenr_t lnum
         mem_free(copy);
         copy = nullptr;
         if (st->depth >= 0) {
-            if (std::fgets(reinterpret_cast<char *>(st->buf), INCL_LINE_MAX, st->files[st->depth].fp) == nullptr)
+            if (file_read_line_bounded(INCL_LINE_MAX, st->files[st->depth].fp, st->buf))
                 break;
             ++st->files[st->depth].lnum;
             copy = str_dup(st->buf);
@@ -588,14 +589,8 @@ static int next_line(incl_scan_rec *st)
 {
     while (st->depth >= 0) {
         incl_file_rec *f = &st->files[st->depth];
-        if (std::fgets(reinterpret_cast<char *>(st->buf), INCL_LINE_MAX, f->fp) != nullptr) {
-            size_t n = std::strlen(reinterpret_cast<char *>(st->buf));
-            if (n > 0 && st->buf[n - 1] != '\n' && !std::feof(f->fp)) {
-                // a longer line is cut: skip the rest of it
-                int c;
-                while ((c = std::fgetc(f->fp)) != EOF && c != '\n') {
-                }
-            }
+        // a longer line is cut: the rest of it is skipped
+        if (!file_read_line_bounded(INCL_LINE_MAX, f->fp, st->buf)) {
             ++f->lnum;
             strip_line_end(st->buf);
             st->line = st->buf;

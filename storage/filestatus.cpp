@@ -142,20 +142,32 @@ void buf_autochdir(void)
     mem_free(dir);
 }
 
+size_t file_read_bytes(char_u *buf, size_t size, FILE *fd)
+{
+    JUB_ASSERT(size >= 2);
+    size_t n = 0;
+    int c = 0;
+    while (n + 1 < size && c != '\n' && (c = getc_unlocked(fd)) != EOF)
+        buf[n++] = static_cast<char_u>(c);
+    buf[n] = 0;
+    return n;
+}
+
+void file_skip_line_rest(FILE *fd)
+{
+    int c;
+    while ((c = getc_unlocked(fd)) != EOF && c != '\n') {
+    }
+}
+
 int file_read_line_bounded(int size, FILE *fd, char_u *buf)
 {
-    if (fgets((char *)buf, size, fd) == nullptr)
+    size_t n = file_read_bytes(buf, static_cast<size_t>(size), fd);
+    if (n == 0)
         return 1;
-    size_t len = ustrlen(buf);
-    if (len > 0 && buf[len - 1] != '\n') {
-        char rest[200];
-        // drop the rest of an over-long line
-        while (fgets(rest, sizeof rest, fd) != nullptr) {
-            size_t n = strlen(rest);
-            if (n > 0 && rest[n - 1] == '\n')
-                break;
-        }
-    }
+    // drop the rest of an over-long line
+    if (buf[n - 1] != '\n')
+        file_skip_line_rest(fd);
     return 0;
 }
 

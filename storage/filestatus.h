@@ -36,8 +36,16 @@ void buf_names_follow_cwd(void);
 // With 'autochdir' on and a file name for the current buffer: the file's
 // directory becomes the current directory and the names follow.
 void buf_autochdir(void);
+// Reads as fgets() does: up to and with a line feed, or size - 1 bytes, and
+// ends them with a NUL. A NUL byte in the file is kept in `buf` (the text
+// ends there for a string reader) and never taken for the end of the line.
+// Returns the count of bytes read, 0 at the end of the file.
+size_t file_read_bytes(char_u *buf, size_t size, FILE *fd);
+// Reads and drops the rest of the current line, up to and with its line feed.
+void file_skip_line_rest(FILE *fd);
 // Reads one line (with its LF) of at most size - 1 bytes; the rest of a
-// longer line is dropped. TRUE at end of file or on an error.
+// longer line is dropped, never the next line. TRUE at end of file or on an
+// error.
 int file_read_line_bounded(int size, FILE *fd, char_u *buf);
 // Moves `from` to `to`: 0 on success, -1 on failure. The target is never
 // removed before the new file is in place.

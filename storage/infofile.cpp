@@ -115,22 +115,17 @@ char_u *infofile_unescape_value(int offset, infofile_reader_rec *reader)
         val = static_cast<char_u *>(lalloc(static_cast<size_t>(len) + 1, 1));
         if (val == nullptr) {
             // Skip the value line in small pieces.
-            char_u piece[64];
-            while (std::fgets(reinterpret_cast<char *>(piece), sizeof piece, reader->fd) != nullptr
-                   && std::strchr(cs(piece), '\n') == nullptr) {
-            }
+            file_skip_line_rest(reader->fd);
             return nullptr;
         }
-        if (std::fgets(reinterpret_cast<char *>(val), len, reader->fd) == nullptr) {
+        size_t got = file_read_bytes(val, static_cast<size_t>(len), reader->fd);
+        if (got == 0) {
             mem_free(val);
             return nullptr;
         }
         // The rest of a value line longer than announced is dropped.
-        if (std::strchr(cs(val), '\n') == nullptr) {
-            int c;
-            while ((c = std::fgetc(reader->fd)) != EOF && c != '\n') {
-            }
-        }
+        if (val[got - 1] != '\n')
+            file_skip_line_rest(reader->fd);
         text = val + 1;
     } else {
         val = str_dup(start);

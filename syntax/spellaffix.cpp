@@ -12,6 +12,7 @@
 #include "core/message.h"
 #include "display/input.h"
 #include "pattern/regexp.h"
+#include "storage/filestatus.h"
 #include "syntax/mkspell.h"
 #include "syntax/spell.h"
 
@@ -318,15 +319,7 @@ static void underscores_to_blanks(char_u *s)
 // longer line is dropped). 0 at the end of the file.
 int spell_read_line(FILE *fd, char_u *buf, int size)
 {
-    if (std::fgets(reinterpret_cast<char *>(buf), size, fd) == nullptr)
-        return 0;
-    size_t n = std::strlen(cs(buf));
-    if (n > 0 && buf[n - 1] != '\n' && !std::feof(fd)) {
-        int c;
-        while ((c = std::getc(fd)) != EOF && c != '\n') {
-        }
-    }
-    return 1;
+    return !file_read_line_bounded(size, fd, buf);
 }
 
 // Splits a line into items at bytes of 32 and below; returns the count.
