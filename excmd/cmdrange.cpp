@@ -323,6 +323,13 @@ static char_u *argument_words_start(excmd_arg_rec *eap)
     return p;
 }
 
+// TRUE when "`=" at p opens an expression: a backslash before the
+// backquote makes both characters plain, as it does before "%" or "#".
+static int starts_backquote_expr(const excmd_arg_rec *eap, const char_u *p)
+{
+    return p[0] == '`' && p[1] == '=' && !(p > eap->arg && p[-1] == '\\');
+}
+
 void excmd_split_at_bar(excmd_arg_rec *eap)
 {
     if (*eap->arg == '\0')
@@ -336,7 +343,7 @@ void excmd_split_at_bar(excmd_arg_rec *eap)
                 std::memmove(p, p + 1, std::strlen(reinterpret_cast<char *>(p + 1)) + 1);
             if (*p == '\0')
                 break;
-        } else if (p[0] == '`' && p[1] == '=' && (eap->arg_flags & EX_FILE_EXPAND)) {
+        } else if (starts_backquote_expr(eap, p) && (eap->arg_flags & EX_FILE_EXPAND)) {
             p += 2;
             while (*p != '\0' && *p != '`')
                 ++p;
@@ -921,7 +928,7 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
     *error_ref = nullptr;
     shell_scan_rec scan{};   // the shell's quoting where p is
     for (char_u *p = argument_words_start(eap); *p != '\0';) {
-        if (p[0] == '`' && p[1] == '=') {
+        if (starts_backquote_expr(eap, p)) {
             p += 2;
             while (*p != '\0' && *p != '`')
                 ++p;

@@ -12,6 +12,7 @@
 
 #include "core/dialog.h"
 #include "core/filename.h"
+#include "core/garray.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
@@ -51,6 +52,7 @@ constexpr uint16_t SSOP_TABPAGES = 0x8000;
 // '"' and '|' end the command, '#', '%' and '<' begin special words, '`'
 // and '$' would run or expand something, the wildcards (and a '~' inside
 // the name) would match other files, and a backslash is itself the escape.
+constexpr char_u SESSION_CTRL_V = 22;
 constexpr const char *SESSION_FNAME_ESC = " \t\"|#%<`$*?[\\";
 
 // The same bytes as a single-quoted script string, for the lines that build
@@ -119,10 +121,11 @@ static int buf_names_fit_line(const buffer_rec *buf)
     return name_fits_line(buf->full_name) && name_fits_line(buf->short_name);
 }
 
-// Writes a file name escaped for an Ex command, the home directory as "~".
-// A name with a line break cannot be written (FALSE): callers check
-// name_fits_line first.
-static int write_file_name(FILE *fd, const char_u *name)
+// Appends a file name escaped for an Ex command to `ga`, the home
+// directory as "~"; a CTRL-V gets a backslash, so that it takes no byte
+// after it along. FALSE for a name with a line break (callers check
+// name_fits_line first) or when memory runs out.
+static int append_file_name(grow_array_rec *ga, const char_u *name)
 {
     char_u *home = path_home_to_tilde_copy(nullptr, name);
     if (home == nullptr)
@@ -131,16 +134,29 @@ static int write_file_name(FILE *fd, const char_u *name)
     // A leading "+" would be taken for a command to run, a leading "~" of
     // the name itself (not the home directory) for a home directory.
     if (ok && (home[0] == '+' || (home[0] == '~' && name[0] == '~')))
-        ok = std::fputs("./", fd) >= 0;
+        grow_array_append_str(ga, us("./"));
     for (const char_u *p = home; ok && *p != 0; ++p) {
-        int esc = std::strchr(SESSION_FNAME_ESC, *p) != nullptr || (*p == '~' && p != home);
-        if (esc && std::fputc('\\', fd) == EOF)
-            ok = 0;
-        else if (std::fputc(*p, fd) == EOF)
-            ok = 0;
+        int esc = std::strchr(SESSION_FNAME_ESC, *p) != nullptr || *p == SESSION_CTRL_V || (*p == '~' && p != home);
+        ok = (!esc || grow_array_append_byte('\\', ga)) && grow_array_append_byte(*p, ga);
     }
     mem_free(home);
     return ok;
+}
+
+// Writes a command line: `cmd` and the `len` bytes of `rest`, then the line
+// end. A line ending in a CTRL-V would take the line end with it when the
+// file is sourced (the next line would join it): such a line goes as an
+// ":execute" of a single-quoted string, which ends the line with the quote.
+static int write_command_line(FILE *fd, const char *cmd, const char_u *rest, size_t len)
+{
+    if (len == 0 || rest[len - 1] != SESSION_CTRL_V)
+        return std::fputs(cmd, fd) >= 0 && std::fwrite(rest, 1, len, fd) == len && session_write_eol(fd);
+    int ok = std::fputs("exe '", fd) >= 0;
+    for (const char *p = cmd; ok && *p != 0; ++p)
+        ok = (*p != '\'' || std::fputc('\'', fd) != EOF) && std::fputc(*p, fd) != EOF;
+    for (size_t i = 0; ok && i < len; ++i)
+        ok = (rest[i] != '\'' || std::fputc('\'', fd) != EOF) && std::fputc(rest[i], fd) != EOF;
+    return ok && std::fputc('\'', fd) != EOF && session_write_eol(fd);
 }
 
 // Writes a command word, a blank and a file name, then the line end; a
@@ -149,7 +165,12 @@ static int write_name_line(FILE *fd, const char *cmd, const char_u *name)
 {
     if (!name_fits_line(name))
         return 1;
-    return std::fprintf(fd, "%s ", cmd) >= 0 && write_file_name(fd, name) && session_write_eol(fd);
+    grow_array_rec ga;
+    grow_array_init_sized(1, 200, &ga);
+    int ok = append_file_name(&ga, name)
+             && write_command_line(fd, cmd, static_cast<const char_u *>(ga.data), static_cast<size_t>(ga.count));
+    grow_array_clear(&ga);
+    return ok;
 }
 
 // TRUE when the flags are those of 'sessionoptions' (a session, not a view).
@@ -164,13 +185,13 @@ static int is_sessopt(const uint16_t *flags) { return flags == &opt_derived.sess
 // taken over from the window it was split or opened from).
 static int session_names_in_full;
 
-static int write_buffer_name(FILE *fd, buffer_rec *buf, const uint16_t *flags)
+static int write_buffer_name(FILE *fd, const char *cmd, buffer_rec *buf, const uint16_t *flags)
 {
     const char_u *name = buf->full_name;
     if (buf->short_name != nullptr && is_sessopt(flags) && (*flags & (SSOP_CURDIR | SSOP_SESDIR))
         && !session_names_in_full)
         name = buf->short_name;
-    return write_file_name(fd, name) && session_write_eol(fd);
+    return write_name_line(fd, cmd, name);
 }
 
 // TRUE when the buffer's 'buftype' is type.
@@ -293,10 +314,11 @@ static int write_arglist(FILE *fd, const char *cmd, arglist_rec *list, int full_
 {
     if (list->entries.count == 0)
         return session_write_line(fd, "silent! argdel *");
-    if (std::fputs(cmd, fd) < 0)
-        return 0;
+    grow_array_rec ga;
+    grow_array_init_sized(1, 200, &ga);
+    int ok = 1;
     auto *entries = static_cast<arglist_entry_rec *>(list->entries.data);
-    for (int i = 0; i < list->entries.count; ++i) {
+    for (int i = 0; ok && i < list->entries.count; ++i) {
         const char_u *name = arglist_entry_name(&entries[i]);
         if (name == nullptr || !name_fits_line(name))
             continue;
@@ -304,19 +326,19 @@ static int write_arglist(FILE *fd, const char *cmd, arglist_rec *list, int full_
         // name is relative to another directory (a window's local one).
         const char_u *buf_full = arglist_entry_full_name(&entries[i]);
         char_u *full = !full_names ? nullptr : buf_full != nullptr ? str_dup(buf_full) : path_full_copy(0, name);
-        int ok = std::fputc(' ', fd) != EOF && write_file_name(fd, full != nullptr ? full : name);
+        ok = grow_array_append_byte(' ', &ga) && append_file_name(&ga, full != nullptr ? full : name);
         mem_free(full);
-        if (!ok)
-            return 0;
     }
-    return session_write_eol(fd);
+    ok = ok && write_command_line(fd, cmd, static_cast<const char_u *>(ga.data), static_cast<size_t>(ga.count));
+    grow_array_clear(&ga);
+    return ok;
 }
 
 // Edits the alternate file of a window, so that the window's own file
 // edited next keeps it as "#".
 static int write_alternate_edit(FILE *fd, buffer_rec *alt)
 {
-    return std::fputs("edit ", fd) >= 0 && write_buffer_name(fd, alt, &opt_derived.sessionoptions_flags);
+    return write_buffer_name(fd, "edit ", alt, &opt_derived.sessionoptions_flags);
 }
 
 // The view of one window: its argument list, file, local mappings and
@@ -361,13 +383,13 @@ static int write_view(FILE *fd, window_rec *wp, int add_edit, const uint16_t *fl
     if (edit_own) {
         int fits = buf_names_fit_line(buf);
         if (buf->full_name != nullptr && fits && !buftype_is(buf, "nofile") && !buftype_is(buf, "acwrite")) {
-            if (std::fputs("edit ", fd) < 0 || !write_buffer_name(fd, buf, flagp))
+            if (!write_buffer_name(fd, "edit ", buf, flagp))
                 return 0;
         } else {
             if (!session_write_line(fd, "enew"))
                 return 0;
             if (buf->full_name != nullptr && fits
-                && (std::fputs("file ", fd) < 0 || !write_buffer_name(fd, buf, flagp)))
+                && !write_buffer_name(fd, "file ", buf, flagp))
                 return 0;
             write_cursor = 0;
         }
@@ -419,7 +441,7 @@ static int write_view(FILE *fd, window_rec *wp, int add_edit, const uint16_t *fl
             return 0;
         }
     }
-    if (wp->local_dir != nullptr && !write_name_line(fd, "lcd", wp->local_dir))
+    if (wp->local_dir != nullptr && !write_name_line(fd, "lcd ", wp->local_dir))
         return 0;
     return 1;
 }
@@ -433,7 +455,7 @@ static int write_tab_windows(FILE *fd)
         buffer_rec *buf = wp->buffer;
         if (window_wanted(wp) && buf->full_name != nullptr && !buf->is_help && !buf_is_blank(buf)
             && buf_names_fit_line(buf)) {
-            if (std::fputs("edit ", fd) < 0 || !write_buffer_name(fd, buf, &opt_derived.sessionoptions_flags))
+            if (!write_buffer_name(fd, "edit ", buf, &opt_derived.sessionoptions_flags))
                 return 0;
             if (!wp->arg_index_invalid)
                 edited = wp;
@@ -506,7 +528,7 @@ static int write_global_cd(FILE *fd, const char_u *global_dir)
     if (flags & SSOP_SESDIR)
         return session_write_line(fd, "exe \"cd \" . escape(expand(\"<sfile>:p:h\"), " SESSION_SCRIPT_ESC ")");
     if ((flags & SSOP_CURDIR) && global_dir != nullptr && *global_dir != 0)
-        return write_name_line(fd, "cd", global_dir);
+        return write_name_line(fd, "cd ", global_dir);
     return 1;
 }
 
@@ -561,7 +583,9 @@ static int write_layout(FILE *fd, const char_u *global_dir)
             continue;
         buf_wininfo_rec *wi = buf->window_memory;
         long lnum = wi != nullptr && wi->position.lnum > 0 ? wi->position.lnum : 1;
-        if (std::fprintf(fd, "badd +%ld ", lnum) < 0 || !write_buffer_name(fd, buf, &opt_derived.sessionoptions_flags))
+        char cmd[40];
+        std::snprintf(cmd, sizeof cmd, "badd +%ld ", lnum);
+        if (!write_buffer_name(fd, cmd, buf, &opt_derived.sessionoptions_flags))
             return 0;
     }
     if (!write_arglist(fd, "args", &arglist_global, !(flags & SSOP_CURDIR) || session_names_in_full))
