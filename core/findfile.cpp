@@ -189,6 +189,92 @@ static void free_list(int count, char **names)
     mem_free(names);
 }
 
+static char_u *search_below(const char *dir, const char_u *wild, const char_u *name, int find_dir, int level);
+
+// One directory that "**" still has to search below: its path, the levels
+// "**" may still go down from it, and its level in the whole search.
+struct star_entry_rec {
+    char *dir;
+    int depth;
+    int level;
+};
+
+// Takes the directory below dir named sub onto the stack: FALSE when memory
+// runs out.
+static int star_push(grow_array_rec *stack, const char *dir, const char *sub, int depth, int level)
+{
+    char path[PATH_MAX];
+    int n = std::snprintf(path, sizeof path, "%s/%s", dir, sub);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof path)
+        return 1;
+    char_u *copy = str_dup(reinterpret_cast<char_u *>(path));
+    if (copy == nullptr || !grow_array_reserve(1, stack)) {
+        mem_free(copy);
+        return 0;
+    }
+    static_cast<star_entry_rec *>(stack->data)[stack->count++] = {reinterpret_cast<char *>(copy), depth, level};
+    return 1;
+}
+
+// Searches for name along rest in dir and in each directory below it, at
+// most depth levels down ("**"): a directory is searched as a whole (the
+// rest in it and in each of its subdirectories) before any directory
+// below those, then the subdirectories are searched in turn, each to its
+// own depth before the next one, in the order of their names. A stack of
+// directories still to search, not the processor's stack, holds the way
+// down.
+static char_u *search_star(const char *dir, int depth, const char_u *rest, const char_u *name, int find_dir, int level)
+{
+    // "**" also matches no directory at all.
+    char_u *found = search_below(dir, rest, name, find_dir, level + 1);
+    if (found != nullptr || depth <= 0)
+        return found;
+    grow_array_rec stack;
+    grow_array_init_sized(sizeof(star_entry_rec), 16, &stack);
+    char_u *copy = str_dup(reinterpret_cast<const char_u *>(dir));
+    if (copy == nullptr || !grow_array_reserve(1, &stack)) {
+        mem_free(copy);
+        return nullptr;
+    }
+    static_cast<star_entry_rec *>(stack.data)[stack.count++] = {reinterpret_cast<char *>(copy), depth, level};
+    // what each directory is searched for, as search_below keeps it: a
+    // directory reached again (through a link) is not searched again
+    size_t rest_len = std::strlen(reinterpret_cast<const char *>(rest));
+    char_u *wild = static_cast<char_u *>(mem_alloc(rest_len + 3));
+    if (wild != nullptr) {
+        wild[0] = wild[1] = '*';
+        std::memcpy(wild + 2, rest, rest_len + 1);
+    }
+    while (found == nullptr && stack.count > 0 && !interrupt_flag && wild != nullptr) {
+        star_entry_rec e = static_cast<star_entry_rec *>(stack.data)[--stack.count];
+        os_poll_interrupt();
+        if (e.level >= FFIND_MAX_DEPTH || interrupt_flag
+            || (e.level > level && visited_dir(&visited_dirs, e.dir, wild, 1))) {
+            mem_free(e.dir);
+            continue;
+        }
+        int count;
+        char **subs = list_subdirs(e.dir, nullptr, 0, &count);
+        for (int i = 0; i < count && found == nullptr; ++i) {
+            char sub[PATH_MAX];
+            int n = std::snprintf(sub, sizeof sub, "%s/%s", e.dir, subs[i]);
+            if (n > 0 && static_cast<size_t>(n) < sizeof sub)
+                found = search_below(sub, rest, name, find_dir, e.level + 1);
+        }
+        // the last pushed is searched first: push the names from the end
+        for (int i = count - 1; found == nullptr && e.depth > 1 && i >= 0; --i)
+            if (!star_push(&stack, e.dir, subs[i], e.depth - 1, e.level + 1))
+                break;
+        free_list(count, subs);
+        mem_free(e.dir);
+    }
+    mem_free(wild);
+    while (stack.count > 0)
+        mem_free(static_cast<star_entry_rec *>(stack.data)[--stack.count].dir);
+    grow_array_clear(&stack);
+    return found;
+}
+
 // Searches below dir along the wildcard path wild for name.
 static char_u *search_below(const char *dir, const char_u *wild, const char_u *name, int find_dir, int level)
 {
@@ -209,32 +295,12 @@ static char_u *search_below(const char *dir, const char_u *wild, const char_u *n
         int depth = FFIND_STAR_DEPTH;
         if (clen > 2) {
             depth = 0;
-            for (const char_u *p = wild + 2; p < end; ++p)
+            for (const char_u *p = wild + 2; p < end && depth < 255; ++p)
                 depth = depth * 10 + (*p - '0');
             if (depth >= 255)
                 depth = FFIND_STAR_DEPTH;
         }
-        // "**" also matches no directory at all.
-        char_u *found = search_below(dir, end, name, find_dir, level + 1);
-        if (found != nullptr || depth <= 0)
-            return found;
-        int count;
-        char **subs = list_subdirs(dir, nullptr, 0, &count);
-        char next[40];
-        std::snprintf(next, sizeof next, "**%d", depth - 1);
-        for (int i = 0; i < count && found == nullptr; ++i) {
-            char sub[PATH_MAX];
-            int n = std::snprintf(sub, sizeof sub, "%s/%s", dir, subs[i]);
-            if (n < 0 || static_cast<size_t>(n) >= sizeof sub)
-                continue;
-            char rest[PATH_MAX];
-            n = std::snprintf(rest, sizeof rest, "%s%s", depth - 1 > 0 ? next : "", reinterpret_cast<const char *>(end));
-            if (n < 0 || static_cast<size_t>(n) >= sizeof rest)
-                continue;
-            found = search_below(sub, reinterpret_cast<char_u *>(rest), name, find_dir, level + 1);
-        }
-        free_list(count, subs);
-        return found;
+        return search_star(dir, depth, end, name, find_dir, level);
     }
     int wild_comp = 0;
     for (const char_u *p = wild; p < end; ++p)
@@ -297,7 +363,8 @@ static int is_stop_dir(const char *dir, const char_u *stops)
 }
 
 // Searches one entry of the list.
-static char_u *search_entry(const char_u *entry, const char_u *rel_file, int find_dir, const char_u *name)
+static char_u *search_entry(const char_u *entry, int options, const char_u *rel_file, int find_dir,
+                            const char_u *name)
 {
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd) == nullptr)
@@ -337,7 +404,8 @@ static char_u *search_entry(const char_u *entry, const char_u *rel_file, int fin
     char_u saved = *first_wild;
     *first_wild = '\0';
     // The start directory: the current file's for "." and "./" (the entry
-    // goes on after the "./"), the current directory for another relative
+    // goes on after the "./"; for the tags search with "d" in 'cpoptions'
+    // the current directory), the current directory for another relative
     // entry; an absolute entry is its own start. What is left of the fixed
     // part is searched below the start and below each directory the upward
     // search climbs to.
@@ -346,7 +414,8 @@ static char_u *search_entry(const char_u *entry, const char_u *rel_file, int fin
     *first_wild = saved;
     const char *fixed = fixed_part;
     int n;
-    if ((std::strcmp(fixed, ".") == 0 || std::strncmp(fixed, "./", 2) == 0) && rel_file != nullptr
+    int dot_is_cwd = (options & FFIND_CPO_D) && opt_global.p_cpo != nullptr && str_find_char('d', opt_global.p_cpo) != nullptr;
+    if ((std::strcmp(fixed, ".") == 0 || std::strncmp(fixed, "./", 2) == 0) && rel_file != nullptr && !dot_is_cwd
         && std::strchr(reinterpret_cast<const char *>(rel_file), '/') != nullptr) {
         const char *rf = reinterpret_cast<const char *>(rel_file);
         int dirlen = static_cast<int>(std::strrchr(rf, '/') - rf);
@@ -456,7 +525,7 @@ char_u *find_nth_in_path_or_cdpath(int len, int options, const char_u *rel_file,
                 ++p;
             }
             entry[el] = '\0';
-            found = search_entry(entry, rel_file, find_dir, name);
+            found = search_entry(entry, options, rel_file, find_dir, name);
             if (found != nullptr || *p == '\0' || interrupt_flag)
                 break;
             ++p;

@@ -7,6 +7,8 @@
 // Options of the search.
 constexpr int FFIND_REPORT = 0x01;     // give E344/E345 when nothing is found
 constexpr int FFIND_DOT_REL = 0x10;    // "./" is relative to rel_file's directory
+constexpr int FFIND_CPO_D = 0x20;      // with "d" in 'cpoptions' an entry "." or "./" is the
+                                       // current directory (the tags search)
 
 // The first match of name (len bytes) along the comma- or blank-separated
 // list of directories, in new memory, or NULL. An entry may hold "**" (with

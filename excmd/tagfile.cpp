@@ -107,7 +107,7 @@ static int tag_next_file_name_any(int first, int help, char_u *buf, tag_names_it
     for (;;) {
         if (it->entry_tail != nullptr) {
             char_u *found = find_nth_in_path_or_cdpath(
-                static_cast<int>(std::strlen(reinterpret_cast<char *>(it->entry_tail))), FFIND_DOT_REL, rel, 0,
+                static_cast<int>(std::strlen(reinterpret_cast<char *>(it->entry_tail))), FFIND_DOT_REL | FFIND_CPO_D, rel, 0,
                 it->entry_dir, it->entry_tail, ++it->nth);
             if (found != nullptr) {
                 // a file below the current directory is named relative to it
