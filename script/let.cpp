@@ -531,6 +531,13 @@ static void assign_vvar_entry(dict_item_rec *entry, tv_rec *rettv, int copy, con
     mem_free(name);
 }
 
+// 1 after E741 or E742 when tv is a List that is locked, or walked by a
+// map(), filter() or sort(): "+=" would append to it in place.
+static int shared_list_locked(const tv_rec *tv, const char_u *name)
+{
+    return tv->type == TV_LIST && tv->vval.list != nullptr && check_value_lock(tv->vval.list->lock, name);
+}
+
 // The assignment to a variable by its name (the text from name to endp),
 // as lvalue_assign makes it for a target without subscripts.
 static void assign_to_name(char_u *name, char_u *endp, tv_rec *rettv, int copy, const char_u *op)
@@ -545,7 +552,8 @@ static void assign_to_name(char_u *name, char_u *endp, tv_rec *rettv, int copy, 
         dict_item_rec *v = var_lookup_to_change(name, &in_vvars);
         if (v == nullptr) {
             emsg_show_str("E121: Undefined variable: %s", cstr(name));
-        } else if (!check_var_readonly(v->flags, name) && !check_value_lock(v->value.lock, name)) {
+        } else if (!check_var_readonly(v->flags, name) && !check_value_lock(v->value.lock, name)
+                   && !shared_list_locked(&v->value, name)) {
             if (!in_vvars) {
                 // What set_var would store for a variable of any scope but
                 // v: (which converts to its own type): the value changed in
@@ -639,7 +647,9 @@ void lvalue_assign(lvalue_rec *lp, char_u *endp, tv_rec *rettv, int copy, const 
         }
         lp->target = &di->value;
     } else if (compound) {
-        tv_apply_op(lp->target, rettv, op);
+        if (!target_refused(lp, endp, nullptr, 0, lp->target->type == TV_LIST && lp->target->vval.list != nullptr
+                                                      ? lp->target->vval.list->lock : 0))
+            tv_apply_op(lp->target, rettv, op);
         return;
     } else {
         clear_tv(lp->target);
@@ -1059,7 +1069,8 @@ static void plan_assign(let_plan_rec *plan, char_u *name, char_u *end, tv_rec *r
         done = rettv->type == TV_NUMBER && var_set_number_hinted(name, &plan->var_hint, rettv->vval.number);
     } else {
         dict_item_rec *v = var_hint_found(name, &plan->var_hint);
-        done = v != nullptr && (v->flags & (DI_FLAGS_RO | DI_FLAGS_RO_SBX)) == 0 && v->value.lock == 0;
+        done = v != nullptr && (v->flags & (DI_FLAGS_RO | DI_FLAGS_RO_SBX)) == 0 && v->value.lock == 0
+               && (v->value.type != TV_LIST || v->value.vval.list == nullptr || v->value.vval.list->lock == 0);
         if (done && !apply_op_numbers(&v->value, rettv, *op))
             tv_apply_op(&v->value, rettv, op);
     }
