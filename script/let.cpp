@@ -1175,8 +1175,9 @@ int var_delete_by_name(const char_u *name, int forceit)
         hash_item_rec *hi = hash_find_key(ht, varname);
         if (!hash_item_is_empty(hi)) {
             dict_item_rec *v = dict_item_of_key(hi->key);
-            // Nor may a scope that is locked, or whose entries a map() or
-            // filter() walks, lose a variable.
+            // A read-only, fixed or locked variable stays, and so does
+            // every variable of a scope that is locked or whose entries a
+            // map() or filter() walks.
             if (check_item_removable(v, name) || check_value_lock(scope_dict_of_table(ht)->lock, name))
                 return 0;
             var_delete_item(ht, hi);

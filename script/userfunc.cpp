@@ -664,8 +664,8 @@ static int number_dict_function(excmd_arg_rec *eap, func_def_rec *def)
     // A new entry needs a Dictionary that takes one; a v: variable keeps
     // its type, so v: takes no function at all.
     dict_rec *d = def->target.dict;
-    if (def->target.item == nullptr || &d->table == vvar_table_hash() ? check_value_lock(d->lock, eap->arg)
-                                                                       : check_item_settable(def->target.item, eap->arg))
+    if ((def->target.item == nullptr || &d->table == vvar_table_hash()) ? check_value_lock(d->lock, eap->arg)
+                                                                         : check_item_settable(def->target.item, eap->arg))
         return 0;
     char_u numname[NUMBUFLEN];
     do {
