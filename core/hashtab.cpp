@@ -84,9 +84,10 @@ int hash_add(hash_table_rec *ht, char_u *key)
 }
 
 // Stores key in the slot found by hash_probe. Either the key is stored and
-// 1 returned, or (a resize that failed before could still not be made)
-// nothing is stored and 0 returned. A table that cannot grow after this key
-// remembers it, so the next insertion is refused.
+// 1 returned, or (a resize that failed before could still not be made, or
+// the table is frozen and full) nothing is stored and 0 returned. A table
+// that cannot grow after this key remembers it, so the next insertion is
+// refused.
 int hash_store_item(hash_table_rec *ht, hash_item_rec *hi, char_u *key, uint32_t hash)
 {
     if (ht->grow_failed) {
@@ -95,6 +96,10 @@ int hash_store_item(hash_table_rec *ht, hash_item_rec *hi, char_u *key, uint32_t
         // A resize moves the slots: find the key's place again.
         hi = hash_probe(ht, key, hash);
     }
+    // A frozen table cannot grow: its last never-used slot stays free, for
+    // a probe ends only at one.
+    if (ht->locked > 0 && hi->key == nullptr && ht->filled >= ht->mask)
+        return 0;
     ++ht->used;
     if (hi->key == nullptr)
         ++ht->filled;

@@ -83,13 +83,17 @@ static void map_filter_dict(int map, const char *fname, char_u *expr, dict_rec *
             continue;
         --todo;
         dict_item_rec *di = dict_item_of_key(hi->key);
-        if (check_value_lock(di->value.lock, U(fname)))
+        if (check_var_readonly(di->flags, di->key) || check_value_lock(di->value.lock, U(fname)))
             break;
         key->vval.string = str_dup(di->key);
         int remove = 0;
         int ok = map_filter_one(map, &remove, expr, &di->value) && !msg_state.emsg_was_shown;
-        if (ok && !map && remove)
-            dictitem_remove(d, di);
+        if (ok && !map && remove) {
+            if (check_item_removable(di, di->key))
+                ok = 0;
+            else
+                dictitem_remove(d, di);
+        }
         clear_tv(key);
         if (!ok)
             break;

@@ -13,6 +13,7 @@
 #include "script/evalfunc.h"
 #include "script/fn_handlers.h"
 #include "script/value.h"
+#include "script/vars.h"
 
 static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
 
@@ -87,6 +88,9 @@ static void remove_from_dict(tv_rec *argvars, tv_rec *rettv)
         emsg_show_str("E716: Key not present in Dictionary: %s", reinterpret_cast<const char *>(key));
         return;
     }
+    // The entry may be a variable that cannot go (a: and l: variables).
+    if (check_item_removable(di, key))
+        return;
     *rettv = di->value;
     value_init(&di->value);
     dictitem_remove(d, di);
@@ -173,6 +177,9 @@ static void extend_dict(dict_rec *d1, dict_rec *d2, const char_u *action)
             emsg_show_str("E737: Key already exists: %s", reinterpret_cast<const char *>(src->key));
             break;
         } else if (*action == 'f' && di != src) {
+            // A read-only variable or a locked value is not overwritten.
+            if (check_item_settable(di, di->key))
+                break;
             clear_tv(&di->value);
             copy_tv(&src->value, &di->value);
         }

@@ -77,8 +77,10 @@ static int arg_list_ready(func_call_rec *fc)
     if (extra == nullptr)
         return 0;
     ++extra->refcount;
+    // Its items are the extra arguments, read-only as a:1, a:2, ... are.
     for (int i = FUNC_CALL_FIXED_ARGS + fc->function->arg_names.count; i < fc->arg_item_count; ++i)
-        list_append_value(extra, &fc->arg_items[i]->value);
+        if (list_append_value(extra, &fc->arg_items[i]->value))
+            extra->last->value.lock = VAR_FIXED;
     extra->lock = VAR_FIXED;
     tv->vval.list = extra;
     return 1;

@@ -503,17 +503,39 @@ int tv_apply_op(tv_rec *tv1, tv_rec *tv2, const char_u *op)
     return 0;
 }
 
-// 1 after E741 or E742 when the lock bits forbid changing the target; the
-// message names the target as written.
-static int target_locked(lvalue_rec *lp, char_u *endp, int lock)
+// 1 after E46, E741 or E742 when the target may not be changed: entry (a
+// Dictionary entry or NULL) is read-only, or may not be removed when
+// removing, or the lock bits forbid it. The message names the target as
+// written.
+static int target_refused(lvalue_rec *lp, char_u *endp, const dict_item_rec *entry, int removing, int lock)
 {
-    if (lock == 0)
+    if (lock == 0 && entry == nullptr)
         return 0;
     char_u cc = *endp;
     *endp = 0;
-    int locked = check_value_lock(lock, lp->name);
+    int refused = (entry != nullptr && (removing ? check_item_removable(entry, lp->name)
+                                                 : check_var_readonly(entry->flags, lp->name)))
+                  || check_value_lock(lock, lp->name);
     *endp = cc;
-    return locked;
+    return refused;
+}
+
+// The target is an existing entry of the v: Dictionary: the variable is
+// set as by its name, keeping its type and its read-only rules.
+static void assign_vvar_entry(dict_item_rec *entry, tv_rec *rettv, int copy, const char_u *op)
+{
+    char_u *name = concat_texts(reinterpret_cast<const char_u *>("v:"), entry->key);
+    if (name == nullptr)
+        return;
+    assign_to_name(name, name + std::strlen(cstr(name)), rettv, copy, op);
+    mem_free(name);
+}
+
+// 1 after E741 or E742 when tv is a List that is locked, or walked by a
+// map(), filter() or sort(): "+=" would append to it in place.
+static int shared_list_locked(const tv_rec *tv, const char_u *name)
+{
+    return tv->type == TV_LIST && tv->vval.list != nullptr && check_value_lock(tv->vval.list->lock, name);
 }
 
 // The assignment to a variable by its name (the text from name to endp),
@@ -530,7 +552,8 @@ static void assign_to_name(char_u *name, char_u *endp, tv_rec *rettv, int copy, 
         dict_item_rec *v = var_lookup_to_change(name, &in_vvars);
         if (v == nullptr) {
             emsg_show_str("E121: Undefined variable: %s", cstr(name));
-        } else if (!check_var_readonly(v->flags, name) && !check_value_lock(v->value.lock, name)) {
+        } else if (!check_var_readonly(v->flags, name) && !check_value_lock(v->value.lock, name)
+                   && !shared_list_locked(&v->value, name)) {
             if (!in_vvars) {
                 // What set_var would store for a variable of any scope but
                 // v: (which converts to its own type): the value changed in
@@ -557,8 +580,13 @@ void lvalue_assign(lvalue_rec *lp, char_u *endp, tv_rec *rettv, int copy, const 
         assign_to_name(lp->name, endp, rettv, copy, op);
         return;
     }
+    dict_item_rec *entry = lp->dict != nullptr ? lp->dict_item : nullptr;
+    if (entry != nullptr && &lp->dict->table == vvar_table_hash()) {
+        assign_vvar_entry(entry, rettv, copy, op);
+        return;
+    }
     int lock = lp->new_key == nullptr ? lp->target->lock : lp->dict->lock;
-    if (target_locked(lp, endp, lock))
+    if (target_refused(lp, endp, entry, 0, lock))
         return;
     if (lp->is_range) {
         // A List assigned into a range of itself is read from a copy: the
@@ -567,6 +595,7 @@ void lvalue_assign(lvalue_rec *lp, char_u *endp, tv_rec *rettv, int copy, const 
         if (src == lp->list && (src = list_duplicate(src, 0, 0)) == nullptr)
             return;
         list_item_rec *ri = src->first;
+        int refused = 0;
         while (ri != nullptr) {
             break_check_every2000();
             if (interrupt_flag)
@@ -580,16 +609,21 @@ void lvalue_assign(lvalue_rec *lp, char_u *endp, tv_rec *rettv, int copy, const 
             ri = ri->next;
             if (ri == nullptr || (!lp->index2_empty && lp->index2 == lp->index1))
                 break;
-            if (lp->list_item->next == nullptr && !list_add_number(lp->list, 0)) {
+            // Each further item must be free to change, and the List
+            // itself to grow (the first item's lock was checked above).
+            if (lp->list_item->next == nullptr
+                && ((refused = target_refused(lp, endp, nullptr, 0, lp->list->lock)) || !list_add_number(lp->list, 0))) {
                 ri = nullptr;
                 break;
             }
             lp->list_item = lp->list_item->next;
             ++lp->index1;
+            if ((refused = target_refused(lp, endp, nullptr, 0, lp->list_item->value.lock)))
+                break;
         }
         if (src != rettv->vval.list)
             list_release(src);
-        if (interrupt_flag)
+        if (interrupt_flag || refused)
             return;
         if (ri != nullptr)
             emsg_show("E710: List value has more items than target");
@@ -613,7 +647,9 @@ void lvalue_assign(lvalue_rec *lp, char_u *endp, tv_rec *rettv, int copy, const 
         }
         lp->target = &di->value;
     } else if (compound) {
-        tv_apply_op(lp->target, rettv, op);
+        if (!target_refused(lp, endp, nullptr, 0, lp->target->type == TV_LIST && lp->target->vval.list != nullptr
+                                                      ? lp->target->vval.list->lock : 0))
+            tv_apply_op(lp->target, rettv, op);
         return;
     } else {
         clear_tv(lp->target);
@@ -1033,7 +1069,8 @@ static void plan_assign(let_plan_rec *plan, char_u *name, char_u *end, tv_rec *r
         done = rettv->type == TV_NUMBER && var_set_number_hinted(name, &plan->var_hint, rettv->vval.number);
     } else {
         dict_item_rec *v = var_hint_found(name, &plan->var_hint);
-        done = v != nullptr && (v->flags & (DI_FLAGS_RO | DI_FLAGS_RO_SBX)) == 0 && v->value.lock == 0;
+        done = v != nullptr && (v->flags & (DI_FLAGS_RO | DI_FLAGS_RO_SBX)) == 0 && v->value.lock == 0
+               && (v->value.type != TV_LIST || v->value.vval.list == nullptr || v->value.vval.list->lock == 0);
         if (done && !apply_op_numbers(&v->value, rettv, *op))
             tv_apply_op(&v->value, rettv, op);
     }
@@ -1138,11 +1175,10 @@ int var_delete_by_name(const char_u *name, int forceit)
         hash_item_rec *hi = hash_find_key(ht, varname);
         if (!hash_item_is_empty(hi)) {
             dict_item_rec *v = dict_item_of_key(hi->key);
-            // A fixed variable lives inside a static record: it cannot go.
-            if (check_var_readonly(v->flags | ((v->flags & DI_FLAGS_FIX) ? DI_FLAGS_RO : 0), name))
-                return 0;
-            // A locked variable is not removed either.
-            if ((v->flags & DI_FLAGS_LOCK) && check_value_lock(VAR_LOCKED, name))
+            // A read-only, fixed or locked variable stays, and so does
+            // every variable of a scope that is locked or whose entries a
+            // map() or filter() walks.
+            if (check_item_removable(v, name) || check_value_lock(scope_dict_of_table(ht)->lock, name))
                 return 0;
             var_delete_item(ht, hi);
             return 1;
@@ -1247,9 +1283,10 @@ static int lvalue_unlet(lvalue_rec *lp, char_u *name_end, int forceit)
         return ok;
     }
     // Removing an item changes its List or Dictionary: their lock counts
-    // as much as the item's.
+    // as much as the item's; a Dictionary entry may be a variable that
+    // cannot go.
     int lock = lp->target->lock | (lp->list != nullptr ? lp->list->lock : lp->dict != nullptr ? lp->dict->lock : 0);
-    if (target_locked(lp, name_end, lock))
+    if (target_refused(lp, name_end, lp->dict != nullptr ? lp->dict_item : nullptr, 1, lock))
         return 0;
     if (lp->is_range) {
         while (lp->list_item != nullptr && (lp->index2_empty || lp->index2 >= lp->index1)) {
@@ -1370,7 +1407,7 @@ void ex_lockvar_variants(excmd_arg_rec *eap)
 void menutrans_vars_clear(void)
 {
     hash_table_rec *ht = &vars_state.global_vars_dict.table;
-    if (ht->array == nullptr)
+    if (ht->array == nullptr || check_value_lock(vars_state.global_vars_dict.lock, reinterpret_cast<const char_u *>("g:")))
         return;
     hash_freeze(ht);
     uint32_t todo = ht->used;

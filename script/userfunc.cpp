@@ -661,8 +661,11 @@ static int number_dict_function(excmd_arg_rec *eap, func_def_rec *def)
         emsg_show("E717: Dictionary entry already exists");
         return 0;
     }
-    if (def->target.item == nullptr ? check_value_lock(def->target.dict->lock, eap->arg)
-                                    : check_value_lock(def->target.item->value.lock, eap->arg))
+    // A new entry needs a Dictionary that takes one; a v: variable keeps
+    // its type, so v: takes no function at all.
+    dict_rec *d = def->target.dict;
+    if ((def->target.item == nullptr || &d->table == vvar_table_hash()) ? check_value_lock(d->lock, eap->arg)
+                                                                         : check_item_settable(def->target.item, eap->arg))
         return 0;
     char_u numname[NUMBUFLEN];
     do {
@@ -847,8 +850,12 @@ void ex_delfunction(excmd_arg_rec *eap)
             emsg_show_str("E130: Unknown function: %s", reinterpret_cast<const char *>(eap->arg));
         else if (fp->call_count > 0)
             emsg_show_str("E131: Cannot delete function %s: It is in use", reinterpret_cast<const char *>(eap->arg));
-        else if (target.dict != nullptr)
-            dictitem_remove(target.dict, target.item);   // the Funcref's release frees it
+        else if (target.dict != nullptr) {
+            // The entry goes as by ":unlet": its Dictionary and the entry
+            // itself must allow it.
+            if (!check_value_lock(target.dict->lock, eap->arg) && !check_item_removable(target.item, eap->arg))
+                dictitem_remove(target.dict, target.item);   // the Funcref's release frees it
+        }
         else
             func_free(fp);
     }

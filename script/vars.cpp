@@ -3,6 +3,7 @@
 // clearing whole scopes and the listing lines of ":let".
 #include "script/vars.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/charclass.h"
@@ -68,10 +69,32 @@ dict_rec *scope_dict_new(void)
     return d;
 }
 
-void scope_dict_clear(dict_rec *d)
+// TRUE while a map() or filter() walks the scope's entries (it sets the
+// fixed bit for the walk, and nothing else fixes a buffer's, window's or
+// tab page's scope): they must stay where the walk finds them.
+static int scope_dict_walked(const dict_rec *d) { return (d->lock & VAR_FIXED) != 0; }
+
+// Drops the owner's pin: the Dictionary lives on while a value refers to it.
+static void scope_dict_unpin(dict_rec *d)
 {
+    d->refcount -= REFCOUNT_PINNED;
+    if (d->refcount <= 0)
+        dict_destroy(d);
+}
+
+void scope_dict_clear(dict_rec **dp)
+{
+    dict_rec *d = *dp;
     if (d == nullptr)
         return;
+    if (scope_dict_walked(d)) {
+        dict_rec *fresh = scope_dict_new();
+        if (fresh == nullptr)
+            return;
+        scope_dict_unpin(d);
+        *dp = fresh;
+        return;
+    }
     var_table_clear(&d->table);
     hash_setup(&d->table);
 }
@@ -80,10 +103,11 @@ void scope_dict_free(dict_rec *d)
 {
     if (d == nullptr)
         return;
-    scope_dict_clear(d);
-    d->refcount -= REFCOUNT_PINNED;
-    if (d->refcount <= 0)
-        dict_destroy(d);
+    if (!scope_dict_walked(d)) {
+        var_table_clear(&d->table);
+        hash_setup(&d->table);
+    }
+    scope_dict_unpin(d);
 }
 
 // The scope item of the bare prefix letter c, or NULL.
@@ -484,6 +508,24 @@ int check_var_readonly(int flags, const char_u *name)
     return 0;
 }
 
+int check_item_settable(const dict_item_rec *di, const char_u *name)
+{
+    return check_var_readonly(di->flags, name) || check_value_lock(di->value.lock, name);
+}
+
+int check_item_removable(const dict_item_rec *di, const char_u *name)
+{
+    if (check_var_readonly(di->flags | ((di->flags & DI_FLAGS_FIX) ? DI_FLAGS_RO : 0), name))
+        return 1;
+    return check_value_lock(((di->flags & DI_FLAGS_LOCK) ? VAR_LOCKED : 0) | di->value.lock, name);
+}
+
+dict_rec *scope_dict_of_table(hash_table_rec *ht)
+{
+    JUB_ASSERT(ht != &no_locals_table);
+    return reinterpret_cast<dict_rec *>(reinterpret_cast<char *>(ht) - offsetof(dict_rec, table));
+}
+
 // A Funcref may only go into a variable whose name starts with a capital
 // (b:, w: and s: names excepted) and is not the name of a function.
 static int funcref_name_ok(const char_u *name, const char_u *varname)
@@ -601,6 +643,10 @@ void set_var(const char_u *name, tv_rec *tv, int copy)
             emsg_show_str("E461: Illegal variable name: %s", reinterpret_cast<const char *>(varname));
             return;
         }
+        // A scope is a Dictionary: one that is locked, or whose entries a
+        // map() or filter() walks, takes no new variable.
+        if (check_value_lock(scope_dict_of_table(ht)->lock, name))
+            return;
         v = dict_item_new(varname);
         if (v == nullptr)
             return;

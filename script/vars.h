@@ -39,12 +39,15 @@ void scope_item_attach(dict_rec *d, dict_item_rec *scope_item);
 // A new scope Dictionary of a buffer, window or tab page (pinned), or NULL
 // when out of memory.
 dict_rec *scope_dict_new(void);
-// Deletes every variable of a buffer's, window's or tab page's scope; the
-// scope stays usable.
-void scope_dict_clear(dict_rec *d);
+// Deletes every variable of a buffer's, window's or tab page's scope *dp;
+// the scope stays usable. While a map() or filter() walks it, the walk
+// keeps the old Dictionary with its variables (they go with its last
+// reference) and *dp becomes a new empty one.
+void scope_dict_clear(dict_rec **dp);
 // The owner of the scope goes: its variables die and the pin is dropped, so
-// that a value still referring to the Dictionary keeps an empty one. NULL
-// does nothing.
+// that a value still referring to the Dictionary keeps an empty one (while
+// a map() or filter() walks it, the variables go with its last reference
+// instead). NULL does nothing.
 void scope_dict_free(dict_rec *d);
 
 // The scope table of a name (with or without a prefix) and in *varname the
@@ -76,6 +79,15 @@ int var_set_number_hinted(const char_u *name, const var_hint_rec *hint, int32_t 
 void set_var(const char_u *name, tv_rec *tv, int copy);
 // 1 after E46 when a variable with these entry flags may not be set.
 int check_var_readonly(int flags, const char_u *name);
+// 1 after E46, E741 or E742 when the value of a variable or Dictionary
+// entry may not be replaced: it is read-only or its value locked.
+int check_item_settable(const dict_item_rec *di, const char_u *name);
+// 1 after E46, E741 or E742 when a variable or Dictionary entry may not be
+// removed: it is read-only, lives in a record of its own (fixed), or it or
+// its value is locked.
+int check_item_removable(const dict_item_rec *di, const char_u *name);
+// The Dictionary of a scope's table (every scope table is one's).
+dict_rec *scope_dict_of_table(hash_table_rec *ht);
 // Removes the variable of slot hi from ht and frees it.
 void var_delete_item(hash_table_rec *ht, hash_item_rec *hi);
 // Frees every variable of a table with its value; hash_setup before reuse.

@@ -108,6 +108,10 @@ void script_startup_init(void)
     done = 1;
     scope_dict_init(&vars_state.global_vars_dict, &vars_state.global_scope_item);
     scope_dict_init(&vvar_dict, &vvar_scope);
+    // The v: variables are this table's rows: as a Dictionary v: neither
+    // gains nor loses an entry, and its entries change only through
+    // set_var, which keeps each one's type.
+    vvar_dict.lock = VAR_FIXED;
     hash_setup(&vars_state.vvar_compat_names);
     hash_setup(&user_func_table);
     for (vvar_entry_rec &row : vvar_table) {

@@ -477,7 +477,7 @@ void buf_free_locals(buffer_rec *buf, int with_options)
     mem_free(buf->local_mappings);
     buf->local_mappings = nullptr;
     sign_remove_all_from_buffer(buf);
-    scope_dict_clear(buf->scope_vars);
+    scope_dict_clear(&buf->scope_vars);
 }
 
 // Frees the record itself with what it still owns.

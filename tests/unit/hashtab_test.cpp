@@ -104,6 +104,34 @@ TEST(HashTable, ShrinksNotBelowSixteenNorWhileFrozen)
     hash_free_array(&ht);
 }
 
+// A frozen table cannot grow: it takes keys until one never-used slot is
+// left, then refuses (0, nothing stored) while every key, stored or not,
+// is still looked up to an end; a removed slot is taken again, and the
+// unfreeze lets it grow.
+TEST(HashTable, FrozenTableKeepsOneFreeSlot)
+{
+    core_test_reset();
+    Keys k(20);
+    hash_table_rec ht;
+    hash_setup(&ht);
+    hash_freeze(&ht);
+    for (int i = 0; i < 15; ++i)
+        ASSERT_EQ(hash_add(&ht, k[i]), 1) << i;
+    EXPECT_EQ(ht.mask, 15u);
+    EXPECT_EQ(hash_add(&ht, k[15]), 0);
+    EXPECT_EQ(ht.used, 15u);
+    EXPECT_EQ(ht.filled, 15u);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(hash_item_is_empty(hash_find_key(&ht, k[i])), i >= 15) << i;
+    hash_delete_item(&ht, hash_find_key(&ht, k[3]));
+    EXPECT_EQ(hash_add(&ht, k[16]), 1);   // into the removed slot
+    EXPECT_EQ(hash_add(&ht, k[17]), 0);
+    hash_unfreeze(&ht);
+    EXPECT_EQ(ht.mask, 63u);
+    EXPECT_EQ(hash_add(&ht, k[17]), 1);
+    hash_free_array(&ht);
+}
+
 // A million keys: the table grows past 4,096 slots without a message,
 // every key is found, and removing them all shrinks it back.
 TEST(HashTable, MillionKeys)
