@@ -6,8 +6,10 @@
 
 #include "core/charclass.h"
 #include "core/hashtab.h"
+#include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "display/input.h"
 #include "display/window.h"
 #include "script/eval.h"
 #include "script/evalfunc.h"
@@ -83,7 +85,8 @@ static void map_filter_dict(int map, const char *fname, char_u *expr, dict_rec *
             continue;
         --todo;
         dict_item_rec *di = dict_item_of_key(hi->key);
-        if (check_var_readonly(di->flags, di->key) || check_value_lock(di->value.lock, U(fname)))
+        break_check_every200();
+        if (interrupt_flag || check_var_readonly(di->flags, di->key) || check_value_lock(di->value.lock, U(fname)))
             break;
         key->vval.string = str_dup(di->key);
         int remove = 0;
@@ -108,7 +111,8 @@ static void map_filter_list(int map, const char *fname, char_u *expr, list_rec *
     uint8_t had = hold_items(&l->lock);
     for (list_item_rec *li = l->first, *next; li != nullptr; li = next) {
         next = li->next;
-        if (check_value_lock(li->value.lock, U(fname)))
+        break_check_every200();
+        if (interrupt_flag || check_value_lock(li->value.lock, U(fname)))
             break;
         int remove = 0;
         if (!map_filter_one(map, &remove, expr, &li->value) || msg_state.emsg_was_shown)
