@@ -791,9 +791,17 @@ void ex_function(excmd_arg_rec *eap)
     grow_array_init_sized(sizeof(char_u *), 3, &def.lines);
 
     p = skip_blanks(p);
-    if (*p != '(') {
+    if (!paren) {
         function_list_one(eap, &def, p);
     } else {
+        // A "(" later on the line makes this a definition: its arguments
+        // are read from there, and the error shown makes it fail at the
+        // end, after its body is passed over.
+        if (*p != '(') {
+            if (!def.skip)
+                emsg_show_str("E124: Missing '(': %s", reinterpret_cast<const char *>(arg));
+            p = str_find_char('(', p);
+        }
         if (!def.skip && def.name != nullptr && def.target.dict == nullptr)
             check_new_name(def.name, arg);
         if ((p = take_arg_names(&def, p, arg)) != nullptr) {
