@@ -19,6 +19,7 @@
 #include "display/fold.h"
 #include "display/redraw.h"
 #include "display/window.h"
+#include "excmd/cmdline.h"
 #include "excmd/source.h"
 #include "script/debugger.h"
 #include "storage/buffer.h"
@@ -589,6 +590,11 @@ static void number_option_effect(number_set_state *st)
     }
     case OPT_IDX_NUMBERWIDTH:
         number_clamp(st, 1, 10);
+        break;
+    case OPT_IDX_HISTORY:
+        // The histories take the new size at once: histnr() and ":history"
+        // see no entry a smaller ring no longer holds.
+        hist_resize();
         break;
     }
 }

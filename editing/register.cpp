@@ -644,6 +644,10 @@ int reg_type_of(int name, int32_t *width)
 {
     if (name != 0 && std::strchr("\x01\x06\x10\x17#%./:=_", name) != nullptr)
         return REG_CHARWISE;
+    // A name that is no register has no type (reg_select would take
+    // register 0 for it).
+    if (name != 0 && !reg_name_is_valid(name, 0))
+        return 0xFF;
     name = reg_clipboard_refresh(name);
     reg_select(name, 0);
     if (register_state.reg_current->lines == nullptr)

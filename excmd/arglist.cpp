@@ -739,11 +739,14 @@ void ex_do_for_each(excmd_arg_rec *eap)
 
 // Runs the command of ":argdo" and the like for one item, then polls for
 // an interrupt: a command that adds items (":bufdo tabnew") would
-// otherwise never let the loop end.
-static void run_for_one(excmd_arg_rec *eap)
+// otherwise never let the loop end. FALSE when the walk stops here: the
+// command returned from the function running it, whose later commands
+// never run.
+static int run_for_one(excmd_arg_rec *eap)
 {
     excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, eap->arg, nullptr, nullptr);
     ui_poll_interrupt();
+    return !func_call_returned();
 }
 
 // The loop of ex_do_for_each.
@@ -763,7 +766,8 @@ static void do_for_each(excmd_arg_rec *eap)
                 if (current_window->arg_index != i)
                     break;
             }
-            run_for_one(eap);
+            if (!run_for_one(eap))
+                break;
         }
     } else if (idx == CMD_bufdo) {
         buffer_rec *buf = buffer_state.buffer_list_head;
@@ -778,7 +782,8 @@ static void do_for_each(excmd_arg_rec *eap)
                     next = b->number;
                     break;
                 }
-            run_for_one(eap);
+            if (!run_for_one(eap))
+                break;
             buf = next != 0 ? buf_find_by_number(next) : nullptr;
             if (buf == nullptr)
                 break;
@@ -795,7 +800,8 @@ static void do_for_each(excmd_arg_rec *eap)
             if (current_window != wp)
                 break;
             window_rec *next = wp->next;
-            run_for_one(eap);
+            if (!run_for_one(eap))
+                break;
             cursor_clamp();
             wp = next;
         }
@@ -808,7 +814,8 @@ static void do_for_each(excmd_arg_rec *eap)
             if (window_state.current_tabpage != tp)
                 break;
             tabpage_rec *next = tp->next;
-            run_for_one(eap);
+            if (!run_for_one(eap))
+                break;
             tp = next;
         }
     }

@@ -369,7 +369,12 @@ static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_lin
     rs->written_before = 0;
     rs->clears_before = 0;
     rs->typed_lines = getter == ex_mode_read_line || getter == cmdline_typed_line_getter;
-    rs->fc = getter == func_line_getter ? static_cast<func_call_rec *>(cookie) : nullptr;
+    // Lines of a function body also when they come through the kept lines
+    // of a loop (":execute" inside a loop): a ":return" among them ends
+    // the call, and the blocks it leaves open were not missing their end.
+    void *real_cookie = cookie;
+    rs->fc = excmd_real_getter(getter, &real_cookie) == func_line_getter ? static_cast<func_call_rec *>(real_cookie)
+                                                                          : nullptr;
     rs->in_abort_function = rs->fc != nullptr && (rs->fc->function->func_flags & user_func_flag_abort);
     gc_root_hold_marked(&rs->pending_hold, cond_stack_gc_mark, &rs->cstack);
     return 1;
@@ -561,9 +566,12 @@ static void run_end(run_state_rec *rs)
         line_release(rs->block.data, rs->block.size);
     if (cs->top >= 0) {
         // Blocks left open: say which, then close them all. A function that
-        // returned or that an error ended ("abort") did not miss its end.
+        // returned or that an error ended ("abort") did not miss its end,
+        // nor did lines of a command (":windo", ":global") whose ":return"
+        // ended the running call.
         if (!interrupt_flag && !exception_thrown && !rs->file_finished
-            && !(rs->fc != nullptr && (rs->fc->returned || rs->fc->error_seen)))
+            && !(rs->fc != nullptr && (rs->fc->returned || rs->fc->error_seen))
+            && !(current_func_call != nullptr && current_func_call->returned && current_func_call->returned_by == cs))
             emsg_show(cond_end_message(cs));
         cond_stack_unwind(cs, 0, 1);
         cond_stack_rewind(cs, -1, cond_loop, &cs->loop_count);

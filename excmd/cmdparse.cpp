@@ -743,12 +743,15 @@ static void split_argument(excmd_arg_rec *eap)
 }
 
 // A register name at the start of the argument of a command that takes
-// one; "=" takes the rest as its expression.
+// one; "=" takes the rest as its expression. Only ":put" reads from its
+// register: ":yank", ":delete" and user commands take a register that can
+// be written (never "=", nor a read-only one), any other character stays
+// in the argument.
 static void take_register(excmd_arg_rec *eap)
 {
     if ((eap->arg_flags & EX_REGISTER_OK) && *eap->arg != '\0'
         && !((eap->arg_flags & EX_COUNT_OK) && char_is_decimal_digit(*eap->arg))
-        && (char_is_ident(*eap->arg) || std::strchr("\"-+*/:.%#=", *eap->arg) != nullptr)) {
+        && reg_name_is_valid(*eap->arg, eap->command_index != CMD_put)) {
         eap->register_name = *eap->arg++;
         if (eap->register_name == '=' && *eap->arg != '\0') {
             // The rest of the argument is the expression.

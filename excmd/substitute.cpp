@@ -862,7 +862,9 @@ void global_execute(const char_u *cmd)
     subst_state.global_need_line_begin = 0;
     msg_state.global_cmd_busy = 1;
     linenr_t lnum;
-    while (!interrupt_flag && msg_state.global_cmd_busy == 1
+    // A ":return" in the command ends the function running ":global": the
+    // lines left are not visited.
+    while (!interrupt_flag && msg_state.global_cmd_busy == 1 && !func_call_returned()
            && (lnum = ml_next_marked_line()) != 0) {
         current_window->cursor.lnum = lnum;
         current_window->cursor.col = 0;

@@ -1307,6 +1307,9 @@ static int tag_match_to_dict(char_u *record, list_rec *l)
     tag_parts_rec tp;
     if (tag_match_split(record, &tp) == FAIL)
         return 1;
+    // The "!_TAG_" header lines of a tags file name no tag.
+    if (tp.name_end - tp.name_start >= 6 && std::strncmp(reinterpret_cast<const char *>(tp.name_start), "!_TAG_", 6) == 0)
+        return 1;
     dict_rec *d = dict_create();
     if (d == nullptr)
         return 0;

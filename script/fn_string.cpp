@@ -409,12 +409,11 @@ static void match_common(tv_rec *argvars, tv_rec *rettv, int mode)
             nth = get_tv_number(&argvars[3], &error);
         if (error)
             goto done;
-        // a count below one asks for the first match
-        if (nth < 1)
-            nth = 1;
     }
     rm.prog = regcache_compile(pat);
-    if (rm.prog != nullptr) {
+    // A count below one is never reached: every match takes it further
+    // below, so there is no match.
+    if (rm.prog != nullptr && nth >= 1) {
         rm.ignore_case = opt_global.p_ic;
         char_u *tofree = nullptr;
         char_u numbuf[NUMBUFLEN];

@@ -138,11 +138,6 @@ char_u *func_name_translate(char_u **pp, int skip, int flags, func_target_rec *f
             std::snprintf(reinterpret_cast<char *>(idbuf), sizeof idbuf, "%ld_", static_cast<long>(current_script_id));
         }
         lead = 3;
-    } else if (!(flags & TFN_INT) && func_name_is_builtin(base)) {
-        emsg_show_str("E128: Function name must start with a capital or contain a colon: %s",
-                      reinterpret_cast<const char *>(start));
-        lvalue_clear(&lv);
-        return nullptr;
     }
     size_t idlen = std::strlen(reinterpret_cast<char *>(idbuf));
     name = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(lead + idlen + len + 1)));
@@ -152,6 +147,15 @@ char_u *func_name_translate(char_u **pp, int skip, int flags, func_target_rec *f
         std::memcpy(name + lead, idbuf, idlen);
         std::memcpy(name + lead + idlen, base, len);
         name[lead + idlen + len] = 0;
+    }
+    // Whether the name looks like a built-in one is decided by the name
+    // alone: a ":" or "#" later on the line (a comment) does not count.
+    if (name != nullptr && !skip && lead == 0 && !(flags & TFN_INT) && func_name_is_builtin(name)) {
+        emsg_show_str("E128: Function name must start with a capital or contain a colon: %s",
+                      reinterpret_cast<const char *>(start));
+        mem_free(name);
+        lvalue_clear(&lv);
+        return nullptr;
     }
     *pp = end;
     lvalue_clear(&lv);

@@ -776,7 +776,12 @@ void ex_function(excmd_arg_rec *eap)
     char_u *p = arg;
     func_def_rec def{};
     def.name = func_name_translate(&p, eap->skip, 0, &def.target);
-    int paren = str_find_char('(', p) != nullptr;
+    // A "(" in the rest of the command makes it a definition. One after
+    // the command's end (in a comment, after "|", on a body line given
+    // with the command) does not: ":function Name" then lists.
+    int paren = 0;
+    for (const char_u *q = p; !excmd_char_ends_cmd(*q) && !paren; ++q)
+        paren = *q == '(';
     if (def.name == nullptr && (def.target.dict == nullptr || !paren) && !eap->skip) {
         if (!script_must_abort()) {
             if (def.target.new_key != nullptr)
@@ -794,9 +799,17 @@ void ex_function(excmd_arg_rec *eap)
     grow_array_init_sized(sizeof(char_u *), 3, &def.lines);
 
     p = skip_blanks(p);
-    if (*p != '(') {
+    if (!paren) {
         function_list_one(eap, &def, p);
     } else {
+        // A "(" later in the command makes this a definition: its
+        // arguments are read from there, and the error shown makes it fail
+        // at the end, after its body is passed over.
+        if (*p != '(') {
+            if (!def.skip)
+                emsg_show_str("E124: Missing '(': %s", reinterpret_cast<const char *>(arg));
+            p = str_find_char('(', p);
+        }
         if (!def.skip && def.name != nullptr && def.target.dict == nullptr)
             check_new_name(def.name, arg);
         if ((p = take_arg_names(&def, p, arg)) != nullptr) {

@@ -209,6 +209,10 @@ TEST_F(ScriptBuiltin, Strings)
         {"matchlist('x', 'y')", "[]"},
         {"match(['a', 'b', 'ab'], 'b')", "1"}, {"match(['a', 'b', 'ab'], 'b', 0, 2)", "2"},
         {"match(['a', 'b', 'ab'], 'b', -1)", "2"}, {"matchstr(['x', 12], '2')", "12"}, {"matchend(['a', 'b'], 'z')", "-1"},
+        // a count below one is never counted down to: no match
+        {"match('testing', 't', 0, 0)", "-1"}, {"matchend('aaa', 'a', 0, -1)", "-1"},
+        {"matchstr('aaa', 'a', 1, 0)", "''"}, {"matchlist('aaa', 'a', 0, -2147483648)", "[]"},
+        {"match(['a', 'a'], 'a', 0, 0)", "-1"}, {"matchstr(['a'], 'a', 0, -1)", "''"}, {"match('ab', '\\(', 0, 0)", "E54"},
     };
     run_cases(cases, sizeof cases / sizeof cases[0]);
 }
