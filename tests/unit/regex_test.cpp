@@ -8,6 +8,7 @@
 
 #include <random>
 
+#include <csignal>
 #include <cstring>
 
 #include <string>
@@ -20,6 +21,7 @@
 #include "core/option_vars.h"
 #include "core_test_support.h"
 #include "display/input.h"
+#include "host/host.h"
 #include "option_fixture.h"
 #include "pattern/regex_intern.h"
 #include "pattern/regexp.h"
@@ -973,9 +975,10 @@ TEST_F(Regex, RunawayPatternsStop)
 
 // Repeats nested in repeats that can all match empty, with a look-behind
 // (so the engine runs alone): the walk tries exponentially many ways on a
-// failing text. Short texts still get their answer; on a longer one the
-// search ends with E363 instead of running for minutes.
-TEST_F(Regex, ExponentialBacktrackingIsBounded)
+// failing text. Short texts get their answer; on a longer one the walk has
+// no bound of its own and runs until CTRL-C (a SIGINT here, taken at the
+// engine's first poll) stops it, with no error of its own.
+TEST_F(Regex, ExponentialBacktrackingRunsUntilInterrupted)
 {
     const char *pat = R"P(\V\(\%(\[^[:print:][:alpha:]-]\{0,}\|\[\t\t]\{,3}\|\<\)\<\.\{2}\(\%d99\)\|\.\(\%(=1\)\@!\(\%(aBB\)\{,4}\%[cx]\)\{-0,4}\)\{,3}\%(]c<a:\)\@<=\)\{-}\(\%(\.\(\%(@bb\)\{}$.\)\{-1,}\){+c^\{1,}\>\|?\Ua\h\{}\)\[b]\%(\h\%(x<\)\{,4}\|\[d-zb-xc-d]\=\%(\[[:digit:][:punct:]\t]\{-1,}\)\{2,})*\|\<\%(a_[\)\{-2,}\))P";
     const char *line = "Jub is a modal, programmable text editor.";
@@ -987,11 +990,34 @@ TEST_F(Regex, ExponentialBacktrackingIsBounded)
     EXPECT_EQ(match_at(pat, "q ?xab_", 0), "2:?xab_");
     EXPECT_EQ(match_at(pat, "?xab1:;)*", 0), "0:?xab1:;)*");
     EXPECT_EQ(interrupt_flag, 0);
+
+    struct sigaction old[3];
+    sigaction(SIGINT, nullptr, &old[0]);
+    sigaction(SIGTERM, nullptr, &old[1]);
+    sigaction(SIGHUP, nullptr, &old[2]);
+    host_signals_init();
     core_test_reset();
-    EXPECT_EQ(match_at(pat, std::string(line, 20).c_str(), 0), "-");
-    EXPECT_EQ(core_test_last_message(), "E363: pattern uses more memory than 'maxmempattern'");
+    raise(SIGINT);
+    EXPECT_EQ(match_at(pat, std::string(line, 30).c_str(), 0), "-");
     EXPECT_EQ(interrupt_flag, 1);
+    EXPECT_EQ(core_test_last_message(), "");
     interrupt_flag = 0;
+    sigaction(SIGINT, &old[0], nullptr);
+    sigaction(SIGTERM, &old[1], nullptr);
+    sigaction(SIGHUP, &old[2], nullptr);
+}
+
+// Three groups that may each take any part of a line, followed by their
+// back references: every split of the text is tried at every start. The
+// search takes its time (far below a second without the sanitizers) and
+// finds the match the other alternative gives, with no error.
+TEST_F(Regex, CubicBacktrackingFindsTheLaterMatch)
+{
+    core_test_reset();
+    std::string text = std::string(100, 'a') + " ;";
+    EXPECT_EQ(match_at(R"(\v(.*)(.*)(.*)\1\2\3\d|;)", text.c_str(), 0), "101:;");
+    EXPECT_EQ(interrupt_flag, 0);
+    EXPECT_EQ(core_test_last_message(), "");
 }
 
 // Matching along the lines of a buffer.
