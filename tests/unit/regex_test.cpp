@@ -617,6 +617,10 @@ TEST_F(Regex, CompileErrors)
     std::string ten_groups = repeat(R"(\(a\))", 10), ten_vgroups = R"(\v)" + repeat("(a)", 10);
     std::string ten_zgroups = repeat(R"(\z(a\))", 10), eleven = repeat(R"(\%(a\)\{1})", 11);
     std::string too_long = std::string(70000, 'a');
+    // Groups nested deeper than the program (or the stack) can hold: the
+    // parser stops before the stack runs out.
+    std::string deep_open = repeat(R"(\%()", 100000), deep_closed = repeat(R"(\%()", 8000) + "a" + repeat(R"(\))", 8000);
+    std::string deep_very = R"(\v)" + repeat("%(", 100000) + "a";
     const ErrorRow rows[] = {
         {R"(a**)", "E61: Nested *"},
         {R"(a\*\*)", "E61: Nested \\*", 0},
@@ -662,6 +666,9 @@ TEST_F(Regex, CompileErrors)
         {ten_zgroups.c_str(), "E50: Too many \\z(", RE_MAGIC, 1},
         {eleven.c_str(), "E60: Too many complex \\{...}s"},
         {too_long.c_str(), "E339: Pattern too long"},
+        {deep_open.c_str(), "E339: Pattern too long"},
+        {deep_closed.c_str(), "E339: Pattern too long"},
+        {deep_very.c_str(), "E339: Pattern too long"},
     };
     for (const ErrorRow &r : rows) {
         SCOPED_TRACE(std::string("pattern ") + r.pat);
@@ -943,6 +950,11 @@ TEST_F(Regex, NestedCountedRepeatsWithoutAMatchEndAtOnce)
 
 TEST_F(Regex, RunawayPatternsStop)
 {
+    // Groups nested as deep as a program may be compile and match without
+    // recursion in the engine (the same nested deeper are E339 above).
+    std::string nested = repeat(R"(\%()", 5000) + "x\\|b" + repeat(R"(\))", 5000);
+    EXPECT_EQ(match_at(nested.c_str(), "abc", 0), "1:b");
+
     std::string as(30000, 'a');
     EXPECT_EQ(match_at(R"(\(a*\)*b)", as.c_str(), 0), "-");
     EXPECT_EQ(interrupt_flag, 0);
