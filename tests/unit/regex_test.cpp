@@ -1003,10 +1003,11 @@ TEST_F(Regex, ExponentialBacktrackingRunsUntilInterrupted)
     EXPECT_EQ(match_at(pat, "?xab1:;)*", 0), "0:?xab1:;)*");
     EXPECT_EQ(interrupt_flag, 0);
 
-    struct sigaction old[3];
-    sigaction(SIGINT, nullptr, &old[0]);
-    sigaction(SIGTERM, nullptr, &old[1]);
-    sigaction(SIGHUP, nullptr, &old[2]);
+    // the editor's handlers for the while, the test program's after
+    const int sigs[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE};
+    struct sigaction old[5];
+    for (int i = 0; i < 5; ++i)
+        sigaction(sigs[i], nullptr, &old[i]);
     host_signals_init();
     core_test_reset();
     raise(SIGINT);
@@ -1014,9 +1015,8 @@ TEST_F(Regex, ExponentialBacktrackingRunsUntilInterrupted)
     EXPECT_EQ(interrupt_flag, 1);
     EXPECT_EQ(core_test_last_message(), "");
     interrupt_flag = 0;
-    sigaction(SIGINT, &old[0], nullptr);
-    sigaction(SIGTERM, &old[1], nullptr);
-    sigaction(SIGHUP, &old[2], nullptr);
+    for (int i = 0; i < 5; ++i)
+        sigaction(sigs[i], &old[i], nullptr);
 }
 
 // Three groups that may each take any part of a line, followed by their
