@@ -19,6 +19,15 @@ extern uintptr_t stack_guard_floor[2];
 // stack's extent first when it is not known yet.
 int stack_space_low(uintptr_t here, int nearer);
 
+// TRUE when the machine stack below the caller is nearly used up (with
+// nearer: when less of it is left), so that a recursion without a depth
+// limit of its own must not go deeper.
+inline int stack_space_ends(int nearer)
+{
+    auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return here < stack_guard_floor[nearer != 0] && stack_space_low(here, nearer);
+}
+
 // TRUE when a recursion now depth levels deep must not go deeper: it is
 // at limit or at RECURSION_DEPTH_MAX, or the machine stack below the
 // caller is nearly used up. With nearer, less of the stack must be left (a
@@ -28,6 +37,5 @@ inline int stack_recursion_ends(int32_t depth, int32_t limit, int nearer)
 {
     if (depth >= limit || depth >= RECURSION_DEPTH_MAX)
         return 1;
-    auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    return here < stack_guard_floor[nearer != 0] && stack_space_low(here, nearer);
+    return stack_space_ends(nearer);
 }

@@ -223,8 +223,8 @@ static char_u *highlight_name_source(expand_rec *, int idx)
         return const_cast<char_u *>(hl_group_name_by_id(idx + 1));
     idx -= highlight_state.hl_groups.count;
     static const char *const words[] = {"link", "clear", "default"};
-    if (!compl_highlight_words || idx >= 3)   // only where the context allows them
-        return nullptr;
+    if (idx >= 3 || !(compl_highlight_words & (idx < 2 ? COMPL_HL_LINK : COMPL_HL_DEFAULT)))
+        return nullptr;   // only where the context allows them
     return const_cast<char_u *>(text_of(words[idx]));
 }
 

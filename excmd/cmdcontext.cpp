@@ -129,11 +129,12 @@ static void highlight_context(expand_rec *xp, char_u *arg)
 {
     xp->kind = XKIND_HIGHLIGHT;
     xp->pattern = arg;
-    compl_highlight_words = 1;
+    compl_highlight_words = COMPL_HL_LINK | COMPL_HL_DEFAULT;
     char_u *p = skip_to_blank_here(arg);
     if (*p == '\0')
         return;
-    compl_highlight_words = 0;
+    // after "default" the word being typed may still be "link" or "clear"
+    compl_highlight_words = COMPL_HL_LINK;
     if (std::strncmp("default", reinterpret_cast<char *>(arg), static_cast<size_t>(p - arg)) == 0) {
         arg = skip_blanks_here(p);
         xp->pattern = arg;
@@ -141,6 +142,7 @@ static void highlight_context(expand_rec *xp, char_u *arg)
         if (*p == '\0')
             return;
     }
+    compl_highlight_words = 0;
     size_t n = static_cast<size_t>(p - arg);
     if (std::strncmp("link", reinterpret_cast<char *>(arg), n) == 0
         || std::strncmp("clear", reinterpret_cast<char *>(arg), n) == 0) {

@@ -278,7 +278,7 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
                 std::memcpy(question + sizeof q_head - 1, run->sub, sub_len);
                 std::memcpy(question + sizeof q_head - 1 + sub_len, q_tail, sizeof q_tail);
                 char_u *shortened = msg_truncate_copy(1, question);
-                msg_put_str_attr(shortened != nullptr ? shortened : question, q_attr);
+                msg_put_printable_attr(shortened != nullptr ? shortened : question, q_attr);
                 mem_free(shortened);
                 mem_free(question);
             }

@@ -10,6 +10,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
+#include "core/stackguard.h"
 #include "pattern/regex_intern.h"
 #include "pattern/regexp.h"
 
@@ -1256,6 +1257,12 @@ static char_u *regex_parse_alternatives(int kind, int *flagp)
     char_u *ret = nullptr;
     int parno = 0;
     *flagp = RXF_HAS_WIDTH;
+    // Each group nests one level deeper on the machine stack: a pattern
+    // that has counted its way to the size limit is too long whatever
+    // follows, and one nested deeper than the stack allows is too long for
+    // this machine.
+    if (kind != 0 && ((counting() && regex_prog_size >= REGEX_MAX_PROGRAM) || stack_space_ends(0)))
+        return rx_error("E339: Pattern too long");
     if (kind == 2) {
         if (regex_zgroup_count >= 10)
             return rx_error("E50: Too many \\z(");

@@ -162,39 +162,6 @@ static int rx_memory_full(void)
     return 0;
 }
 
-// The work of one search of a line (every start position): the steps of
-// the walk and the unwinding so far, and how many it may take. Nested
-// repeats that can match empty make a backtracking walk exponential in the
-// length of the text; an engine remembering the (node, position) states it
-// has tried would visit each a bounded number of times, so a search may
-// take RX_STEPS_PER_POSITION steps for each position of the text it has
-// reached, and at least RX_STEPS_PER_KB for each kilobyte of
-// 'maxmempattern' (16 million at the default); beyond that it fails with
-// E363, as a stack outgrowing 'maxmempattern' does, and raising the option
-// lets it run longer.
-constexpr uint64_t RX_STEPS_PER_KB = 16384;
-constexpr uint64_t RX_STEPS_PER_POSITION = 4096;
-static uint64_t rx_steps, rx_step_limit;
-
-// Called when rx_steps passes rx_step_limit: raises the limit to what the
-// text reached so far allows; 0 (after E363) when the steps are beyond it.
-static int rx_steps_exhausted(void)
-{
-    // Only the line in hand is measured: in a buffer, fetching another
-    // would end the life of the text the walk points into. The lines
-    // before it are taken as long as it is.
-    const char_u *line = regex_engine_state.regex_match_single != nullptr ? regex_get_line(0)
-                                                                          : regex_engine_state.regex_line;
-    uint64_t lines = regex_engine_state.regex_match_single != nullptr ? 1 : regex_engine_state.regex_lnum + 1;
-    uint64_t positions = (std::strlen(reinterpret_cast<const char *>(line)) + 1) * lines;
-    uint64_t limit = positions * RX_STEPS_PER_POSITION;
-    rx_step_limit = limit > rx_step_limit ? limit : rx_step_limit;
-    if (rx_steps <= rx_step_limit)
-        return 0;
-    rx_memory_error();
-    return 1;
-}
-
 // A new slot on top of the stack, or NULL (E363 or no memory).
 static rx_slot *rx_alloc_slot(void)
 {
@@ -220,8 +187,6 @@ static rx_slot *below_top(void) { return slot_at(rx_top - 2); }
 
 void regex_engine_begin(void)
 {
-    rx_steps = 0;
-    rx_step_limit = static_cast<uint64_t>(opt_global.p_mmp > 0 ? opt_global.p_mmp : 0) * RX_STEPS_PER_KB;
     rx_top = 0;
     rx_backpos_len = 0;
     rx_snapshots.len = 0;
@@ -893,7 +858,7 @@ int regex_run(char_u *scan)
     for (;;) {
         break_check_every2000();
         for (;;) {
-            if (interrupt_flag || (++rx_steps > rx_step_limit && rx_steps_exhausted())) {
+            if (interrupt_flag) {
                 status = rxr_fail;
                 break;
             }
@@ -909,10 +874,6 @@ int regex_run(char_u *scan)
             scan = next;
         }
         while (rx_top > 0 && status != rxr_fail) {
-            if (++rx_steps > rx_step_limit && rx_steps_exhausted()) {
-                status = rxr_fail;
-                break;
-            }
             status = unwind_item(status, &scan);
             if (status == rxr_continue)
                 break;

@@ -623,7 +623,7 @@ static void echo_search(int dirc, const char_u *pat, const search_pat_rec *sp)
     // not a reason to wait for Enter.
     msg_begin();
     msg_state.msg_scrolled_ignore++;
-    msg_put_str(shown);
+    msg_put_printable(shown);   // a Tab is "^I", as the cells were counted
     msg_state.msg_scrolled_ignore--;
     msg_clear_to_end();
     term_flush_output();

@@ -59,6 +59,11 @@ void dict_destroy(dict_rec *d)
         d->chain_prev->chain_next = d->chain_next;
     if (d->chain_next != nullptr)
         d->chain_next->chain_prev = d->chain_prev;
+    dict_queue_free(d);
+}
+
+void dict_free_entries(dict_rec *d)
+{
     hash_freeze(&d->table);
     uint32_t todo = d->table.used;
     for (hash_item_rec *hi = d->table.array; todo > 0; ++hi) {

@@ -13,35 +13,93 @@
 #include "script/vars.h"
 #include "storage/buffer.h"
 
-// Marks the value of every used slot of a table of entries.
-void gc_mark_table(copy_id_t copy_id, hash_table_rec *ht)
+// Containers marked whose items are still to be marked: marking walks
+// them from this list, not by recursion, so that Lists and Dictionaries
+// nested to any depth never run the machine stack out.
+struct gc_pending_rec {
+    list_rec *list;
+    dict_rec *dict;
+};
+static grow_array_rec gc_pending = {0, 0, sizeof(gc_pending_rec), 256, nullptr};
+static int gc_draining;     // the list is being worked off
+static int gc_incomplete;   // a container could not be put on the list
+static int gc_running;      // a collection is under way
+
+// Marks a List or Dictionary value and puts it on the list of those whose
+// items are to be marked, the first time only.
+static void mark_one(copy_id_t copy_id, tv_rec *tv)
+{
+    gc_pending_rec rec = {nullptr, nullptr};
+    if (tv->type == TV_LIST && tv->vval.list != nullptr && tv->vval.list->copy_id != copy_id) {
+        tv->vval.list->copy_id = copy_id;
+        rec.list = tv->vval.list;
+    } else if (tv->type == TV_DICT && tv->vval.dict != nullptr && tv->vval.dict->copy_id != copy_id) {
+        tv->vval.dict->copy_id = copy_id;
+        rec.dict = tv->vval.dict;
+    } else {
+        return;
+    }
+    if (!grow_array_reserve(1, &gc_pending)) {
+        gc_incomplete = 1;   // what it holds stays unmarked: nothing is freed
+        return;
+    }
+    static_cast<gc_pending_rec *>(gc_pending.data)[gc_pending.count++] = rec;
+}
+
+static void mark_table_items(copy_id_t copy_id, hash_table_rec *ht)
 {
     uint32_t todo = ht->used;
     for (hash_item_rec *hi = ht->array; todo > 0; ++hi) {
         if (hash_item_is_empty(hi))
             continue;
         --todo;
-        gc_mark_value(copy_id, &dict_item_of_key(hi->key)->value);
+        mark_one(copy_id, &dict_item_of_key(hi->key)->value);
     }
+}
+
+static void mark_list_items(copy_id_t copy_id, list_rec *l)
+{
+    for (list_item_rec *item = l->first; item != nullptr; item = item->next)
+        mark_one(copy_id, &item->value);
+}
+
+// Marks the items of every container on the list, and of those they add,
+// until it is empty. A call made while it is being worked off leaves the
+// work to that outer call.
+static void mark_pending(copy_id_t copy_id)
+{
+    if (gc_draining)
+        return;
+    gc_draining = 1;
+    while (gc_pending.count > 0) {
+        gc_pending_rec rec = static_cast<gc_pending_rec *>(gc_pending.data)[--gc_pending.count];
+        if (rec.list != nullptr)
+            mark_list_items(copy_id, rec.list);
+        else
+            mark_table_items(copy_id, &rec.dict->table);
+    }
+    gc_draining = 0;
+}
+
+// Marks the value of every used slot of a table of entries.
+void gc_mark_table(copy_id_t copy_id, hash_table_rec *ht)
+{
+    mark_table_items(copy_id, ht);
+    mark_pending(copy_id);
 }
 
 // Marks the value of every item.
 void gc_mark_list(copy_id_t copy_id, list_rec *l)
 {
-    for (list_item_rec *item = l->first; item != nullptr; item = item->next)
-        gc_mark_value(copy_id, &item->value);
+    mark_list_items(copy_id, l);
+    mark_pending(copy_id);
 }
 
 // Marks a List or Dictionary value and, the first time, what it holds.
 void gc_mark_value(copy_id_t copy_id, tv_rec *tv)
 {
-    if (tv->type == TV_LIST && tv->vval.list != nullptr && tv->vval.list->copy_id != copy_id) {
-        tv->vval.list->copy_id = copy_id;
-        gc_mark_list(copy_id, tv->vval.list);
-    } else if (tv->type == TV_DICT && tv->vval.dict != nullptr && tv->vval.dict->copy_id != copy_id) {
-        tv->vval.dict->copy_id = copy_id;
-        gc_mark_table(copy_id, &tv->vval.dict->table);
-    }
+    mark_one(copy_id, tv);
+    mark_pending(copy_id);
 }
 
 static void mark_scope(copy_id_t copy_id, dict_rec *d)
@@ -136,8 +194,10 @@ void script_gc_register_release(void) { mem_register_cache_release(gc_release_fo
 // with gc_root_hold and marked.
 int script_gc_collect(void)
 {
-    if (value_state.eval_busy_depth > 0)
+    if (value_state.eval_busy_depth > 0 || gc_running)
         return 0;
+    gc_running = 1;
+    gc_incomplete = 0;
     copy_id_t mark = ++value_state.gc_copy_id;
 
     auto **svars = static_cast<script_vars_rec **>(vars_state.script_vars_table.data);
@@ -165,6 +225,12 @@ int script_gc_collect(void)
             l->copy_id = mark;
             gc_mark_list(mark, l);
         }
+    grow_array_clear(&gc_pending);
+    gc_running = 0;
+    // Without memory to note what was still to be marked, a container in
+    // use may look unreached: nothing is freed this time.
+    if (gc_incomplete)
+        return 0;
 
     // Garbage may hold garbage freed before it: those references are
     // dropped first, so that freeing releases only what was reached.

@@ -46,7 +46,40 @@ void list_release(list_rec *l)
         list_destroy(l);
 }
 
-// Frees the List and its items whatever its count.
+// Lists and Dictionaries no longer in use whose items are still to be
+// freed, linked through chain_next: freeing walks them from here, not by
+// recursion, so that containers nested to any depth never run the machine
+// stack out.
+static list_rec *lists_to_free;
+static dict_rec *dicts_to_free;
+static int freeing_containers;   // the queues are being worked off
+
+// Frees every queued container and what it holds, until both queues are
+// empty. A call made while they are being worked off leaves the work to
+// that outer call.
+static void containers_free_queued(void)
+{
+    if (freeing_containers)
+        return;
+    freeing_containers = 1;
+    while (lists_to_free != nullptr || dicts_to_free != nullptr) {
+        if (lists_to_free != nullptr) {
+            list_rec *l = lists_to_free;
+            lists_to_free = l->chain_next;
+            for (list_item_rec *item = l->first; item != nullptr; item = l->first) {
+                l->first = item->next;
+                list_item_free(item);
+            }
+            mem_free(l);
+        } else {
+            dict_rec *d = dicts_to_free;
+            dicts_to_free = d->chain_next;
+            dict_free_entries(d);
+        }
+    }
+    freeing_containers = 0;
+}
+
 void list_destroy(list_rec *l)
 {
     l->refcount = REFCOUNT_FREEING;
@@ -56,11 +89,16 @@ void list_destroy(list_rec *l)
         l->chain_prev->chain_next = l->chain_next;
     if (l->chain_next != nullptr)
         l->chain_next->chain_prev = l->chain_prev;
-    for (list_item_rec *item = l->first; item != nullptr; item = l->first) {
-        l->first = item->next;
-        list_item_free(item);
-    }
-    mem_free(l);
+    l->chain_next = lists_to_free;
+    lists_to_free = l;
+    containers_free_queued();
+}
+
+void dict_queue_free(dict_rec *d)
+{
+    d->chain_next = dicts_to_free;
+    dicts_to_free = d;
+    containers_free_queued();
 }
 
 // A new item whose value is not set; NULL when out of memory.

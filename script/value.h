@@ -106,7 +106,12 @@ char_u *quote_string_literal(const char_u *s, int function);
 list_rec *list_create(void);
 int list_create_in_value(tv_rec *tv);
 void list_release(list_rec *l);
+// Frees the List and its items whatever its count (unlinked at once; when
+// a List or Dictionary is being freed already, after it).
 void list_destroy(list_rec *l);
+// Queues a Dictionary taken out of the chain for dict_free_entries, and
+// works the queues off unless that is under way.
+void dict_queue_free(dict_rec *d);
 list_item_rec *list_item_new(void);
 void list_item_free(list_item_rec *item);
 void list_item_delete(list_rec *l, list_item_rec *item);
@@ -141,7 +146,11 @@ void list_watch_fix(list_rec *l, list_item_rec *item);
 // ---- Dictionaries ----
 dict_rec *dict_create(void);
 void dict_release(dict_rec *d);
+// Frees the Dictionary and its entries whatever its count (unlinked at
+// once; when a List or Dictionary is being freed already, after it).
 void dict_destroy(dict_rec *d);
+// Frees the entries and the record of a Dictionary out of the chain.
+void dict_free_entries(dict_rec *d);
 dict_item_rec *dict_item_new(const char_u *key);
 dict_item_rec *dict_item_clone(dict_item_rec *org);
 void dict_item_free(dict_item_rec *item);

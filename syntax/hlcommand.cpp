@@ -18,6 +18,7 @@
 #include "editing/keynames.h"
 #include "excmd/cmdrange.h"
 #include "excmd/source.h"
+#include "script/infovars.h"
 #include "script/let.h"
 #include "script/scriptid.h"
 #include "storage/autocmd.h"
@@ -732,6 +733,8 @@ void hl_list_group(int id)
         hl_list_header(0, 0, id);
         msg_put_str("cleared");
     }
+    if (p_verbose > 0 && !interrupt_flag)
+        msg_last_set_from(g->script_id);
 }
 
 // ":highlight".

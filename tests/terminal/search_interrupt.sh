@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # A search that backtracks without end is stopped by CTRL-C: the editor says
-# "Interrupted" and the next search works. A large 'maxmempattern' lets it
-# run long before its bound of steps would end it.
+# "Interrupted" and the next search works.
 set -u
 jub=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 . "$(dirname "$0")/headless.bash"
@@ -17,7 +16,7 @@ wait_for() {
 mkdir -p "$scratch/home"
 printf '%s\nend here\n' "$(printf 'a%.0s' $(seq 40))" > "$scratch/f.txt"
 tmux -L "$sock" new-session -d -x 80 -y 24 \
-  "cd '$scratch'; HOME='$scratch/home' ASAN_OPTIONS=detect_leaks=0 '$jub' --cmd 'set go+=M mmp=2000000' f.txt; sleep 30"
+  "cd '$scratch'; HOME='$scratch/home' ASAN_OPTIONS=detect_leaks=0 '$jub' --cmd 'set go+=M' f.txt; sleep 30"
 wait_for '"f.txt"' || { echo "FAIL: the editor did not start"; screen_text; exit 1; }
 # (a|aa)* and a back reference on forty "a" followed by no "b" or "c"
 # tries every split of them (the back reference leaves it to the engine).

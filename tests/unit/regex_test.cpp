@@ -8,6 +8,7 @@
 
 #include <random>
 
+#include <csignal>
 #include <cstring>
 
 #include <string>
@@ -20,6 +21,7 @@
 #include "core/option_vars.h"
 #include "core_test_support.h"
 #include "display/input.h"
+#include "host/host.h"
 #include "option_fixture.h"
 #include "pattern/regex_intern.h"
 #include "pattern/regexp.h"
@@ -615,6 +617,10 @@ TEST_F(Regex, CompileErrors)
     std::string ten_groups = repeat(R"(\(a\))", 10), ten_vgroups = R"(\v)" + repeat("(a)", 10);
     std::string ten_zgroups = repeat(R"(\z(a\))", 10), eleven = repeat(R"(\%(a\)\{1})", 11);
     std::string too_long = std::string(70000, 'a');
+    // Groups nested deeper than the program (or the stack) can hold: the
+    // parser stops before the stack runs out.
+    std::string deep_open = repeat(R"(\%()", 100000), deep_closed = repeat(R"(\%()", 8000) + "a" + repeat(R"(\))", 8000);
+    std::string deep_very = R"(\v)" + repeat("%(", 100000) + "a";
     const ErrorRow rows[] = {
         {R"(a**)", "E61: Nested *"},
         {R"(a\*\*)", "E61: Nested \\*", 0},
@@ -660,6 +666,9 @@ TEST_F(Regex, CompileErrors)
         {ten_zgroups.c_str(), "E50: Too many \\z(", RE_MAGIC, 1},
         {eleven.c_str(), "E60: Too many complex \\{...}s"},
         {too_long.c_str(), "E339: Pattern too long"},
+        {deep_open.c_str(), "E339: Pattern too long"},
+        {deep_closed.c_str(), "E339: Pattern too long"},
+        {deep_very.c_str(), "E339: Pattern too long"},
     };
     for (const ErrorRow &r : rows) {
         SCOPED_TRACE(std::string("pattern ") + r.pat);
@@ -941,6 +950,11 @@ TEST_F(Regex, NestedCountedRepeatsWithoutAMatchEndAtOnce)
 
 TEST_F(Regex, RunawayPatternsStop)
 {
+    // Groups nested as deep as a program may be compile and match without
+    // recursion in the engine (the same nested deeper are E339 above).
+    std::string nested = repeat(R"(\%()", 5000) + "x\\|b" + repeat(R"(\))", 5000);
+    EXPECT_EQ(match_at(nested.c_str(), "abc", 0), "1:b");
+
     std::string as(30000, 'a');
     EXPECT_EQ(match_at(R"(\(a*\)*b)", as.c_str(), 0), "-");
     EXPECT_EQ(interrupt_flag, 0);
@@ -973,9 +987,10 @@ TEST_F(Regex, RunawayPatternsStop)
 
 // Repeats nested in repeats that can all match empty, with a look-behind
 // (so the engine runs alone): the walk tries exponentially many ways on a
-// failing text. Short texts still get their answer; on a longer one the
-// search ends with E363 instead of running for minutes.
-TEST_F(Regex, ExponentialBacktrackingIsBounded)
+// failing text. Short texts get their answer; on a longer one the walk has
+// no bound of its own and runs until CTRL-C (a SIGINT here, taken at the
+// engine's first poll) stops it, with no error of its own.
+TEST_F(Regex, ExponentialBacktrackingRunsUntilInterrupted)
 {
     const char *pat = R"P(\V\(\%(\[^[:print:][:alpha:]-]\{0,}\|\[\t\t]\{,3}\|\<\)\<\.\{2}\(\%d99\)\|\.\(\%(=1\)\@!\(\%(aBB\)\{,4}\%[cx]\)\{-0,4}\)\{,3}\%(]c<a:\)\@<=\)\{-}\(\%(\.\(\%(@bb\)\{}$.\)\{-1,}\){+c^\{1,}\>\|?\Ua\h\{}\)\[b]\%(\h\%(x<\)\{,4}\|\[d-zb-xc-d]\=\%(\[[:digit:][:punct:]\t]\{-1,}\)\{2,})*\|\<\%(a_[\)\{-2,}\))P";
     const char *line = "Jub is a modal, programmable text editor.";
@@ -987,11 +1002,34 @@ TEST_F(Regex, ExponentialBacktrackingIsBounded)
     EXPECT_EQ(match_at(pat, "q ?xab_", 0), "2:?xab_");
     EXPECT_EQ(match_at(pat, "?xab1:;)*", 0), "0:?xab1:;)*");
     EXPECT_EQ(interrupt_flag, 0);
+
+    // the editor's handlers for the while, the test program's after
+    const int sigs[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE};
+    struct sigaction old[5];
+    for (int i = 0; i < 5; ++i)
+        sigaction(sigs[i], nullptr, &old[i]);
+    host_signals_init();
     core_test_reset();
-    EXPECT_EQ(match_at(pat, std::string(line, 20).c_str(), 0), "-");
-    EXPECT_EQ(core_test_last_message(), "E363: pattern uses more memory than 'maxmempattern'");
+    raise(SIGINT);
+    EXPECT_EQ(match_at(pat, std::string(line, 30).c_str(), 0), "-");
     EXPECT_EQ(interrupt_flag, 1);
+    EXPECT_EQ(core_test_last_message(), "");
     interrupt_flag = 0;
+    for (int i = 0; i < 5; ++i)
+        sigaction(sigs[i], &old[i], nullptr);
+}
+
+// Three groups that may each take any part of a line, followed by their
+// back references: every split of the text is tried at every start. The
+// search takes its time (far below a second without the sanitizers) and
+// finds the match the other alternative gives, with no error.
+TEST_F(Regex, CubicBacktrackingFindsTheLaterMatch)
+{
+    core_test_reset();
+    std::string text = std::string(100, 'a') + " ;";
+    EXPECT_EQ(match_at(R"(\v(.*)(.*)(.*)\1\2\3\d|;)", text.c_str(), 0), "101:;");
+    EXPECT_EQ(interrupt_flag, 0);
+    EXPECT_EQ(core_test_last_message(), "");
 }
 
 // Matching along the lines of a buffer.
