@@ -108,10 +108,19 @@ void qf_list_begin(qf_stack_rec *qs)
         qs->current = qs->list_count++;
     }
     qf_list_rec *ql = &qs->lists[qs->current];
-    ql->first = ql->current = nullptr;
+    ql->first = ql->current = ql->last = nullptr;
     ql->count = 0;
     ql->index = 0;
     ql->no_valid = 0;
+}
+
+qf_entry_rec *qf_last_entry(qf_stack_rec *qs)
+{
+    if (qs->current >= qs->list_count)
+        return nullptr;
+    qf_list_rec *ql = &qs->lists[qs->current];
+    JUB_ASSERT(ql->count == 0 || (ql->last != nullptr && ql->last->next == ql->last));
+    return ql->count > 0 ? ql->last : nullptr;
 }
 
 int qf_entry_append(qf_stack_rec *qs, qf_entry_rec **last, const char_u *dir, const char_u *fname,
@@ -149,6 +158,7 @@ int qf_entry_append(qf_stack_rec *qs, qf_entry_rec **last, const char_u *dir, co
     }
     e->next = e;
     *last = e;
+    ql->last = e;
     ++ql->count;
     if (ql->index == 0 && e->valid) {
         ql->index = ql->count;
@@ -168,7 +178,7 @@ void qf_list_free(qf_stack_rec *qs, int idx)
         mem_free(e);
         --ql->count;
     }
-    ql->first = ql->current = nullptr;
+    ql->first = ql->current = ql->last = nullptr;
     ql->index = 0;
 }
 
@@ -221,12 +231,9 @@ void qf_copy_location_lists(window_rec *from, window_rec *to)
     dst->current = src->current;
 }
 
-void qf_adjust_for_lines(linenr_t line1, linenr_t line2, int32_t amount, int32_t amount_after,
-                         window_rec *wp)
+// Moves the entries of the current buffer in every list of qs.
+static void adjust_stack(qf_stack_rec *qs, linenr_t line1, linenr_t line2, int32_t amount, int32_t amount_after)
 {
-    qf_stack_rec *qs = wp != nullptr ? wp->location_list : &qf_global_stack;
-    if (qs == nullptr)
-        return;
     int bufnr = current_buffer->number;
     for (int i = 0; i < qs->list_count; ++i) {
         qf_list_rec *ql = &qs->lists[i];
@@ -242,6 +249,69 @@ void qf_adjust_for_lines(linenr_t line1, linenr_t line2, int32_t amount, int32_t
             } else if (amount_after != 0 && e->lnum > line2) {
                 e->lnum += amount_after;
             }
+        }
+    }
+}
+
+void qf_adjust_for_lines(linenr_t line1, linenr_t line2, int32_t amount, int32_t amount_after,
+                         window_rec *wp)
+{
+    qf_stack_rec *qs = wp != nullptr ? wp->location_list : &qf_global_stack;
+    if (qs != nullptr)
+        adjust_stack(qs, line1, line2, amount, amount_after);
+}
+
+// The window after wp in the order of every tab page's windows (the
+// first one for NULL), or NULL after the last.
+static window_rec *next_window_anywhere(window_rec *wp)
+{
+    if (wp != nullptr && wp->next != nullptr)
+        return wp->next;
+    if (window_state.first_tabpage == nullptr)
+        return wp == nullptr ? window_state.first_window : nullptr;
+    tabpage_rec *tp = window_state.first_tabpage;
+    if (wp != nullptr) {
+        // the tab page of wp, then the next one that has windows
+        while (tp != nullptr) {
+            window_rec *w = tabpage_first_window(tp);
+            while (w != nullptr && w != wp)
+                w = w->next;
+            tp = tp->next;
+            if (w != nullptr)
+                break;
+        }
+    }
+    for (; tp != nullptr; tp = tp->next)
+        if (tabpage_first_window(tp) != nullptr)
+            return tabpage_first_window(tp);
+    return nullptr;
+}
+
+// Whether some window before `upto` (in every tab page, all windows for
+// NULL) owns qs or, as a location-list window, shows it.
+static int stack_seen_before(const qf_stack_rec *qs, const window_rec *upto)
+{
+    for (window_rec *wp = next_window_anywhere(nullptr); wp != nullptr && wp != upto; wp = next_window_anywhere(wp))
+        if (wp->location_list == qs || wp->location_list_ref == qs)
+            return 1;
+    return 0;
+}
+
+void qf_adjust_every_list(linenr_t line1, linenr_t line2, int32_t amount, int32_t amount_after)
+{
+    adjust_stack(&qf_global_stack, line1, line2, amount, amount_after);
+    for (window_rec *wp = next_window_anywhere(nullptr); wp != nullptr; wp = next_window_anywhere(wp)) {
+        if (wp->location_list != nullptr)
+            adjust_stack(wp->location_list, line1, line2, amount, amount_after);
+        // A location-list window keeps the stack it shows after the window
+        // that owned it was closed: that stack is moved once as well.
+        qf_stack_rec *ref = wp->location_list_ref;
+        if (ref != nullptr && ref != wp->location_list && !stack_seen_before(ref, wp)) {
+            int owned = 0;
+            for (window_rec *w = wp; w != nullptr && !owned; w = next_window_anywhere(w))
+                owned = w->location_list == ref;
+            if (!owned)
+                adjust_stack(ref, line1, line2, amount, amount_after);
         }
     }
 }
