@@ -29,7 +29,7 @@ function! Rows()
   return s
 endfunction
 function! Trial(t)
-  let [texts, into, from] = a:t
+  let [texts, into, from, edited, edit] = a:t
   for w in range(1, len(texts))
     exe w . 'wincmd w'
     silent %d _
@@ -39,7 +39,12 @@ function! Trial(t)
   let before = Rows()
   exe into . 'wincmd w'
   exe '%diffget ' . winbufnr(from)
-  call add(g:out, string([before, getline(1, '$'), Rows()]))
+  let got = getline(1, '$')
+  let after = Rows()
+  exe edited . 'wincmd w'
+  setlocal nofoldenable
+  silent! exe edit
+  call add(g:out, string([before, got, after, Rows()]))
 endfunction
 '''
 
@@ -91,7 +96,15 @@ def run_seed(seed, tmp):
         steps = []
         for t in trials:
             into = rnd.randrange(nbuf)
-            steps.append([t, into + 1, rnd.choice([f for f in range(nbuf) if f != into]) + 1])
+            frm = rnd.choice([f for f in range(nbuf) if f != into])
+            # then lines deleted or inserted in one of the files (the texts
+            # after the copy)
+            ed = rnd.randrange(nbuf)
+            n = len(t[frm] if ed == into else t[ed])
+            l1 = rnd.randint(1, n)
+            edit = rnd.choice(['silent %d,%dd _' % (l1, rnd.randint(l1, min(n, l1 + 2))),
+                               'call append(%d, %r)' % (rnd.randint(0, n), ['n'] * rnd.randint(1, 3))])
+            steps.append([t, into + 1, frm + 1, ed + 1, edit])
         with open(os.path.join(tmp, 'rc'), 'w') as f:
             f.write(RC)
         with open(os.path.join(tmp, 'trials'), 'w') as f:
@@ -104,8 +117,8 @@ def run_seed(seed, tmp):
             return 'seed %d (%d files): %s' % (seed, nbuf, err)
         if len(out) != len(steps):
             return 'seed %d (%d files): %d results for %d trials' % (seed, nbuf, len(out), len(steps))
-        for (texts, into, frm), line in zip(steps, out):
-            before, got, after = ast.literal_eval(line)
+        for (texts, into, frm, ed, edit), line in zip(steps, out):
+            before, got, after, edited = ast.literal_eval(line)
             where = 'seed %d, texts %r' % (seed, texts)
             why = misaligned(before)
             if why:
@@ -115,6 +128,13 @@ def run_seed(seed, tmp):
             why = misaligned(after)
             if why:
                 return '%s: after ":%%diffget %s" in %s %s' % (where, NAMES[frm - 1], NAMES[into - 1], why)
+            # (a window on a file that lost all its lines shows its one
+            # empty line at the top, above the filler rows)
+            if not any(len(w) == 2 and w[0][1] == '' for w in edited):
+                why = misaligned(edited)
+                if why:
+                    return '%s: after ":%%diffget %s" in %s and "%s" in %s %s' % (
+                        where, NAMES[frm - 1], NAMES[into - 1], edit, NAMES[ed - 1], why)
     return None
 
 
