@@ -830,7 +830,10 @@ int qf_read_errors(int new_list, qf_stack_rec *qs, const char_u *efile, buffer_r
                 --qs->current;
         }
     }
-    qf_window_refresh(qs);
+    if (ok && appending)
+        qf_window_refresh_appended(qs, saved.count);
+    else
+        qf_window_refresh(qs);
     return ok ? ql->count : -1;
 }
 

@@ -695,6 +695,7 @@ int qf_list_from_script(int action, list_rec *list, window_rec *wp)
     } else {
         last = qf_last_entry(qs);
     }
+    int32_t old_count = qs->lists[qs->current].count;   // the entries the window may show already
     int ok = 1;
     for (list_item_rec *item = list->first; item != nullptr; item = item->next) {
         if (item->value.type != TV_DICT || item->value.vval.dict == nullptr)
@@ -727,6 +728,6 @@ int qf_list_from_script(int action, list_rec *list, window_rec *wp)
     ql->no_valid = 0;
     ql->current = ql->first;
     ql->index = ql->count > 0 ? 1 : 0;
-    qf_window_refresh(qs);
+    qf_window_refresh_appended(qs, old_count);
     return ok;
 }

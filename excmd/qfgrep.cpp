@@ -293,6 +293,7 @@ static void grep_into(excmd_arg_rec *eap, qf_stack_rec *qs, const char *au_name,
         qf_list_begin(qs);
     else
         last = qf_last_entry(qs);
+    int32_t old_count = qs->lists[qs->current].count;   // the entries the window may show already
     int32_t last_seconds = -1;
     for (int i = 0; i < count && !interrupt_flag && wanted > 0; ++i) {
         const char_u *fname = names[i];
@@ -320,7 +321,7 @@ static void grep_into(excmd_arg_rec *eap, qf_stack_rec *qs, const char *au_name,
     ql->no_valid = 0;
     ql->current = ql->first;
     ql->index = ql->count > 0 ? 1 : 0;
-    qf_window_refresh(qs);
+    qf_window_refresh_appended(qs, old_count);
     if (au_name != nullptr)
         au_fire_event(EVENT_QUICKFIXCMDPOST, 0, U(au_name), nullptr, current_buffer);
     // the window of a location list may be gone, and the list with it

@@ -246,8 +246,10 @@ static void adjust_stack(qf_stack_rec *qs, linenr_t line1, linenr_t line2, int32
                     e->deleted = 1;
                 else
                     e->lnum += amount;
+                qs->window_stale = 1;
             } else if (amount_after != 0 && e->lnum > line2) {
                 e->lnum += amount_after;
+                qs->window_stale = 1;
             }
         }
     }
@@ -579,24 +581,30 @@ static void window_line_for_entry(char_u *line, const qf_entry_rec *e)
 }
 
 // Fills the current buffer with the lines of the stack's current list.
-static void qf_window_fill(qf_stack_rec *qs)
+// With `from` 0 the buffer is emptied and gets a line per entry; else
+// it shows the first `from` entries already and gets the lines of the
+// entries after them, from entry e on.
+static void qf_window_fill_from(qf_stack_rec *qs, int32_t from, qf_entry_rec *e)
 {
     int16_t saved_typed = typeahead_state.key_typed;
     buffer_rec *buf = current_buffer;
-    while ((buf->line_store.flags & ML_EMPTY) == 0)
-        if (ml_remove_line(1, 0) == FAIL)
-            break;
+    qs->window_stale = 0;
+    if (from == 0)
+        while ((buf->line_store.flags & ML_EMPTY) == 0)
+            if (ml_remove_line(1, 0) == FAIL)
+                break;
     if (qs->current < qs->list_count) {
         qf_list_rec *ql = &qs->lists[qs->current];
         char_u *line = static_cast<char_u *>(mem_alloc(QF_LINE_SIZE));
-        qf_entry_rec *e = ql->first;
-        for (int32_t n = 0; line != nullptr && n < ql->count; ++n, e = e->next) {
+        if (from == 0)
+            e = ql->first;
+        for (int32_t n = from; line != nullptr && n < ql->count; ++n, e = e->next) {
             window_line_for_entry(line, e);
             if (ml_insert_line(n, line, 0, 0) == FAIL)
                 break;
         }
         mem_free(line);
-        if (ql->count > 0 && buf->line_store.line_count > ql->count)
+        if (from == 0 && ql->count > 0 && buf->line_store.line_count > ql->count)
             ml_remove_line(buf->line_store.line_count, 0);
     }
     for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
@@ -631,7 +639,44 @@ void qf_window_refresh(qf_stack_rec *qs)
         if (w->buffer == buf)
             wp = w;
     qf_current_save_rec save = qf_make_current(wp, buf);
-    qf_window_fill(qs);
+    qf_window_fill_from(qs, 0, nullptr);
+    qf_restore_current(save);
+    qf_window_follow_index(0, qs);
+}
+
+void qf_window_refresh_appended(qf_stack_rec *qs, int32_t old_count)
+{
+    buffer_rec *buf = qf_buffer_for_stack(qs);
+    if (buf == nullptr)
+        return;
+    qf_list_rec *ql = qs->current < qs->list_count ? &qs->lists[qs->current] : nullptr;
+    // The window must show the list as it was: as many lines as it had
+    // entries, the last of them that of its last entry then, and no entry
+    // moved with its line since.
+    qf_entry_rec *e = nullptr;
+    char_u *line = nullptr;
+    if (ql != nullptr && !qs->window_stale && old_count > 0 && old_count < ql->count
+        && buf->line_store.block_file != nullptr
+        && buf->line_store.line_count == old_count
+        && (line = static_cast<char_u *>(mem_alloc(QF_LINE_SIZE))) != nullptr) {
+        e = ql->last;
+        for (int32_t n = ql->count; n > old_count; --n)
+            e = e->prev;
+        window_line_for_entry(line, e);
+        if (std::strcmp(reinterpret_cast<const char *>(line), reinterpret_cast<const char *>(ml_get(buf, old_count, 0))) != 0)
+            e = nullptr;
+        mem_free(line);
+    }
+    if (e == nullptr) {
+        qf_window_refresh(qs);
+        return;
+    }
+    window_rec *wp = nullptr;
+    for (window_rec *w = window_state.first_window; w != nullptr; w = w->next)
+        if (w->buffer == buf)
+            wp = w;
+    qf_current_save_rec save = qf_make_current(wp, buf);
+    qf_window_fill_from(qs, old_count, e->next);
     qf_restore_current(save);
     qf_window_follow_index(0, qs);
 }
@@ -718,7 +763,7 @@ static int open_list_window(qf_stack_rec *qs, int location, int height)
             window_state.previous_window = old_window;
     }
     window_rec *list_window = current_window;
-    qf_window_fill(qs);
+    qf_window_fill_from(qs, 0, nullptr);
     // The fill's autocommands may have gone to another window or put another
     // buffer in this one: the cursor is placed in the list's window only.
     if (current_window != list_window || !buf_type_is_quickfix(current_buffer))

@@ -52,6 +52,7 @@ struct qf_stack_rec {
     int16_t refcount;     // 1 at creation; a location-list window shows it with one more
     int16_t list_count;
     int16_t current;      // 0-based index of the current list
+    int16_t window_stale; // entries moved with their lines since the window was filled
     qf_list_rec lists[QF_STACK_SIZE];
 };
 
@@ -112,6 +113,10 @@ window_rec *qf_window_for_stack(qf_stack_rec *qs);
 buffer_rec *qf_buffer_for_stack(qf_stack_rec *qs);
 // Refills the window that shows the stack after the list changed.
 void qf_window_refresh(qf_stack_rec *qs);
+// The same after entries were only appended to the current list, which
+// had old_count of them: the window gets the lines of the new ones when
+// it shows the old ones, else it is refilled.
+void qf_window_refresh_appended(qf_stack_rec *qs, int32_t old_count);
 // Moves the cursor of the window that shows the stack to the current
 // entry; 1 when such a window is in the current tab page.
 int qf_window_follow_index(int32_t old_index, qf_stack_rec *qs);
