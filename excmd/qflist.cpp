@@ -263,59 +263,45 @@ void qf_adjust_for_lines(linenr_t line1, linenr_t line2, int32_t amount, int32_t
         adjust_stack(qs, line1, line2, amount, amount_after);
 }
 
-// The window after wp in the order of every tab page's windows (the
-// first one for NULL), or NULL after the last.
-static window_rec *next_window_anywhere(window_rec *wp)
+// The first window of the tab page tp, or of the only window list when
+// there are no tab pages (tp NULL).
+static window_rec *first_window_of(tabpage_rec *tp)
 {
-    if (wp != nullptr && wp->next != nullptr)
-        return wp->next;
-    if (window_state.first_tabpage == nullptr)
-        return wp == nullptr ? window_state.first_window : nullptr;
-    tabpage_rec *tp = window_state.first_tabpage;
-    if (wp != nullptr) {
-        // the tab page of wp, then the next one that has windows
-        while (tp != nullptr) {
-            window_rec *w = tabpage_first_window(tp);
-            while (w != nullptr && w != wp)
-                w = w->next;
-            tp = tp->next;
-            if (w != nullptr)
-                break;
-        }
-    }
-    for (; tp != nullptr; tp = tp->next)
-        if (tabpage_first_window(tp) != nullptr)
-            return tabpage_first_window(tp);
-    return nullptr;
+    return tp != nullptr ? tabpage_first_window(tp) : window_state.first_window;
 }
 
-// Whether some window before `upto` (in every tab page, all windows for
-// NULL) owns qs or, as a location-list window, shows it.
-static int stack_seen_before(const qf_stack_rec *qs, const window_rec *upto)
+// Whether qs is owned by a window of any tab page, or shown by a
+// location-list window met before `shower` in the order of the tab pages.
+static int stack_owned_or_shown_before(const qf_stack_rec *qs, const window_rec *shower)
 {
-    for (window_rec *wp = next_window_anywhere(nullptr); wp != nullptr && wp != upto; wp = next_window_anywhere(wp))
-        if (wp->location_list == qs || wp->location_list_ref == qs)
-            return 1;
+    int before = 1;
+    tabpage_rec *tp = window_state.first_tabpage;
+    do {
+        for (window_rec *wp = first_window_of(tp); wp != nullptr; wp = wp->next) {
+            if (wp == shower)
+                before = 0;
+            if (wp->location_list == qs || (before && wp->location_list_ref == qs))
+                return 1;
+        }
+    } while (tp != nullptr && (tp = tp->next) != nullptr);
     return 0;
 }
 
 void qf_adjust_every_list(linenr_t line1, linenr_t line2, int32_t amount, int32_t amount_after)
 {
     adjust_stack(&qf_global_stack, line1, line2, amount, amount_after);
-    for (window_rec *wp = next_window_anywhere(nullptr); wp != nullptr; wp = next_window_anywhere(wp)) {
-        if (wp->location_list != nullptr)
-            adjust_stack(wp->location_list, line1, line2, amount, amount_after);
-        // A location-list window keeps the stack it shows after the window
-        // that owned it was closed: that stack is moved once as well.
-        qf_stack_rec *ref = wp->location_list_ref;
-        if (ref != nullptr && ref != wp->location_list && !stack_seen_before(ref, wp)) {
-            int owned = 0;
-            for (window_rec *w = wp; w != nullptr && !owned; w = next_window_anywhere(w))
-                owned = w->location_list == ref;
-            if (!owned)
+    tabpage_rec *tp = window_state.first_tabpage;
+    do {
+        for (window_rec *wp = first_window_of(tp); wp != nullptr; wp = wp->next) {
+            if (wp->location_list != nullptr)
+                adjust_stack(wp->location_list, line1, line2, amount, amount_after);
+            // A location-list window keeps the stack it shows after the
+            // window that owned it was closed: that stack moves once too.
+            qf_stack_rec *ref = wp->location_list_ref;
+            if (ref != nullptr && !stack_owned_or_shown_before(ref, wp))
                 adjust_stack(ref, line1, line2, amount, amount_after);
         }
-    }
+    } while (tp != nullptr && (tp = tp->next) != nullptr);
 }
 
 const char_u *qf_type_text(int type, int32_t nr)
