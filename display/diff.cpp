@@ -579,14 +579,89 @@ static int read_range(const char **p, long *first, long *last)
     return *last >= *first;
 }
 
-// The entry of slot fresh of dp, derived from slot ref and the block before.
-static void copy_block_entry(int ref, int fresh, diff_block_rec *dp, diff_block_rec *prev)
+// The walk of one diff output (slot ref against slot fresh) over the
+// blocks of the earlier outputs (ref against the occupied slots between).
+// Blocks and differences are taken in the order of their lines in ref;
+// those that overlap or touch there gather into a run that becomes one
+// block, never cut: so the lines outside every block stay the same
+// sequence in every buffer. Between runs the text is equal everywhere, so
+// a run's lines in each slot follow from its lines in ref and how far the
+// blocks and differences taken before it moved that slot against ref.
+struct diff_walk_rec {
+    tabpage_rec *tp;
+    int ref, fresh;
+    diff_block_rec *prev;                     // the last block finished
+    diff_block_rec *next_old;                 // the first earlier block not yet taken
+    linenr_t shift[DIFF_MAX_BUFFERS];         // ref line less the slot's line, after what was taken
+    int open;                                 // a run is being gathered
+    diff_block_rec *run;                      // its block: the first earlier block in it, or NULL
+    linenr_t run_start, run_end;              // its lines in ref, end excluded
+    linenr_t run_shift[DIFF_MAX_BUFFERS];     // the shifts before it
+};
+
+// Whether slot i takes part in the walk: ref, the slots between, fresh.
+static int walk_slot(const diff_walk_rec *w, int i)
 {
-    linenr_t off = prev != nullptr
-                       ? (prev->line[ref] + prev->count[ref]) - (prev->line[fresh] + prev->count[fresh])
-                       : 0;
-    dp->line[fresh] = dp->line[ref] - off;
-    dp->count[fresh] = dp->count[ref];
+    return i >= w->ref && i <= w->fresh && w->tp->diff_buffers[i] != nullptr;
+}
+
+// Makes the gathered run a block after w->prev; FALSE when out of memory
+// (the run is dropped).
+static int walk_finish_run(diff_walk_rec *w)
+{
+    if (!w->open)
+        return 1;
+    w->open = 0;
+    diff_block_rec *dp = w->run;
+    if (dp == nullptr && (dp = diff_block_alloc(w->tp, w->prev, w->next_old)) == nullptr)
+        return 0;
+    JUB_ASSERT(dp->next == w->next_old);
+    for (int i = w->ref; i <= w->fresh; i++)
+        if (walk_slot(w, i)) {
+            dp->line[i] = w->run_start - w->run_shift[i];
+            dp->count[i] = w->run_end - w->shift[i] - dp->line[i];
+            JUB_ASSERT(dp->count[i] >= 0);
+        }
+    w->prev = dp;
+    return 1;
+}
+
+// Takes the lines start..end (excluded) of ref into the run, or finishes
+// the run when they neither overlap nor touch it and begins a new one;
+// FALSE when finishing ran out of memory.
+static int walk_take(diff_walk_rec *w, linenr_t start, linenr_t end)
+{
+    if (w->open && start <= w->run_end) {
+        if (end > w->run_end)
+            w->run_end = end;
+        return 1;
+    }
+    int ok = walk_finish_run(w);
+    w->open = 1;
+    w->run = nullptr;
+    w->run_start = start;
+    w->run_end = end;
+    std::memcpy(w->run_shift, w->shift, sizeof w->shift);
+    return ok;
+}
+
+// Takes the next earlier block into the run; the first one of a run is
+// kept as its block, the others are freed. FALSE when out of memory.
+static int walk_take_old(diff_walk_rec *w)
+{
+    diff_block_rec *dp = w->next_old;
+    int ok = walk_take(w, dp->line[w->ref], dp->line[w->ref] + dp->count[w->ref]);
+    for (int i = w->ref + 1; i < w->fresh; i++)
+        if (walk_slot(w, i))
+            w->shift[i] += dp->count[w->ref] - dp->count[i];
+    w->next_old = dp->next;
+    if (w->run == nullptr) {
+        w->run = dp;
+    } else {
+        w->run->next = dp->next;
+        mem_free(dp);
+    }
+    return ok;
 }
 
 void diff_read_output(int ref, int fresh, const char_u *fname)
@@ -597,10 +672,15 @@ void diff_read_output(int ref, int fresh, const char_u *fname)
         emsg_show("E98: Cannot read diff output");
         return;
     }
-    diff_block_rec *prev = nullptr, *dp = tp->diff_blocks;
-    int fresh_block = 1;
+    diff_walk_rec w{};
+    w.tp = tp;
+    w.ref = ref;
+    w.fresh = fresh;
+    w.next_old = tp->diff_blocks;
+    linenr_t ref_done = 1;   // the line of ref after the last difference taken
+    int ok = 1;
     char buf[DIFF_OUTPUT_LINE_MAX];
-    while (read_output_line(fd, buf)) {
+    while (ok && read_output_line(fd, buf)) {
         const char *p = buf;
         long f1, l1, f2, l2;
         if (!read_range(&p, &f1, &l1))
@@ -617,74 +697,22 @@ void diff_read_output(int ref, int fresh, const char_u *fname)
             new_start = (linenr_t)f2 + 1, new_count = 0;
         else
             new_start = (linenr_t)f2, new_count = (linenr_t)(l2 - f2 + 1);
-        // blocks before the difference
-        while (dp != nullptr && dp->line[ref] + dp->count[ref] < ref_start) {
-            if (fresh_block)
-                copy_block_entry(ref, fresh, dp, prev);
-            prev = dp;
-            dp = dp->next;
-            fresh_block = 1;
-        }
-        if (dp != nullptr && ref_start + ref_count >= dp->line[ref]) {
-            // the difference overlaps or touches blocks from an earlier output
-            diff_block_rec *last = dp;
-            while (last->next != nullptr && last->next->line[ref] <= ref_start + ref_count)
-                last = last->next;
-            linenr_t off = dp->line[ref] - ref_start;
-            if (off > 0) {
-                for (int i = ref; i < fresh; i++)
-                    if (tp->diff_buffers[i] != nullptr)
-                        dp->line[i] -= off;
-                dp->line[fresh] = new_start;
-                dp->count[fresh] = new_count;
-            } else if (fresh_block) {
-                dp->line[fresh] = new_start + off;
-                dp->count[fresh] = new_count - off;
-            } else {
-                dp->count[fresh] += new_count - ref_count;
-            }
-            linenr_t last_end = last->line[ref] + last->count[ref];
-            off = ref_start + ref_count - last_end;
-            if (off < 0) {
-                if (fresh_block)
-                    dp->count[fresh] += -off;
-                off = 0;
-            }
-            for (int i = ref; i < fresh; i++)
-                if (tp->diff_buffers[i] != nullptr)
-                    dp->count[i] = last->line[i] + last->count[i] - dp->line[i] + off;
-            // A block that an earlier difference of this output reached
-            // ends in the new slot where this difference ends, or as far
-            // below as the last block it joins reaches in ref (the text is
-            // equal there); the blocks after it have no entry for the new
-            // slot yet.
-            if (!fresh_block)
-                dp->count[fresh] = new_start + new_count - dp->line[fresh]
-                                   + (last_end > ref_start + ref_count ? last_end - (ref_start + ref_count) : 0);
-            diff_block_rec *after = last->next;
-            free_blocks_until(dp->next, after);
-            dp->next = after;
-        } else {
-            diff_block_rec *nb = diff_block_alloc(tp, prev, dp);
-            if (nb == nullptr)
-                break;
-            nb->line[ref] = ref_start;
-            nb->count[ref] = ref_count;
-            nb->line[fresh] = new_start;
-            nb->count[fresh] = new_count;
-            for (int i = ref + 1; i < fresh; i++)
-                if (tp->diff_buffers[i] != nullptr)
-                    copy_block_entry(ref, i, nb, prev);
-            dp = nb;
-        }
-        fresh_block = 0;
+        // A difference out of order, or one that does not start where the
+        // equal text before it leads in the new buffer, cannot be placed
+        // (only a broken 'diffexpr' gives one): it is passed over.
+        if (ref_start < ref_done || new_start != ref_start - w.shift[fresh])
+            continue;
+        while (ok && w.next_old != nullptr && w.next_old->line[ref] <= ref_start)
+            ok = walk_take_old(&w);
+        ok = ok && walk_take(&w, ref_start, ref_start + ref_count);
+        w.shift[fresh] += ref_count - new_count;
+        ref_done = ref_start + ref_count;
     }
-    while (dp != nullptr) {
-        if (fresh_block)
-            copy_block_entry(ref, fresh, dp, prev);
-        prev = dp;
-        dp = dp->next;
-        fresh_block = 1;
-    }
+    // The rest of the earlier blocks (all of them when memory ran short:
+    // each needs its lines in the new slot; only a run of differences
+    // alone can be lost for want of memory).
+    while (w.next_old != nullptr)
+        walk_take_old(&w);
+    walk_finish_run(&w);
     std::fclose(fd);
 }

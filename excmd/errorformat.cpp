@@ -752,9 +752,7 @@ int qf_read_errors(int new_list, qf_stack_rec *qs, const char_u *efile, buffer_r
     qf_entry_rec *saved_last = nullptr;
     if (appending) {
         saved = qs->lists[qs->current];
-        if (saved.count > 0)
-            for (saved_last = saved.first; saved_last->next != saved_last;)
-                saved_last = saved_last->next;
+        saved_last = qf_last_entry(qs);
     } else {
         qf_list_begin(qs);
     }
@@ -832,7 +830,10 @@ int qf_read_errors(int new_list, qf_stack_rec *qs, const char_u *efile, buffer_r
                 --qs->current;
         }
     }
-    qf_window_refresh(qs);
+    if (ok && appending)
+        qf_window_refresh_appended(qs, saved.count);
+    else
+        qf_window_refresh(qs);
     return ok ? ql->count : -1;
 }
 

@@ -693,32 +693,41 @@ int qf_list_from_script(int action, list_rec *list, window_rec *wp)
     } else if (action == 'r') {
         qf_list_free(qs, qs->current);
     } else {
-        qf_list_rec *ql = &qs->lists[qs->current];
-        for (last = ql->first; ql->count > 0 && last->next != last;)
-            last = last->next;
+        last = qf_last_entry(qs);
     }
+    int32_t old_count = qs->lists[qs->current].count;   // the entries the window may show already
     int ok = 1;
     for (list_item_rec *item = list->first; item != nullptr; item = item->next) {
         if (item->value.type != TV_DICT || item->value.vval.dict == nullptr)
             continue;
         dict_rec *d = item->value.vval.dict;
         const char_u *fname = dict_member_string(d, U("filename"), 0);
+        // A buffer number, as getqflist() gives it, names the file as well:
+        // the entry then follows the buffer's line changes like any other.
+        int32_t bufnr = dict_member_number(d, U("bufnr"));
+        if (bufnr <= 0 || bufnr > 0x7FFF || buf_find_by_number(bufnr) == nullptr)
+            bufnr = 0;
+        else
+            fname = nullptr;
         linenr_t lnum = dict_member_number(d, U("lnum"));
         const char_u *pattern = dict_member_string(d, U("pattern"), 0);
         const char_u *type = dict_member_string(d, U("type"), 0);
         const char_u *text = dict_member_string(d, U("text"), 0);
-        int valid = fname != nullptr && *fname != '\0' && (lnum != 0 || (pattern != nullptr && *pattern != '\0'));
+        int has_file = bufnr != 0 || (fname != nullptr && *fname != '\0');
+        int valid = has_file && (lnum != 0 || (pattern != nullptr && *pattern != '\0'));
         if (!qf_entry_append(qs, &last, nullptr, fname, text != nullptr ? text : U(""),
                              dict_member_number(d, U("vcol")), pattern, dict_member_number(d, U("nr")),
                              type != nullptr ? *type : 0, valid, lnum, dict_member_number(d, U("col")))) {
             ok = 0;
             break;
         }
+        if (bufnr != 0)
+            last->bufnr = static_cast<int16_t>(bufnr);
     }
     qf_list_rec *ql = &qs->lists[qs->current];
     ql->no_valid = 0;
     ql->current = ql->first;
     ql->index = ql->count > 0 ? 1 : 0;
-    qf_window_refresh(qs);
+    qf_window_refresh_appended(qs, old_count);
     return ok;
 }

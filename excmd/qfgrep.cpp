@@ -124,15 +124,49 @@ static buffer_rec *loaded_buffer_of(const char_u *fname)
 
 // The text an entry keeps of its line: the whole line when it is no
 // longer than a message can show, else the text from the match's start
-// column, as long as that; so many matches in one long line do not copy
-// the line each. Allocated; NULL when out of memory.
-static char_u *entry_text(const char_u *line, size_t len, colnr_t col)
+// column up to `until` (where the next match in the line starts, or the
+// line's end), at most a message long; so many matches in one long line
+// keep no more of it together than the line itself. Allocated; NULL when
+// out of memory.
+static char_u *entry_text(const char_u *line, size_t len, colnr_t col, size_t until)
 {
     constexpr size_t most = QF_LINE_SIZE - 1;
     if (len <= most)
         return str_dup_len(len, line);
     size_t from = static_cast<size_t>(col) < len ? static_cast<size_t>(col) : len;
-    return str_dup_len(len - from < most ? len - from : most, line + from);
+    size_t to = until > from && until < len ? until : len;
+    return str_dup_len(to - from < most ? to - from : most, line + from);
+}
+
+// A match whose entry waits for the next match of its line (which ends
+// the text it keeps of a long line).
+struct grep_match_rec {
+    linenr_t lnum;   // 0: none waiting
+    colnr_t col;
+    colnr_t len;     // of line lnum, or -1 when not measured
+};
+
+// Adds the entry of the waiting match m in the file fname, its text
+// ending at column `until` when the next match is in the same line; FALSE
+// when it could not be added. *fnum is the file's buffer number, found at
+// its first entry (-1 before).
+static int add_match_entry(qf_stack_rec *qs, qf_entry_rec **last, buffer_rec *buf, const char_u *fname,
+                           int *fnum, grep_match_rec *m, linenr_t next_lnum, colnr_t until)
+{
+    if (m->lnum == 0)
+        return 1;
+    if (*fnum < 0)
+        *fnum = qf_buffer_number_for_file(nullptr, fname);
+    const char_u *line = ml_get(buf, m->lnum, 0);
+    size_t len = m->len >= 0 ? static_cast<size_t>(m->len) : std::strlen(C(line));
+    char_u *text = entry_text(line, len, m->col, next_lnum == m->lnum ? static_cast<size_t>(until) : len);
+    int ok = text != nullptr
+             && qf_entry_append(qs, last, nullptr, nullptr, text, 0, nullptr, 0, 0, 1, m->lnum, m->col + 1);
+    mem_free(text);
+    if (ok)
+        (*last)->bufnr = static_cast<int16_t>(*fnum);
+    m->lnum = 0;
+    return ok;
 }
 
 // Searches the buffer's lines and adds an entry per match; FALSE when an
@@ -140,22 +174,18 @@ static char_u *entry_text(const char_u *line, size_t len, colnr_t col)
 static int search_buffer(qf_stack_rec *qs, qf_entry_rec **last, buffer_rec *buf, const char_u *fname,
                          regmmatch_rec *rmm, int all_in_line, int32_t *wanted, int *found)
 {
+    grep_match_rec waiting{0, 0, -1};
+    int fnum = -1;   // the file's buffer number, found once for all its entries
     for (linenr_t lnum = 1; lnum <= buf->line_store.line_count && *wanted > 0 && !interrupt_flag; ++lnum) {
         colnr_t col = 0;
-        colnr_t line_len = -1;   // of line lnum, measured at its first match
-        while (*wanted > 0 && regex_match_in_buffer(lnum, col, buf, nullptr, rmm) > 0) {
+        // measured once: the matches along a long line cost no measuring
+        colnr_t line_len = static_cast<colnr_t>(std::strlen(C(ml_get(buf, lnum, 0))));
+        while (*wanted > 0 && regex_match_in_buffer_len(lnum, col, line_len, buf, nullptr, rmm) > 0) {
             linenr_t match_lnum = lnum + rmm->start_pos[0].lnum;
-            const char_u *line = ml_get(buf, match_lnum, 0);
-            size_t len = std::strlen(C(line));
-            if (match_lnum == lnum)
-                line_len = static_cast<colnr_t>(len);
-            char_u *text = entry_text(line, len, rmm->start_pos[0].col);
-            int ok = text != nullptr
-                     && qf_entry_append(qs, last, nullptr, fname, text, 0, nullptr, 0, 0, 1, match_lnum,
-                                        rmm->start_pos[0].col + 1);
-            mem_free(text);
-            if (!ok)
+            colnr_t match_col = rmm->start_pos[0].col;
+            if (!add_match_entry(qs, last, buf, fname, &fnum, &waiting, match_lnum, match_col))
                 return 0;
+            waiting = grep_match_rec{match_lnum, match_col, match_lnum == lnum ? line_len : -1};
             *found = 1;
             --*wanted;
             if (!all_in_line || rmm->end_pos[0].lnum != 0)
@@ -163,12 +193,12 @@ static int search_buffer(qf_stack_rec *qs, qf_entry_rec **last, buffer_rec *buf,
             colnr_t next = rmm->end_pos[0].col;
             if (next == rmm->start_pos[0].col && rmm->end_pos[0].lnum == rmm->start_pos[0].lnum)
                 ++next;
-            if (line_len < 0)
-                line_len = static_cast<colnr_t>(std::strlen(C(ml_get(buf, lnum, 0))));
             if (next > line_len)
                 break;
             col = next;
         }
+        if (!add_match_entry(qs, last, buf, fname, &fnum, &waiting, 0, 0))
+            return 0;
         break_check_every200();
     }
     return 1;
@@ -259,13 +289,11 @@ static void grep_into(excmd_arg_rec *eap, qf_stack_rec *qs, const char *au_name,
 
     int add = idx == CMD_grepadd || idx == CMD_lgrepadd || idx == CMD_jubgrepadd || idx == CMD_ljubgrepadd;
     qf_entry_rec *last = nullptr;
-    if (!add || qs->list_count == 0) {
+    if (!add || qs->list_count == 0)
         qf_list_begin(qs);
-    } else {
-        qf_list_rec *ql = &qs->lists[qs->current];
-        for (last = ql->first; ql->count > 0 && last->next != last;)
-            last = last->next;
-    }
+    else
+        last = qf_last_entry(qs);
+    int32_t old_count = qs->lists[qs->current].count;   // the entries the window may show already
     int32_t last_seconds = -1;
     for (int i = 0; i < count && !interrupt_flag && wanted > 0; ++i) {
         const char_u *fname = names[i];
@@ -293,7 +321,7 @@ static void grep_into(excmd_arg_rec *eap, qf_stack_rec *qs, const char *au_name,
     ql->no_valid = 0;
     ql->current = ql->first;
     ql->index = ql->count > 0 ? 1 : 0;
-    qf_window_refresh(qs);
+    qf_window_refresh_appended(qs, old_count);
     if (au_name != nullptr)
         au_fire_event(EVENT_QUICKFIXCMDPOST, 0, U(au_name), nullptr, current_buffer);
     // the window of a location list may be gone, and the list with it

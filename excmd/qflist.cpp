@@ -108,10 +108,19 @@ void qf_list_begin(qf_stack_rec *qs)
         qs->current = qs->list_count++;
     }
     qf_list_rec *ql = &qs->lists[qs->current];
-    ql->first = ql->current = nullptr;
+    ql->first = ql->current = ql->last = nullptr;
     ql->count = 0;
     ql->index = 0;
     ql->no_valid = 0;
+}
+
+qf_entry_rec *qf_last_entry(qf_stack_rec *qs)
+{
+    if (qs->current >= qs->list_count)
+        return nullptr;
+    qf_list_rec *ql = &qs->lists[qs->current];
+    JUB_ASSERT(ql->count == 0 || (ql->last != nullptr && ql->last->next == ql->last));
+    return ql->count > 0 ? ql->last : nullptr;
 }
 
 int qf_entry_append(qf_stack_rec *qs, qf_entry_rec **last, const char_u *dir, const char_u *fname,
@@ -149,6 +158,7 @@ int qf_entry_append(qf_stack_rec *qs, qf_entry_rec **last, const char_u *dir, co
     }
     e->next = e;
     *last = e;
+    ql->last = e;
     ++ql->count;
     if (ql->index == 0 && e->valid) {
         ql->index = ql->count;
@@ -168,7 +178,7 @@ void qf_list_free(qf_stack_rec *qs, int idx)
         mem_free(e);
         --ql->count;
     }
-    ql->first = ql->current = nullptr;
+    ql->first = ql->current = ql->last = nullptr;
     ql->index = 0;
 }
 
@@ -221,12 +231,9 @@ void qf_copy_location_lists(window_rec *from, window_rec *to)
     dst->current = src->current;
 }
 
-void qf_adjust_for_lines(linenr_t line1, linenr_t line2, int32_t amount, int32_t amount_after,
-                         window_rec *wp)
+// Moves the entries of the current buffer in every list of qs.
+static void adjust_stack(qf_stack_rec *qs, linenr_t line1, linenr_t line2, int32_t amount, int32_t amount_after)
 {
-    qf_stack_rec *qs = wp != nullptr ? wp->location_list : &qf_global_stack;
-    if (qs == nullptr)
-        return;
     int bufnr = current_buffer->number;
     for (int i = 0; i < qs->list_count; ++i) {
         qf_list_rec *ql = &qs->lists[i];
@@ -239,11 +246,62 @@ void qf_adjust_for_lines(linenr_t line1, linenr_t line2, int32_t amount, int32_t
                     e->deleted = 1;
                 else
                     e->lnum += amount;
+                qs->window_stale = 1;
             } else if (amount_after != 0 && e->lnum > line2) {
                 e->lnum += amount_after;
+                qs->window_stale = 1;
             }
         }
     }
+}
+
+void qf_adjust_for_lines(linenr_t line1, linenr_t line2, int32_t amount, int32_t amount_after,
+                         window_rec *wp)
+{
+    qf_stack_rec *qs = wp != nullptr ? wp->location_list : &qf_global_stack;
+    if (qs != nullptr)
+        adjust_stack(qs, line1, line2, amount, amount_after);
+}
+
+// The first window of the tab page tp, or of the only window list when
+// there are no tab pages (tp NULL).
+static window_rec *first_window_of(tabpage_rec *tp)
+{
+    return tp != nullptr ? tabpage_first_window(tp) : window_state.first_window;
+}
+
+// Whether qs is owned by a window of any tab page, or shown by a
+// location-list window met before `shower` in the order of the tab pages.
+static int stack_owned_or_shown_before(const qf_stack_rec *qs, const window_rec *shower)
+{
+    int before = 1;
+    tabpage_rec *tp = window_state.first_tabpage;
+    do {
+        for (window_rec *wp = first_window_of(tp); wp != nullptr; wp = wp->next) {
+            if (wp == shower)
+                before = 0;
+            if (wp->location_list == qs || (before && wp->location_list_ref == qs))
+                return 1;
+        }
+    } while (tp != nullptr && (tp = tp->next) != nullptr);
+    return 0;
+}
+
+void qf_adjust_every_list(linenr_t line1, linenr_t line2, int32_t amount, int32_t amount_after)
+{
+    adjust_stack(&qf_global_stack, line1, line2, amount, amount_after);
+    tabpage_rec *tp = window_state.first_tabpage;
+    do {
+        for (window_rec *wp = first_window_of(tp); wp != nullptr; wp = wp->next) {
+            if (wp->location_list != nullptr)
+                adjust_stack(wp->location_list, line1, line2, amount, amount_after);
+            // A location-list window keeps the stack it shows after the
+            // window that owned it was closed: that stack moves once too.
+            qf_stack_rec *ref = wp->location_list_ref;
+            if (ref != nullptr && !stack_owned_or_shown_before(ref, wp))
+                adjust_stack(ref, line1, line2, amount, amount_after);
+        }
+    } while (tp != nullptr && (tp = tp->next) != nullptr);
 }
 
 const char_u *qf_type_text(int type, int32_t nr)
@@ -509,24 +567,30 @@ static void window_line_for_entry(char_u *line, const qf_entry_rec *e)
 }
 
 // Fills the current buffer with the lines of the stack's current list.
-static void qf_window_fill(qf_stack_rec *qs)
+// With `from` 0 the buffer is emptied and gets a line per entry; else
+// it shows the first `from` entries already and gets the lines of the
+// entries after them, from entry e on.
+static void qf_window_fill_from(qf_stack_rec *qs, int32_t from, qf_entry_rec *e)
 {
     int16_t saved_typed = typeahead_state.key_typed;
     buffer_rec *buf = current_buffer;
-    while ((buf->line_store.flags & ML_EMPTY) == 0)
-        if (ml_remove_line(1, 0) == FAIL)
-            break;
+    qs->window_stale = 0;
+    if (from == 0)
+        while ((buf->line_store.flags & ML_EMPTY) == 0)
+            if (ml_remove_line(1, 0) == FAIL)
+                break;
     if (qs->current < qs->list_count) {
         qf_list_rec *ql = &qs->lists[qs->current];
         char_u *line = static_cast<char_u *>(mem_alloc(QF_LINE_SIZE));
-        qf_entry_rec *e = ql->first;
-        for (int32_t n = 0; line != nullptr && n < ql->count; ++n, e = e->next) {
+        if (from == 0)
+            e = ql->first;
+        for (int32_t n = from; line != nullptr && n < ql->count; ++n, e = e->next) {
             window_line_for_entry(line, e);
             if (ml_insert_line(n, line, 0, 0) == FAIL)
                 break;
         }
         mem_free(line);
-        if (ql->count > 0 && buf->line_store.line_count > ql->count)
+        if (from == 0 && ql->count > 0 && buf->line_store.line_count > ql->count)
             ml_remove_line(buf->line_store.line_count, 0);
     }
     for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
@@ -561,7 +625,44 @@ void qf_window_refresh(qf_stack_rec *qs)
         if (w->buffer == buf)
             wp = w;
     qf_current_save_rec save = qf_make_current(wp, buf);
-    qf_window_fill(qs);
+    qf_window_fill_from(qs, 0, nullptr);
+    qf_restore_current(save);
+    qf_window_follow_index(0, qs);
+}
+
+void qf_window_refresh_appended(qf_stack_rec *qs, int32_t old_count)
+{
+    buffer_rec *buf = qf_buffer_for_stack(qs);
+    if (buf == nullptr)
+        return;
+    qf_list_rec *ql = qs->current < qs->list_count ? &qs->lists[qs->current] : nullptr;
+    // The window must show the list as it was: as many lines as it had
+    // entries, the last of them that of its last entry then, and no entry
+    // moved with its line since.
+    qf_entry_rec *e = nullptr;
+    char_u *line = nullptr;
+    if (ql != nullptr && !qs->window_stale && old_count > 0 && old_count < ql->count
+        && buf->line_store.block_file != nullptr
+        && buf->line_store.line_count == old_count
+        && (line = static_cast<char_u *>(mem_alloc(QF_LINE_SIZE))) != nullptr) {
+        e = ql->last;
+        for (int32_t n = ql->count; n > old_count; --n)
+            e = e->prev;
+        window_line_for_entry(line, e);
+        if (std::strcmp(reinterpret_cast<const char *>(line), reinterpret_cast<const char *>(ml_get(buf, old_count, 0))) != 0)
+            e = nullptr;
+        mem_free(line);
+    }
+    if (e == nullptr) {
+        qf_window_refresh(qs);
+        return;
+    }
+    window_rec *wp = nullptr;
+    for (window_rec *w = window_state.first_window; w != nullptr; w = w->next)
+        if (w->buffer == buf)
+            wp = w;
+    qf_current_save_rec save = qf_make_current(wp, buf);
+    qf_window_fill_from(qs, old_count, e->next);
     qf_restore_current(save);
     qf_window_follow_index(0, qs);
 }
@@ -648,7 +749,7 @@ static int open_list_window(qf_stack_rec *qs, int location, int height)
             window_state.previous_window = old_window;
     }
     window_rec *list_window = current_window;
-    qf_window_fill(qs);
+    qf_window_fill_from(qs, 0, nullptr);
     // The fill's autocommands may have gone to another window or put another
     // buffer in this one: the cursor is placed in the list's window only.
     if (current_window != list_window || !buf_type_is_quickfix(current_buffer))

@@ -41,6 +41,7 @@ struct qf_entry_rec {
 struct qf_list_rec {
     qf_entry_rec *first;
     qf_entry_rec *current;
+    qf_entry_rec *last;   // the last of the count entries, so appending is quick
     int32_t count;        // entries; only these of the chain at first are meaningful
     int32_t index;        // 1-based number of current; 0 while filling without a valid entry
     int16_t no_valid;     // no entry is valid: all count as valid
@@ -51,6 +52,7 @@ struct qf_stack_rec {
     int16_t refcount;     // 1 at creation; a location-list window shows it with one more
     int16_t list_count;
     int16_t current;      // 0-based index of the current list
+    int16_t window_stale; // entries moved with their lines since the window was filled
     qf_list_rec lists[QF_STACK_SIZE];
 };
 
@@ -90,6 +92,9 @@ void qf_copy_location_lists(window_rec *from, window_rec *to);
 // Shifts the line numbers of the list entries of the current buffer.
 void qf_adjust_for_lines(linenr_t line1, linenr_t line2, int32_t amount, int32_t amount_after,
                          window_rec *wp);
+// The same for the quickfix lists and every location list of every tab
+// page, each stack once.
+void qf_adjust_every_list(linenr_t line1, linenr_t line2, int32_t amount, int32_t amount_after);
 // " error", " warning 12" and the like, in a static buffer.
 const char_u *qf_type_text(int type, int32_t nr);
 // Copies src into dst (size bytes) as one line.
@@ -98,6 +103,9 @@ void qf_text_one_line(int size, char_u *dst, const char_u *src);
 void qf_report_list(qf_stack_rec *qs);
 // The current list, or NULL when the stack has none or it is empty.
 qf_list_rec *qf_current_list(qf_stack_rec *qs);
+// The last entry of the current list (where appending goes on), or NULL
+// when the stack has no list or the list is empty.
+qf_entry_rec *qf_last_entry(qf_stack_rec *qs);
 
 // ---- The quickfix window ----
 
@@ -105,6 +113,10 @@ window_rec *qf_window_for_stack(qf_stack_rec *qs);
 buffer_rec *qf_buffer_for_stack(qf_stack_rec *qs);
 // Refills the window that shows the stack after the list changed.
 void qf_window_refresh(qf_stack_rec *qs);
+// The same after entries were only appended to the current list, which
+// had old_count of them: the window gets the lines of the new ones when
+// it shows the old ones, else it is refilled.
+void qf_window_refresh_appended(qf_stack_rec *qs, int32_t old_count);
 // Moves the cursor of the window that shows the stack to the current
 // entry; 1 when such a window is in the current tab page.
 int qf_window_follow_index(int32_t old_index, qf_stack_rec *qs);

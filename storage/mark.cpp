@@ -528,10 +528,7 @@ static void shift_lines(const shift_rec &s)
             shift_holding(s, &buf->change_list[i].lnum);
         shift_holding(s, &buf->last_visual.start.lnum);
         shift_holding(s, &buf->last_visual.end.lnum);
-        qf_adjust_for_lines(line1, line2, amount, amount_after, nullptr);
-        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
-            if (wp->location_list != nullptr)
-                qf_adjust_for_lines(line1, line2, amount, amount_after, wp);
+        qf_adjust_every_list(line1, line2, amount, amount_after);
         sign_shift_lines(line1, line2, amount, amount_after);
     }
 
