@@ -173,8 +173,7 @@ void normal_execute_register(cmdarg_rec *cap)
             oparg_cancel_beep(cap->oparg);
             break;
         }
-        if (n % 200 == 0)
-            break_check_every200();
+        break_check_every200();
     }
 }
 

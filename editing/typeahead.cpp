@@ -49,6 +49,7 @@ static constexpr int TYPEAHEAD_KEEP_BEHIND = 153;    // bytes behind for a delet
 static constexpr int64_t TYPEAHEAD_MAX_SIZE = INT32_MAX; // the counts are 32-bit: beyond, "too complex"
 static constexpr int MAP_LHS_MAX = 50;               // no left-hand side is longer
 static constexpr int PASTE_REST_WAIT = 100;          // ms a drop waits for the rest of a paste
+static constexpr int64_t TYPEAHEAD_COPY_POLL = 1 << 20; // bytes copied by reallocations between polls
 
 static char_u typeahead_static_text[TYPEAHEAD_INIT_SIZE];
 static char_u typeahead_static_flags[TYPEAHEAD_INIT_SIZE];
@@ -83,6 +84,24 @@ void typeahead_init(void)
 }
 
 static int is_static_text(char_u *p) { return p == typeahead_static_text || p == typeahead_static_flags; }
+
+// Bytes the reallocations of typeahead_insert copied since its last poll.
+static int64_t typeahead_copied;
+
+// An insert that does not fit in front copies the whole typeahead. Keys
+// that feed themselves (a mapping whose right-hand side holds its own
+// left-hand side, a register run with a large count) make the typeahead
+// grow without end and every copy longer, so that a poll every so many
+// keys comes later and later: the copied bytes lead to a poll of their
+// own, and the loop that inserts sees the interrupt (or the deadly signal
+// ends the editor) however long the typeahead has grown.
+static void typeahead_poll_after_copies(void)
+{
+    if (typeahead_copied < TYPEAHEAD_COPY_POLL)
+        return;
+    typeahead_copied = 0;
+    ui_poll_interrupt();
+}
 
 int typeahead_insert(const char_u *str, int noremap, int offset, int not_typed, int silent)
 {
@@ -121,6 +140,7 @@ int typeahead_insert(const char_u *str, int noremap, int offset, int not_typed, 
         typeahead_state.typeahead.remap_flags = s2;
         typeahead_state.typeahead.size = static_cast<int32_t>(newlen);
         typeahead_state.typeahead.start = static_cast<int32_t>(newoff);
+        typeahead_copied += typeahead_state.typeahead.length;
     }
     typeahead_state.typeahead.length = static_cast<int32_t>(typeahead_state.typeahead.length + addlen);
 
@@ -145,6 +165,7 @@ int typeahead_insert(const char_u *str, int noremap, int offset, int not_typed, 
     }
     if (typeahead_state.typeahead.no_abbrev_length != 0 && offset == 0)
         typeahead_state.typeahead.no_abbrev_length = static_cast<int32_t>(typeahead_state.typeahead.no_abbrev_length + addlen);
+    typeahead_poll_after_copies();
     return 1;
 }
 

@@ -156,12 +156,25 @@ static int sentence_step(pos_rec *pos, int dir, int more_counts)
     return sentence_step_walk(pos, dir, more_counts, 1);
 }
 
+// A step depends on the position alone: one that moves nowhere would do
+// so for every count left. With a count above one such a step means that
+// the count was not used up where the steps ended (at the buffer's last
+// sentence end, or its start), and the motion fails, as a step that runs
+// into the buffer's edge does. The loop polls for an interrupt.
 int motion_by_sentence(int dir, int32_t count)
 {
     pos_rec pos = current_window->cursor;
-    while (--count >= 0)
+    const int32_t total = count;
+    while (--count >= 0) {
+        pos_rec before = pos;
         if (!sentence_step(&pos, dir, count > 0))
             return 0;
+        if (total > 1 && !pos_lt(before, pos) && !pos_lt(pos, before))
+            return 0;
+        break_check_every200();
+        if (interrupt_flag)
+            return 0;
+    }
     mark_save_context();
     current_window->cursor = pos;
     return 1;

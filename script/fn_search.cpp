@@ -259,11 +259,16 @@ int searchpair_core(int dir, int flags, linenr_t stop, pos_rec *match_pos, const
             first = pos;
         if (pos_equal(pos, last)) {
             // the same match again (a pattern ending in "\zs" searched
-            // backward): step over it
+            // backward, or the only match left, found by going round the
+            // buffer): step over it; at the buffer's edge there is nowhere
+            // to step, and the search would find it for ever
+            pos_rec here = pos;
             if (dir < 0)
                 pos_prev_char_skip_eol(&pos);
             else
                 pos_next_char_skip_eol(&pos);
+            if (pos_equal(pos, here))
+                break;
         }
         last = pos;
         // the match at the start position counts only once

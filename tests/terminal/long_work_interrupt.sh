@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Long work always ends: CTRL-C stops a counted insert (typed, appended or
 # repeated with "."), a wait of "gs" or ":sleep" with the largest count, a
-# loop of ":badd"; a 'path' search through a loop of
+# loop of ":badd", keys that feed themselves; a 'path' search through a loop of
 # links, ":lockvar!" of a structure that holds itself, ":sball" from a
 # nested BufEnter with a second tab page and an exit whose BufWinLeave
 # wipes the arguments out end by themselves. After each the editor answers
@@ -40,12 +40,19 @@ start() {
 # Types KEYS... (tmux key names), then CTRL-C, then asks for the last line
 # of f.txt: the answer must come and show it whole. A wait reads the keys
 # only at its next step, and keys typed with the CTRL-C go with it: the
-# question is asked again each second until answered.
+# question is asked again each second until answered. With $evidence set
+# the CTRL-C comes once that file exists (the work has run that far).
 interrupt_case() {
   local name=$1; shift
   start
   tmux -L "$sock" send-keys "$@"
-  sleep 1
+  if [ -n "${evidence:-}" ]; then
+    for _ in $(seq 300); do [ -f "$scratch/$evidence" ] && break; sleep 0.1; done
+    [ -f "$scratch/$evidence" ] || fail "$name: the work was not seen running"
+    rm -f "$scratch/$evidence"
+  else
+    sleep 1
+  fi
   tmux -L "$sock" send-keys C-c
   for _ in $(seq 30); do
     tmux -L "$sock" send-keys Escape ":echo 'ok:' . getbufline(bufnr('f.txt'), '\$')[0]" Enter
@@ -68,6 +75,24 @@ interrupt_case "gs with a huge count" 999999999gs
 interrupt_case ":sleep of the largest count" ":2147483647sleep" Enter
 interrupt_case "badd loop" \
   ":try | for i in range(32800) | exe 'badd n' . i . '.txt' | endfor | catch | endtry" Enter
+# Keys that feed themselves, a megabyte a round (Grow() writes "running"
+# in its tenth round, when each further round copies ten megabytes of
+# typeahead): a mapping whose keys begin with its own left-hand side (the
+# rest is mapped again), and the expression register run with the largest
+# count (queued that many times before any runs).
+cat > "$scratch/grow.jub" <<'EOF'
+let g:n = 0
+function! Grow()
+  let g:n += 1
+  if g:n == 10
+    call writefile(['x'], 'running')
+  endif
+  return repeat('0', 1000000)
+endfunction
+nmap <expr> 0 Grow()
+EOF
+evidence=running interrupt_case "mapping feeding itself" ":so grow.jub" Enter 0
+evidence=running interrupt_case "register run with a count" ":so grow.jub" Enter 2147483647@=Grow\(\) Enter
 
 start
 tmux -L "$sock" send-keys ":au BufWinLeave * argdo bwipe!" Enter ":qa!" Enter
