@@ -534,18 +534,18 @@ void startup_open_windows(startup_params_rec *params)
     if (params->window_count == -1)
         params->window_count = 1;
     else if (params->window_count == 0)
-        params->window_count = static_cast<int16_t>(arglist_count());
+        params->window_count = arglist_count();
     if (params->window_count < 2) {
         params->window_count = 1;
     } else {
         if (params->window_layout == 0)
             params->window_layout = 1;
         if (params->window_layout == 3)
-            params->window_count = static_cast<int16_t>(tabpage_make_many(params->window_count));
+            params->window_count = tabpage_make_many(params->window_count);
         else if (window_state.first_window->next != nullptr)
-            params->window_count = static_cast<int16_t>(win_count_current_tab());
+            params->window_count = win_count_current_tab();
         else
-            params->window_count = static_cast<int16_t>(win_make_many(params->window_count, params->window_layout == 2));
+            params->window_count = win_make_many(params->window_count, params->window_layout == 2);
     }
 
     if (main_state.recovering_swap) {
@@ -623,7 +623,7 @@ void startup_edit_other_windows(startup_params_rec *params)
         }
         // A window that already shows another buffer keeps it.
         if (window_state.first_window->buffer == current_buffer || current_buffer->full_name == nullptr) {
-            current_window->arg_index = static_cast<int16_t>(arg_idx);
+            current_window->arg_index = arg_idx;
             char_u *name = arg_idx < arglist_count() ? arglist_entry_name(arglist_entry(arg_idx)) : nullptr;
             edit_file_in_window(0, name, nullptr, nullptr, 0, ECMD_HIDE);
             if (arg_idx == arglist_count() - 1)

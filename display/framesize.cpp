@@ -295,9 +295,12 @@ static int frame_is_exact(const frame_rec *fr, int row, int col, int rows, int c
         return wp != NULL && wp->frame == fr && wp->row == row && wp->col == col && wp->height >= 0 && wp->width >= 0
                && wp->height + wp->status_height == fr->height && wp->width + wp->vsep_width == fr->width;
     }
+    // a row or column holds two frames or more, none of its own kind
+    if (fr->first_child == NULL || fr->first_child->next == NULL)
+        return 0;
     int along = 0;
     for (const frame_rec *c = fr->first_child; c != NULL; c = c->next) {
-        if (c->parent != fr)
+        if (c->parent != fr || c->kind == fr->kind)
             return 0;
         int across_ok = fr->kind == FRAME_ROW ? c->height == fr->height : c->width == fr->width;
         if (!across_ok)

@@ -136,8 +136,9 @@ void frame_sync_width(window_rec *wp);
 // Sets every window's row and column; the first row below the layout.
 int win_compute_positions(void);
 // TRUE when the current tab page's windows tile the text area exactly:
-// every frame holds its children, every window lies where its frame
-// says, and nothing reaches the command line or past the last column.
+// every frame holds its children (a row or column two or more, none of its
+// own kind), every window lies where its frame says, and nothing reaches
+// the command line or past the last column.
 int win_layout_is_exact(void);
 void win_set_text_height(int height, window_rec *wp);
 // Where the cursor row sits in wp, as a fraction of its height, for a

@@ -535,9 +535,13 @@ void win_cmdheight_changed(void)
                 need -= give;
             }
             if (need > 0) {
-                emsg_show("E36: Not enough room");
+                // The command line keeps the rows it could get. They are
+                // in place before the message, whose output may fit the
+                // layout to the screen first (which reads them).
                 opt_global.p_ch -= need;
                 window_state.current_tabpage->cmdheight = opt_global.p_ch;
+                msg_state.cmdline_first_row = (int16_t)(opt_global.p_lines - opt_global.p_ch);
+                emsg_show("E36: Not enough room");
                 msg_state.cmdline_first_row = (int16_t)(opt_global.p_lines - opt_global.p_ch);
             }
             int row = win_compute_positions();

@@ -454,7 +454,8 @@ static void split_finish(split_state *st, int size_given)
         gui_apply_guioptions(nullptr);   // "L" and "R" follow vertical splits
 }
 
-int win_split_place(int new_size, int flags, int dir, window_rec *wp)
+// win_split_place beside oldwin, the window split (or the one at the edge).
+static int split_place_beside(window_rec *oldwin, int new_size, int flags, int dir, window_rec *wp)
 {
     split_state st{};
     st.flags = flags;
@@ -464,7 +465,7 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
     st.edge = flags & (SPLIT_TOPLEFT | SPLIT_BOTRIGHT);
     st.vertical = (flags & SPLIT_VERTICAL) != 0;
     st.layout = st.vertical ? FRAME_ROW : FRAME_COL;
-    st.oldwin = (flags & SPLIT_TOPLEFT) ? window_state.first_window : (flags & SPLIT_BOTRIGHT) ? window_state.last_window : current_window;
+    st.oldwin = oldwin;
     if (window_state.first_window == window_state.last_window && opt_global.p_ls == 1 && st.oldwin->status_height == 0) {
         if (st.oldwin->height <= opt_global.p_wmh && wp == NULL) {
             emsg_show("E36: Not enough room");
@@ -482,6 +483,14 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
         split_place_rows(&st);
     split_finish(&st, new_size);
     return 1;
+}
+
+int win_split_place(int new_size, int flags, int dir, window_rec *wp)
+{
+    window_rec *oldwin = (flags & SPLIT_TOPLEFT) ? window_state.first_window
+                         : (flags & SPLIT_BOTRIGHT) ? window_state.last_window
+                                                    : current_window;
+    return split_place_beside(oldwin, new_size, flags, dir, wp);
 }
 
 int win_make_many(int count, int vertical)
@@ -666,6 +675,22 @@ void win_rotate(int upwards, int count)
     window_state.mouse_follow_pending = 1;
 }
 
+// Whether the layout has room for wp taken out of its place and put back
+// beside the others (vertical: side by side): they keep what they need,
+// and wp gets its minimum size, a separator and a status line.
+static int win_room_to_move(window_rec *wp, int vertical)
+{
+    frame_rec *top = window_state.top_frame;
+    int min_w = opt_global.p_wmw > 0 ? (int)opt_global.p_wmw : 1;
+    int min_h = opt_global.p_wmh > 0 ? (int)opt_global.p_wmh : 1;
+    int along = frame_needed_without(top, wp->frame, !vertical) + (vertical ? min_w : min_h) + 1;
+    int across = frame_needed_without(top, wp->frame, vertical);
+    int wp_across = vertical ? min_h + 1 : min_w;
+    if (across < wp_across)
+        across = wp_across;
+    return vertical ? along <= top->width && across <= top->height : along <= top->height && across <= top->width;
+}
+
 void win_move_to_edge(int size, int flags)
 {
     if (window_state.first_window == window_state.last_window) {
@@ -673,18 +698,7 @@ void win_move_to_edge(int size, int flags)
         return;
     }
     window_rec *cw = current_window;
-    // The others keep what they need; the window goes beside them all with
-    // its minimum size, a separator and a status line.
-    frame_rec *top = window_state.top_frame;
-    int vertical = (flags & SPLIT_VERTICAL) != 0;
-    int min_w = opt_global.p_wmw > 0 ? (int)opt_global.p_wmw : 1;
-    int min_h = opt_global.p_wmh > 0 ? (int)opt_global.p_wmh : 1;
-    int along = frame_needed_without(top, cw->frame, !vertical) + (vertical ? min_w : min_h) + 1;
-    int across = frame_needed_without(top, cw->frame, vertical);
-    int cw_across = vertical ? min_h + 1 : min_w;
-    if (across < cw_across)
-        across = cw_across;
-    if (vertical ? (along > top->width || across > top->height) : (along > top->height || across > top->width)) {
+    if (!win_room_to_move(cw, (flags & SPLIT_VERTICAL) != 0)) {
         emsg_show("E36: Not enough room");
         return;
     }
@@ -703,37 +717,65 @@ void win_move_to_edge(int size, int flags)
     window_state.mouse_follow_pending = 1;
 }
 
+// Moves wp's frame behind after's, its sibling, both keeping their sizes;
+// the window that stops being the last of the row or column gives its
+// border (the status line 'laststatus' may leave out below a column, the
+// separator a row has none of at the right edge) to the one that becomes
+// the last. 0 when that one is no window but a row or column of them.
+static int relink_sibling(window_rec *wp, window_rec *after)
+{
+    frame_rec *parent = wp->frame->parent;
+    window_rec *was_last = NULL, *now_last = NULL;
+    if (wp->frame->next == NULL) {
+        if (wp->frame->prev->kind != FRAME_LEAF)
+            return 0;
+        was_last = wp;
+        now_last = wp->frame->prev->window;
+    } else if (after->frame->next == NULL) {
+        was_last = after;
+        now_last = wp;
+    }
+    if (was_last != NULL && parent->kind == FRAME_COL) {
+        swap_int(&was_last->status_height, &now_last->status_height);
+        frame_sync_height(was_last);
+        frame_sync_height(now_last);
+    } else if (was_last != NULL) {
+        swap_int(&was_last->vsep_width, &now_last->vsep_width);
+        frame_sync_width(was_last);
+        frame_sync_width(now_last);
+    }
+    win_list_remove(wp, NULL);
+    frame_unlink(wp->frame);
+    win_list_append(after, wp);
+    wp->frame->parent = parent;
+    frame_insert_after(after->frame, wp->frame);
+    return 1;
+}
+
 void win_relink_after(window_rec *wp, window_rec *after)
 {
     if (wp == after)
         return;
     if (wp->prev != after) {
-        // the separator moves only between windows side by side: stacked
-        // full-width windows have none
-        if (wp == window_state.last_window) {
-            swap_int(&wp->status_height, &wp->prev->status_height);
-            if (wp->prev->vsep_width != 0) {
-                wp->prev->vsep_width = 0;
-                wp->vsep_width = 1;
+        frame_rec *parent = after->frame->parent;
+        if (wp->frame->parent != parent || !relink_sibling(wp, after)) {
+            // Elsewhere in the layout (autocommands split the other way,
+            // or a window stayed that spans the other way): wp leaves its
+            // place, its room going to a neighbour, and goes beside after
+            // as a split of it would, joining after's row or column. Where
+            // that has no room wp stays where it is.
+            int vertical = parent != NULL && parent->kind == FRAME_ROW;
+            if (!win_room_to_move(wp, vertical)) {
+                win_make_current(0, wp);
+                return;
             }
-            frame_sync_height(wp->prev);
-            frame_sync_width(wp->prev);
-        } else if (after == window_state.last_window) {
-            swap_int(&wp->status_height, &after->status_height);
-            if (wp->vsep_width != 0) {
-                after->vsep_width = 1;
-                wp->vsep_width = 0;
-            }
-            frame_sync_height(after);
-            frame_sync_width(after);
+            int dir = 0;
+            frame_remove_give_space(wp, &dir, NULL);
+            win_list_remove(wp, NULL);
+            win_update_last_status(0);
+            win_compute_positions();
+            split_place_beside(after, 0, SPLIT_BELOW | (vertical ? SPLIT_VERTICAL : 0), 0, wp);
         }
-        frame_sync_height(wp);
-        frame_sync_width(wp);
-        win_list_remove(wp, NULL);
-        frame_unlink(wp->frame);
-        win_list_append(after, wp);
-        wp->frame->parent = after->frame->parent;
-        frame_insert_after(after->frame, wp->frame);
         win_compute_positions();
         screen_request_redraw_all(REDRAW_WINDOW);
     }

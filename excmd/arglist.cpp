@@ -193,7 +193,7 @@ int arglist_insert(int count, char_u **names, int after)
     }
     al->entries.count = static_cast<int32_t>(al->entries.count + count);
     if (current_window->arg_index >= after)
-        current_window->arg_index = static_cast<int16_t>(current_window->arg_index + count);
+        current_window->arg_index = current_window->arg_index + count;
     // The whole list is in place before any buffer's autocommands run.
     arglist_hold(al);
     for (int i = 0; i < count && after + i < al->entries.count; ++i)
@@ -318,38 +318,12 @@ int fname_list_expand(char_u *text, int *count_out, char_u ***names_out)
     return OK;
 }
 
-// The pattern of a file name as a regular expression: "*" any text, "?"
-// one character, the rest literal, anchored at both ends.
-static char_u *file_pattern_to_regex(const char_u *pat)
-{
-    size_t len = std::strlen(reinterpret_cast<const char *>(pat));
-    auto *re = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(2 * len + 3)));
-    if (re == nullptr)
-        return nullptr;
-    char_u *d = re;
-    *d++ = '^';
-    for (const char_u *s = pat; *s != '\0'; ++s) {
-        if (*s == '*') {
-            *d++ = '.';
-            *d++ = '*';
-        } else if (*s == '?') {
-            *d++ = '.';
-        } else {
-            if (std::strchr(".~[]^$\\/", *s) != nullptr)
-                *d++ = '\\';
-            *d++ = *s;
-        }
-    }
-    *d++ = '$';
-    *d = '\0';
-    return re;
-}
-
 static void delete_by_patterns(char_u **names, int count)
 {
     arglist_rec *al = window_list(current_window);
     for (int p = 0; p < count && !interrupt_flag; ++p) {
-        char_u *re = file_pattern_to_regex(names[p]);
+        // E219 or E220 for unbalanced braces
+        char_u *re = pat_file_glob_to_regex(1, names[p], nullptr, nullptr);
         if (re == nullptr)
             break;
         regmatch_rec rm{};
@@ -556,14 +530,14 @@ static void edit_index_held(excmd_arg_rec *eap, arglist_rec *al, int index)
     if (index >= al->entries.count || window_list(current_window) != al)
         return;
     int old_index = current_window->arg_index;
-    current_window->arg_index = static_cast<int16_t>(index);
+    current_window->arg_index = index;
     if (al == &arglist_global && index == al->entries.count - 1)
         main_state.arg_had_last = 1;
     int flags = (hide ? ECMD_HIDE : 0) | (eap->bang ? ECMD_FORCEIT : 0);
     // The entry's buffer is edited by its full name: the shown name may
     // be relative to a directory that is no longer current.
     if (edit_entry(al, index, eap, flags) == FAIL)
-        current_window->arg_index = static_cast<int16_t>(old_index);
+        current_window->arg_index = old_index;
     else if (eap->command_index != CMD_argdo)
         mark_set_at_cursor('\'');
     arglist_check_win_current(current_window);
@@ -640,11 +614,13 @@ void ex_arg_next(excmd_arg_rec *eap)
 void ex_arg_previous(excmd_arg_rec *eap)
 {
     int32_t count = eap->address_count > 0 ? eap->last_line : 1;
-    int index = current_window->arg_index - count;
+    int64_t index = static_cast<int64_t>(current_window->arg_index) - count;
+    // an index still past the end (entries deleted after the current one)
+    // goes to the last entry
     arglist_rec *al = window_list(current_window);
-    if (current_window->arg_index >= al->entries.count)
+    if (index >= al->entries.count)
         index = al->entries.count - 1;
-    arglist_edit_index(eap, index);
+    arglist_edit_index(eap, static_cast<int>(index < INT32_MIN ? INT32_MIN : index));
 }
 
 void ex_arg_first(excmd_arg_rec *eap) { arglist_edit_index(eap, 0); }
@@ -659,12 +635,16 @@ void ex_argument_goto(excmd_arg_rec *eap)
 
 void ex_argedit(excmd_arg_rec *eap)
 {
-    arglist_rec *al = window_list(current_window);
     char_u *full = buf_full_path_of(eap->arg);
     buffer_rec *buf = buf_find_or_create(full != nullptr ? full : eap->arg, eap->arg, 0, BLN_LISTED);
     mem_free(full);
     if (buf == nullptr)
         return;
+    // The list is the window's after the new buffer's autocommands, which
+    // may have given it another one (and freed the one it had) or closed
+    // the window; it is held while the name goes in.
+    arglist_rec *al = window_list(current_window);
+    list_hold(al);
     int index = -1;
     for (int i = 0; i < al->entries.count; ++i)
         if (entries_of(al)[i].buffer_number == buf->number) {
@@ -673,15 +653,18 @@ void ex_argedit(excmd_arg_rec *eap)
         }
     if (index < 0) {
         char_u *copy = str_dup(eap->arg);
-        if (copy == nullptr)
-            return;
         int after = eap->address_count > 0 ? eap->last_line : current_window->arg_index + 1;
-        int32_t saved = current_window->arg_index;
-        index = arglist_insert(1, &copy, after);
-        if (index < 0)
-            return;
-        current_window->arg_index = saved;
+        index = copy != nullptr ? arglist_insert(1, &copy, after) : -1;
+        // The window's own entry stays current (moved up when the name went
+        // in before it) until the edit succeeds. The autocommands of the
+        // entry's buffer may have given the window another list: the entry
+        // is not its to edit then.
+        if (window_list(current_window) != al)
+            index = -1;
     }
+    arglist_release(al);
+    if (index < 0)
+        return;
     arglist_check_all_windows();
     arglist_edit_index(eap, index);
 }
@@ -709,9 +692,9 @@ void ex_argdelete(excmd_arg_rec *eap)
         std::memmove(e + first, e + first + n, (al->entries.count - first - n) * sizeof *e);
         al->entries.count = static_cast<int32_t>(al->entries.count - n);
         if (current_window->arg_index >= last)
-            current_window->arg_index = static_cast<int16_t>(current_window->arg_index - n);
+            current_window->arg_index = current_window->arg_index - n;
         else if (current_window->arg_index > first)
-            current_window->arg_index = static_cast<int16_t>(first);
+            current_window->arg_index = first;
         arglist_check_all_windows();
     } else if (*eap->arg == '\0') {
         eap->error_message = "E471: Argument required";
@@ -849,6 +832,15 @@ static int argument_of_buffer(arglist_rec *al, int n, buffer_rec *b, window_rec 
     return -1;
 }
 
+// Whether the window is one of those that keep their argument.
+static int window_has_argument(window_rec *const *opened, int n, const window_rec *wp)
+{
+    for (int i = 0; i < n; ++i)
+        if (opened[i] == wp)
+            return 1;
+    return 0;
+}
+
 void arglist_open_all_windows(int count, int force, int keep_tabs)
 {
     arglist_rec *al = window_list(current_window);
@@ -886,19 +878,25 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
         tabpage_rec *next_tab = window_state.current_tabpage->next;
         for (window_rec *wp = window_state.first_window; wp != nullptr;) {
             window_rec *next = wp->next;
+            // after a close the scan starts over: a window that has its
+            // argument already keeps it
+            if (window_has_argument(opened, n, wp)) {
+                wp = next;
+                continue;
+            }
             int i = window_may_keep_argument(wp) && !(had_tab != 0 && wp != window_state.first_window)
                         ? argument_of_buffer(al, n, wp->buffer, opened)
                         : -1;
             if (i >= 0) {
                 opened[i] = wp;
                 window_use_list(wp, al);
-                wp->arg_index = static_cast<int16_t>(i);
+                wp->arg_index = i;
                 if (i == 0) {
                     first_arg = wp;
                     first_arg_tab = window_state.current_tabpage;
                 }
             } else if (!keep_tabs) {
-                wp->arg_index = static_cast<int16_t>(n);
+                wp->arg_index = n;
                 buffer_rec *b = wp->buffer;
                 int hide = buf_should_hide(b);
                 if (hide || !buf_is_modified(b) || b->window_count > 1 || force) {
@@ -966,7 +964,7 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
                 --autocmd_state.au_no_leave_count;   // leaving the first window's buffer fires
             }
             window_use_list(current_window, al);
-            current_window->arg_index = static_cast<int16_t>(i);
+            current_window->arg_index = i;
             if (i == 0) {
                 first_arg = current_window;
                 first_arg_tab = window_state.current_tabpage;

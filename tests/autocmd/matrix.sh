@@ -112,6 +112,13 @@ win_autocmds=(
   'BufWinLeave close' 'BufWinEnter nested tabclose' 'BufWinEnter nested only'
   'BufHidden nested bwipe!' 'WinLeave argglobal' 'WinEnter nested arglocal'
   'BufLeave nested argdelete *' 'WinLeave lclose'
+  # the list a command holds, given up by the window for another or freed
+  # with the window, while a new buffer is made
+  'BufAdd argglobal' 'BufNew argglobal' 'BufAdd arglocal' 'BufAdd close' 'BufNew tabclose'
+  # windows that close, and splits the other way, while :all and :ball
+  # lay windows out
+  'BufEnter tabclose' 'TabEnter tabonly' 'BufEnter split' 'BufWinEnter vsplit'
+  'BufWinEnter split'
 )
 # ... against the commands that go to, make, move or close windows and tab
 # pages (" ;; " parts steps as in triggers).
@@ -132,6 +139,12 @@ win_commands=(
   'all' 'sall' '2;+1all' 'vert all' 'tab sall' 'vert ball' 'bufdo let g:x = 1'
   'argdo let g:x = 1' 'windo only' 'tabdo only' 'windo close' 'argdo close'
   'lopen | lnext' 'tabonly | only'
+  # the argument list's own commands, and the layouts :all and :ball take
+  # over: windows of another row or column, tab pages, a window below on a
+  # file not in the list
+  'arglocal ;; argedit d.txt' '2argedit d.txt' 'argedit a.txt' 'argadd d.txt ;; last ;; 2previous'
+  'e # ;; vert all' 'split d.txt ;; vert all' 'vsplit d.txt ;; all' 'vert sall' 'unhide'
+  'vert unhide' 'vert sball' 'tab ball' 'below split d.txt ;; wincmd k ;; all'
   'call settabwinvar(2, 1, "&list", 1)' 'call setwinvar(2, "&list", 1)'
 )
 startup_events=(JubEnter GUIEnter StdinReadPre StdinReadPost)

@@ -152,7 +152,7 @@ protected:
                 win_update_last_status(0);
             }
             int windows = win_count_current_tab();
-            int op = (int)(rng() % 11);
+            int op = (int)(rng() % 12);
             switch (op) {
             case 0:
             case 1:
@@ -196,6 +196,11 @@ protected:
             case 9:
                 opt_global.p_sb = (int16_t)(rng() % 2);
                 opt_global.p_spr = (int16_t)(rng() % 2);
+                break;
+            case 10:
+                // as :all and :ball put a window behind the current one,
+                // wherever in the layout it was
+                win_relink_after(nth_window((int)(rng() % windows)), current_window);
                 break;
             default:
                 win_even_out_sizes(0, 'b', NULL);
