@@ -553,23 +553,45 @@ fold_undo_rec *fold_undo_record(buffer_rec *buf)
     return list;
 }
 
+// Each kept fold (its array's tops counted from kept_off) takes the open or
+// closed state of the first present fold (tops from cur_off) that shares a
+// line with it: undo gives back where folds are, not what was opened or
+// closed since.
+static void fold_undo_take_states(fold_array_rec *kept, linenr_t kept_off, const fold_array_rec *cur,
+                                  linenr_t cur_off)
+{
+    for (int32_t i = 0; i < kept->count; ++i) {
+        fold_rec *k = &kept->items[i];
+        linenr_t top = k->top + kept_off, bot = top + k->length - 1;
+        for (int32_t j = 0; j < cur->count; ++j) {
+            const fold_rec *c = &cur->items[j];
+            if (c->top + cur_off <= bot && c->top + cur_off + c->length - 1 >= top) {
+                k->state = c->state;
+                fold_undo_take_states(&k->nested, top, &c->nested, c->top + cur_off);
+                break;
+            }
+        }
+    }
+}
+
 // Gives wp the folds the record at arg kept for it, if any.
 static void fold_undo_restore_window(window_rec *wp, void *arg)
 {
     if (!fold_uses_manual(wp))
         return;
-    for (const auto *rec = static_cast<const fold_undo_rec *>(arg); rec != nullptr; rec = rec->next)
+    for (auto *rec = static_cast<fold_undo_rec *>(arg); rec != nullptr; rec = rec->next)
         if (rec->window_serial == wp->serial) {
+            fold_undo_take_states(rec->folds, 0, &wp->folds, 0);
             fold_restore_copy(wp, rec->folds, rec->touched);
             view_layout_changed_win(wp);
             return;
         }
 }
 
-void fold_undo_restore(buffer_rec *buf, const fold_undo_rec *rec)
+void fold_undo_restore(buffer_rec *buf, fold_undo_rec *rec)
 {
     if (rec != nullptr)
-        fold_each_window_on(buf, fold_undo_restore_window, const_cast<fold_undo_rec *>(rec));
+        fold_each_window_on(buf, fold_undo_restore_window, rec);
 }
 
 void fold_undo_free(fold_undo_rec *rec)

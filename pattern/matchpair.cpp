@@ -77,7 +77,8 @@ static int code_literal_end(const char_u *line, int i)
 // MAXCOL when there is none: outside strings, character literals and
 // "/* */" comments. Text up to a "*/" with no "/*" before it on the line
 // ends a comment from above, unless the line read as code holds that "*/"
-// in a literal or after a "//".
+// in a literal. (A "//" before it is taken for text of that comment: a
+// URL.)
 static int code_comment_column(const char_u *line)
 {
     const char *text = reinterpret_cast<const char *>(line);
@@ -85,7 +86,7 @@ static int code_comment_column(const char_u *line)
     int i = (int)std::strspn(text, " \t");
     if (close != nullptr && (open == nullptr || close < open)) {
         int end = (int)(close - text), j = i;
-        while (j < end && !(line[j] == '/' && line[j + 1] == '/')) {
+        while (j < end) {
             int k = code_literal_end(line, j);
             j = k > j ? k : j + 1;
         }
