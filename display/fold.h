@@ -112,6 +112,16 @@ void fold_move_lines(window_rec *wp, linenr_t line1, linenr_t line2, linenr_t de
 void fold_adjust_saved(fold_array_rec *fa, linenr_t line1, linenr_t line2, linenr_t amount,
                        linenr_t amount_after);
 void fold_move_saved(fold_array_rec *fa, linenr_t line1, linenr_t line2, linenr_t dest);
+// Undo keeps the manual folds of the windows on a buffer as they were
+// before a step, since adjusting them to the lines that come back cannot
+// give back a fold edge that the step took away. fold_undo_record copies
+// them (NULL when no window has manual folds, or memory runs out);
+// fold_undo_restore gives each window that is still there and still folds
+// by hand where the record kept its folds (each keeps the open or closed
+// state of the present fold it overlaps); fold_undo_free frees a record.
+fold_undo_rec *fold_undo_record(buffer_rec *buf);
+void fold_undo_restore(buffer_rec *buf, fold_undo_rec *rec);
+void fold_undo_free(fold_undo_rec *rec);
 // Moves wp's folds for extra lines added (removed when negative) before
 // line below (old numbering).
 void fold_shift_for_change(window_rec *wp, linenr_t below, linenr_t extra);

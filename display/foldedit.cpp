@@ -503,6 +503,107 @@ void fold_move_saved(fold_array_rec *fa, linenr_t line1, linenr_t line2, linenr_
     fold_adjust_range(fa, 0, 0, from, from, from + count - 1, MAXLNUM, -count);
 }
 
+// ---- Undo ----
+
+// What undo keeps of one window's manual folds.
+struct fold_undo_rec {
+    fold_undo_rec *next;
+    int32_t window_serial;
+    int16_t touched;
+    fold_array_rec *folds;
+};
+
+// Calls fn(wp, arg) for every window on buf, in every tab page.
+static void fold_each_window_on(buffer_rec *buf, void (*fn)(window_rec *, void *), void *arg)
+{
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
+        for (window_rec *wp = tabpage_first_window(tp); wp != nullptr; wp = wp->next)
+            if (wp->buffer == buf)
+                fn(wp, arg);
+    if (window_state.first_tabpage == nullptr)
+        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
+            if (wp->buffer == buf)
+                fn(wp, arg);
+}
+
+// Adds a copy of wp's manual folds to the record at *arg; a copy that
+// cannot be made leaves the window out.
+static void fold_undo_record_window(window_rec *wp, void *arg)
+{
+    auto **list = static_cast<fold_undo_rec **>(arg);
+    if (!fold_uses_manual(wp) || wp->folds.count == 0)
+        return;
+    auto *rec = static_cast<fold_undo_rec *>(mem_alloc_zeroed(sizeof(fold_undo_rec)));
+    if (rec == nullptr)
+        return;
+    rec->folds = fold_save_copy(wp, &rec->touched);
+    if (rec->folds == nullptr) {
+        mem_free(rec);
+        return;
+    }
+    rec->window_serial = wp->serial;
+    rec->next = *list;
+    *list = rec;
+}
+
+fold_undo_rec *fold_undo_record(buffer_rec *buf)
+{
+    fold_undo_rec *list = nullptr;
+    fold_each_window_on(buf, fold_undo_record_window, &list);
+    return list;
+}
+
+// Each kept fold (its array's tops counted from kept_off) takes the open or
+// closed state of the first present fold (tops from cur_off) that shares a
+// line with it: undo gives back where folds are, not what was opened or
+// closed since.
+static void fold_undo_take_states(fold_array_rec *kept, linenr_t kept_off, const fold_array_rec *cur,
+                                  linenr_t cur_off)
+{
+    for (int32_t i = 0; i < kept->count; ++i) {
+        fold_rec *k = &kept->items[i];
+        linenr_t top = k->top + kept_off, bot = top + k->length - 1;
+        for (int32_t j = 0; j < cur->count; ++j) {
+            const fold_rec *c = &cur->items[j];
+            if (c->top + cur_off <= bot && c->top + cur_off + c->length - 1 >= top) {
+                k->state = c->state;
+                fold_undo_take_states(&k->nested, top, &c->nested, c->top + cur_off);
+                break;
+            }
+        }
+    }
+}
+
+// Gives wp the folds the record at arg kept for it, if any.
+static void fold_undo_restore_window(window_rec *wp, void *arg)
+{
+    if (!fold_uses_manual(wp))
+        return;
+    for (auto *rec = static_cast<fold_undo_rec *>(arg); rec != nullptr; rec = rec->next)
+        if (rec->window_serial == wp->serial) {
+            fold_undo_take_states(rec->folds, 0, &wp->folds, 0);
+            fold_restore_copy(wp, rec->folds, rec->touched);
+            view_layout_changed_win(wp);
+            return;
+        }
+}
+
+void fold_undo_restore(buffer_rec *buf, fold_undo_rec *rec)
+{
+    if (rec != nullptr)
+        fold_each_window_on(buf, fold_undo_restore_window, rec);
+}
+
+void fold_undo_free(fold_undo_rec *rec)
+{
+    while (rec != nullptr) {
+        fold_undo_rec *next = rec->next;
+        fold_free_copy(rec->folds);
+        mem_free(rec);
+        rec = next;
+    }
+}
+
 // ---- Fold text ----
 
 // The value of 'foldtext' for the fold first..last of wp, with the fold's

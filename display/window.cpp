@@ -143,6 +143,8 @@ window_rec *win_create_record(window_rec *after)
         mem_free(wp);
         return NULL;
     }
+    static int32_t last_serial = 0;
+    wp->serial = ++last_serial;
     win_list_append(after, wp);
     wp->scope_vars = scope_dict_new();
     wp->col = 0;

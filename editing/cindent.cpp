@@ -209,11 +209,10 @@ static int cin_only_comment(const char_u *p) { return *cin_skip_comments(p) == 0
 static int cin_starts_comment(const char_u *p) { return p[0] == '/' && (p[1] == '*' || p[1] == '/'); }
 static int cin_starts_line_comment(const char_u *p) { return p[0] == '/' && p[1] == '/'; }
 
-// Past adjacent string and character literals at p; on the line end, the
-// last byte (so that a caller's step lands on the NUL).
-static char_u *cin_skip_literal(const char_u *p)
+// Past adjacent string and character literals at p (on the NUL when a
+// string runs to the line's end).
+static const char_u *cin_literal_end(const char_u *p)
 {
-    const char_u *start = p;
     for (;;) {
         if (*p == '\'') {
             const char_u *q = p + 1;
@@ -245,19 +244,40 @@ static char_u *cin_skip_literal(const char_u *p)
         }
         break;
     }
-    if (*p == 0 && p > start)
-        --p;
-    return const_cast<char_u *>(p);
+    return p;
 }
 
-// TRUE when, outside comments, find occurs where only blanks and comments
-// (and the ignore text) follow.
+// Past adjacent string and character literals at p; on the line end, the
+// last byte (so that a caller's step lands on the NUL).
+static char_u *cin_skip_literal(const char_u *p)
+{
+    const char_u *end = cin_literal_end(p);
+    if (*end == 0 && end > p)
+        --end;
+    return const_cast<char_u *>(end);
+}
+
+// Past blanks, comments and literals at p: the next byte of code, or the
+// NUL.
+static const char_u *cin_skip_to_code(const char_u *p)
+{
+    for (;;) {
+        p = cin_literal_end(cin_skip_comments(p));
+        const char_u *q = cin_skip_comments(p);
+        if (q == p)
+            return p;
+        p = q;
+    }
+}
+
+// TRUE when, outside comments and literals, find occurs where only blanks
+// and comments (and the ignore text) follow.
 static int cin_line_ends_in(const char_u *s, const char *find, const char *ignore)
 {
     size_t len = std::strlen(find);
     const char_u *p = s;
     while (*p != 0) {
-        p = cin_skip_comments(p);
+        p = cin_skip_to_code(p);
         if (std::strncmp(reinterpret_cast<const char *>(p), find, len) == 0) {
             const char_u *r = skipw(p + len);
             if (ignore != nullptr && starts(r, ignore))
@@ -781,7 +801,7 @@ static int cin_ends_while_of_do(int terminated)
     const char_u *line = cursor_line();
     const char_u *p = line;
     while (*p != 0) {
-        p = cin_skip_comments(p);
+        p = cin_skip_to_code(p);
         if (*p == ')') {
             const char_u *s = skipw(p + 1);
             if (*s == ';' && cin_only_comment(s + 1)) {

@@ -441,6 +441,11 @@ void format_paragraph_lines(int32_t count)
                     first_par_line = 1;
                 }
                 force_format = 0;
+                // The break leaves the cursor on a line whose leader was
+                // written anew (its indent in tabs and spaces): the join
+                // below compares the next leader with this one
+                if (!is_end_par)
+                    line_is_not_paragraph(wp->cursor.lnum, do_comments, &leader_len, &leader_flags);
             }
             if (!is_end_par) {
                 advance = 0;

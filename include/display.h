@@ -146,6 +146,9 @@ struct window_rec {
     win_row_rec *row_table;
     fold_array_rec folds;
     int8_t folds_touched, folds_stale;
+    // this window's own number, never given to another window (undo finds
+    // by it the folds it kept for the window)
+    int32_t serial;
     // the buffer and change count the computed folds belong to
     buffer_rec *folds_buffer;
     int64_t folds_tick;

@@ -11,6 +11,7 @@ struct window_rec;
 struct u_header_rec;
 struct win_options_rec;
 struct fold_array_rec;
+struct fold_undo_rec;
 
 // ---- Block file: numbered blocks of whole pages backed by the swap file ----
 
@@ -310,5 +311,6 @@ struct u_header_rec {
     int16_t flags;            // UH_CHANGED, UH_EMPTY
     pos_rec named_marks[26];  // named marks before the step (line 0: not restored)
     visual_info_rec visual;   // last Visual area before the step
+    fold_undo_rec *folds;     // manual folds of the buffer's windows before the step
     int32_t time;             // seconds of the system clock
 };

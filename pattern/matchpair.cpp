@@ -55,16 +55,44 @@ int line_comment_column(const char_u *line)
     return MAXCOL;
 }
 
+// The index just past the string or character literal of C code that
+// starts at line[i]; i itself when none starts there. A string left open
+// runs to the line's end.
+static int code_literal_end(const char_u *line, int i)
+{
+    if (line[i] == '"') {
+        for (++i; line[i] != 0 && line[i] != '"'; ++i)
+            if (line[i] == '\\' && line[i + 1] != 0)
+                ++i;
+        return line[i] != 0 ? i + 1 : i;
+    }
+    if (line[i] == '\'' && line[i + 1] == '\\' && line[i + 2] != 0 && line[i + 3] == '\'')
+        return i + 4;
+    if (line[i] == '\'' && line[i + 1] != 0 && line[i + 2] == '\'')
+        return i + 3;
+    return i;
+}
+
 // The column of the "//" that starts a comment on a line of C code,
 // MAXCOL when there is none: outside strings, character literals and
 // "/* */" comments. Text up to a "*/" with no "/*" before it on the line
-// ends a comment from above.
+// ends a comment from above, unless the line read as code holds that "*/"
+// in a literal. (A "//" before it is taken for text of that comment: a
+// URL.)
 static int code_comment_column(const char_u *line)
 {
     const char *text = reinterpret_cast<const char *>(line);
     const char *open = std::strstr(text, "/*"), *close = std::strstr(text, "*/");
-    int i = close != nullptr && (open == nullptr || close < open) ? (int)(close - text) + 2
-                                                                  : (int)std::strspn(text, " \t");
+    int i = (int)std::strspn(text, " \t");
+    if (close != nullptr && (open == nullptr || close < open)) {
+        int end = (int)(close - text), j = i;
+        while (j < end) {
+            int k = code_literal_end(line, j);
+            j = k > j ? k : j + 1;
+        }
+        if (j == end)
+            i = end + 2;
+    }
     while (line[i] != 0) {
         int c = line[i];
         if (c == '/' && line[i + 1] == '/')
@@ -74,18 +102,9 @@ static int code_comment_column(const char_u *line)
             if (end == nullptr)
                 return MAXCOL;
             i = (int)(end - text) + 2;
-        } else if (c == '"') {
-            for (++i; line[i] != 0 && line[i] != '"'; ++i)
-                if (line[i] == '\\' && line[i + 1] != 0)
-                    ++i;
-            if (line[i] != 0)
-                ++i;
-        } else if (c == '\'' && line[i + 1] == '\\' && line[i + 2] != 0 && line[i + 3] == '\'') {
-            i += 4;
-        } else if (c == '\'' && line[i + 1] != 0 && line[i + 2] == '\'') {
-            i += 3;
         } else {
-            ++i;
+            int k = code_literal_end(line, i);
+            i = k > i ? k : i + 1;
         }
     }
     return MAXCOL;

@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
+#include "display/fold.h"
 #include "display/input.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
@@ -79,6 +80,7 @@ static void free_header_memory(buffer_rec *buf, u_header_rec *uhp, u_header_rec 
         next = uep->next;
         free_entry(uep, uep->size);
     }
+    fold_undo_free(uhp->folds);
     mem_free(uhp);
     buf->undo_count--;
 }
@@ -309,6 +311,7 @@ static int start_header(buffer_rec *buf)
                                       | ((buf->line_store.flags & ML_EMPTY) ? UH_EMPTY : 0));
     memcpy(uhp->named_marks, buf->named_marks, sizeof uhp->named_marks);
     uhp->visual = buf->last_visual;
+    uhp->folds = fold_undo_record(buf);
     buf->undo_newest = uhp;
     if (buf->undo_oldest == nullptr)
         buf->undo_oldest = uhp;

@@ -96,6 +96,7 @@ void u_undo(int undo)
     pos_rec marks_before[26];
     memcpy(marks_before, buf->named_marks, sizeof marks_before);
     visual_info_rec visual_before = buf->last_visual;
+    fold_undo_rec *folds_before = fold_undo_record(buf);
     buf->changed_start_mark = pos_rec{buf->line_store.line_count, 0, 0};
     buf->changed_end_mark = pos_rec{0, 0, 0};
 
@@ -115,6 +116,7 @@ void u_undo(int undo)
                 uep = e;
             }
             cur->entries = uep;
+            fold_undo_free(folds_before);
             chg_first_change();
             return;
         }
@@ -233,6 +235,10 @@ void u_undo(int undo)
         buf->last_visual = cur->visual;
         cur->visual = visual_before;
     }
+    // The manual folds likewise, each window's as it was before the step
+    fold_undo_restore(buf, cur->folds);
+    fold_undo_free(cur->folds);
+    cur->folds = folds_before;
 
     place_cursor_after(cur);
     buf->undo_seq_current = undo ? cur->seq - 1 : cur->seq;

@@ -19,8 +19,8 @@ its new line (or to none when it is deleted):
 - lines deleted while a.txt is only in another tab page: as ":d" (the
   folds a.txt keeps for the first window follow);
 - "zR" and "zM" change no line;
-- undo gives back the text before; the model then takes the folds and
-  marks the editor shows (undo's own adjustment is not modelled).
+- undo gives back the text before; after "J" and ":move" also the folds
+  before; the model then takes the folds and marks the editor shows.
 The other buffer is a changed copy of the first; both windows have 'diff'.
 """
 import ast
@@ -316,6 +316,8 @@ def run_seed(seed, tmp):
             for (s, e) in fold_ranges(back[2]):
                 if not (1 <= s <= e <= len(back[0])):
                     return '%s: after undo fold %d,%d outside the buffer' % (where, s, e)
+            if fold_ranges(back[2]) != fold_ranges(prev[2]):
+                return '%s: folds %r after undo, %r before' % (where, fold_ranges(back[2]), fold_ranges(prev[2]))
             if kind == 'J' and fold_ranges(again[2]) != fold_ranges(folds):
                 return '%s: folds %r after undo and redo, %r before' % (where, fold_ranges(again[2]), fold_ranges(folds))
             if kind == 'mu':
