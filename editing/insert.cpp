@@ -155,6 +155,11 @@ char_u *insert_last_text_copy(void)
 
 
 static int is_blank(int c) { return c == ' ' || c == '\t'; }
+
+// Empties the show-command area after a key that waited for more keys
+// (CTRL-V, CTRL-K, CTRL-R) showed itself there.
+static void showcmd_clear_insert(void) { showcmd_visual_size(); }
+
 // TRUE when the line holds only blanks.
 static int line_is_blank(const char_u *p)
 {
@@ -1035,8 +1040,10 @@ static void insert_key_literal(void)
 {
     if (typeahead_key_available() == 0)
         insert_show_pending_char('^', 1);
+    showcmd_add_char(KEY_CTRL_V);
     int c = insert_read_char_code();
     insert_hide_pending_char();
+    showcmd_clear_insert();
     if (c < 0) {
         insert_key_name(c, 1);
         return;
@@ -1064,18 +1071,24 @@ static int insert_key_digraph(void)
     int shown = typeahead_key_available() == 0;
     if (shown)
         insert_show_pending_char('?', 1);
+    showcmd_add_char(11);
     int c = typeahead_get_key_unmapped();
     insert_hide_pending_char();
     if (c < 0 || typeahead_state.key_mod_mask != 0) {
+        showcmd_clear_insert();
         insert_key_name(c, 1);
         return 0;
     }
-    if (c == KEY_ESC)
+    if (c == KEY_ESC) {
+        showcmd_clear_insert();
         return 0;
+    }
     if (shown && char_cells(c) == 1 && typeahead_key_available() == 0)
         insert_show_pending_char(c, 1);
+    showcmd_add_char(c);
     int c2 = typeahead_get_key_unmapped();
     insert_hide_pending_char();
+    showcmd_clear_insert();
     if (c2 == KEY_ESC)
         return 0;
     if (c2 < 0) {
@@ -1272,14 +1285,17 @@ static void insert_key_register(void)
 {
     if (typeahead_key_available() == 0)
         insert_show_pending_char('"', 1);
+    showcmd_add_char(KEY_CTRL_R);
     ++typeahead_state.no_mapping_count;
     int name = typeahead_get_key();
     int literal = 0;
     if (name == KEY_CTRL_R || name == KEY_CTRL_O || name == 16) {
         literal = name;
+        showcmd_add_char(literal);
         name = typeahead_get_key();
     }
     --typeahead_state.no_mapping_count;
+    showcmd_clear_insert();
     ++undo_state.u_sync_suppressed;
     int ok = name > 0 && name < 256;
     if (ok && name == '=')
@@ -1609,6 +1625,9 @@ static void insert_enter(insert_run_rec *st, int startln)
     view_ensure_cursor_pos();
     if (current_buffer->p_iminsert == 1)
         typeahead_state.editor_mode |= MODE_LANGMAP;
+    // the command that started Insert mode is done with the area: it
+    // shows what CTRL-V, CTRL-K and CTRL-R wait for
+    showcmd_clear_insert();
     insert_state.stop_insert_requested = 0;
     compl_clear();
     compl_submode = 0;
