@@ -1625,9 +1625,6 @@ static void insert_enter(insert_run_rec *st, int startln)
     view_ensure_cursor_pos();
     if (current_buffer->p_iminsert == 1)
         typeahead_state.editor_mode |= MODE_LANGMAP;
-    // the command that started Insert mode is done with the area: it
-    // shows what CTRL-V, CTRL-K and CTRL-R wait for
-    showcmd_clear_insert();
     insert_state.stop_insert_requested = 0;
     compl_clear();
     compl_submode = 0;
