@@ -64,10 +64,8 @@ int motion_word_forward(int32_t count, int bigword, int stop_at_eol)
         int r = cursor_next_char();
         if (r == -1 || (r >= 1 && on_last))
             return 0;
-        // Starting on the end of a line (an empty line) an operator stops at
-        // the next line; from the line's last character the steps below
-        // decide (a blank run reaching the line end stops there).
-        if (r == 1 && count == 0 && stop_at_eol)
+        // The last word (or blank) ends its line: an operator stops there.
+        if (r >= 1 && count == 0 && stop_at_eol)
             return 1;
         if (c0 != 0) {
             while (char_class_at_cursor() == c0) {
