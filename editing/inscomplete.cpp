@@ -935,8 +935,13 @@ static int add_script_item(int dir, tv_rec *tv)
             texts[i] = dict_member_string(tv->vval.dict, reinterpret_cast<const char_u *>(keys[i]), 1);
         icase = static_cast<int>(dict_member_number(tv->vval.dict, reinterpret_cast<const char_u *>("icase")));
         dup = static_cast<int>(dict_member_number(tv->vval.dict, reinterpret_cast<const char_u *>("dup")));
-    } else if (tv->type == TV_STRING && tv->vval.string != nullptr) {
-        word = str_dup(tv->vval.string);
+    } else {
+        // any other value is the word as a String: a Number its digits,
+        // a List or Funcref an error (which ends the list)
+        char_u numbuf[NUMBUFLEN];
+        char_u *s = get_tv_string_buf(tv, numbuf);
+        if (s != nullptr)
+            word = str_dup(s);
     }
     int r = 0;
     if (word != nullptr && *word != '\0')
@@ -1871,14 +1876,25 @@ static int finish_completion(int c)
 {
     int want_reindent = insert_state.insert_reindent_allowed && reindent_keys_active();
     const char_u *final_text;
-    if (compl_selected != nullptr && compl_match_inserted && c != 5 && !(compl_selected->flags & CM_START_TEXT))
+    char_u *shown = nullptr;
+    window_rec *wp = current_window;
+    if (compl_selected != nullptr && compl_match_inserted && c != 5 && !(compl_selected->flags & CM_START_TEXT)) {
         final_text = compl_selected->word;
-    else if (compl_typed_leader != nullptr)
+    } else if (c != 5 && wp->cursor.lnum == compl_begin_pos.lnum && wp->cursor.col >= compl_start_col
+               && (shown = str_dup_len(static_cast<size_t>(wp->cursor.col - compl_start_col),
+                                       ml_get_cursor_line() + compl_start_col)) != nullptr) {
+        // no match is used: the text is what "longest", the typed leader or
+        // the way back to the start text (CTRL-Y on it, or past the last
+        // match) left there, and '.' repeats that
+        final_text = shown;
+    } else if (compl_typed_leader != nullptr) {
         final_text = compl_typed_leader;
-    else
+    } else {
         final_text = compl_start_text;
+    }
     // redo: back over what it holds of the word, then the result
     redo_word_change(final_text);
+    mem_free(shown);
     int used = 0;
     if ((c == 25 && popup_menu_shown()) || ((c == KEY_CR || c == KEY_NL) && compl_enter_accepts && popup_menu_shown()))
         used = 1;

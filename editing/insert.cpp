@@ -155,6 +155,11 @@ char_u *insert_last_text_copy(void)
 
 
 static int is_blank(int c) { return c == ' ' || c == '\t'; }
+
+// Empties the show-command area after a key that waited for more keys
+// (CTRL-V, CTRL-K, CTRL-R) showed itself there.
+static void showcmd_clear_insert(void) { showcmd_visual_size(); }
+
 // TRUE when the line holds only blanks.
 static int line_is_blank(const char_u *p)
 {
@@ -381,8 +386,11 @@ static void insert_wrap_before_char(int c)
     format_line_while_typing(tw, -1, 0, 0, c);
 }
 
-// Inserts one typed character.
-static void insert_plain_char(int c)
+// Inserts one character. A typed key goes to the redo buffer as that key
+// (a repeat types it again, through its handler); a character that was no
+// key of its own (copied, a digraph) goes in literally: a control
+// character after CTRL-V, and with literal 2 any but a letter or digit.
+static void insert_plain_char(int c, int literal)
 {
     if (!insert_prepare_change())
         return;
@@ -399,7 +407,7 @@ static void insert_plain_char(int c)
     line_insert_char_at_cursor(c);
     if (opt_global.p_sm && typeahead_state.key_typed)
         showmatch_flash_match(c);
-    if (c < ' ' || c == 127)
+    if ((literal != 0 && (c < ' ' || c == 127)) || (literal == 2 && !char_is_decimal_digit(c) && !((c | 0x20) >= 'a' && (c | 0x20) <= 'z')))
         redobuf_add_key(KEY_CTRL_V);
     redobuf_add_key(c);
     lineedit_state.ai_indent_pending = 0;
@@ -537,8 +545,9 @@ static void backspace_soft_tab(int replace, int in_indent)
         }
     }
     // the spaces put back below are typed text: the insert starts before
-    // them
-    if (!replace && wp->cursor.lnum == insert_state.insert_start.lnum && wp->cursor.col < insert_state.insert_start.col)
+    // them (in Replace mode too, where each is an added character that the
+    // next Backspace takes away again)
+    if (wp->cursor.lnum == insert_state.insert_start.lnum && wp->cursor.col < insert_state.insert_start.col)
         insert_state.insert_start.col = wp->cursor.col;
     while ((int)cursor_vcol() < want) {
         if (replace)
@@ -548,8 +557,6 @@ static void backspace_soft_tab(int replace, int in_indent)
             typeahead_state.editor_mode = MODE_INSERT;
         line_insert_char_at_cursor(' ');
         typeahead_state.editor_mode = save_mode;
-        if (wp->cursor.lnum == insert_state.insert_start.lnum && wp->cursor.col <= insert_state.insert_start.col)
-            insert_state.insert_start.col = wp->cursor.col;
     }
 }
 
@@ -734,6 +741,7 @@ static int insert_key_tab(void)
         return 0;
     size_t out = start;
     int changed = 0;
+    colnr_t first_changed = end;   // where the first blank became a Tab
     colnr_t k = start;
     while (k < end) {
         int tab_end = v + ts - v % ts;
@@ -748,8 +756,10 @@ static int insert_key_tab(void)
             }
             if (vv != tab_end)
                 break;
-            if (j - k != 1 || line[k] != '\t')
+            if ((j - k != 1 || line[k] != '\t') && !changed) {
                 changed = 1;
+                first_changed = (colnr_t)out;
+            }
             n[out++] = '\t';
             k = j;
             v = tab_end;
@@ -782,10 +792,12 @@ static int insert_key_tab(void)
         for (colnr_t d = 0; d < end - (colnr_t)out; ++d)
             replace_stack_join(0);
     ml_set_line(wp->cursor.lnum, n, 0);
-    chg_line_bytes(wp->cursor.lnum, start);
+    chg_line_bytes(wp->cursor.lnum, first_changed);
     wp->cursor.col = (colnr_t)out;
-    if (wp->cursor.lnum == insert_state.insert_start.lnum && insert_state.insert_start.col > start)
-        insert_state.insert_start.col = start;
+    // the insert starts at the first blank rewritten, not before: Tabs
+    // left as they were stay out of reach of Backspace without "start"
+    if (wp->cursor.lnum == insert_state.insert_start.lnum && insert_state.insert_start.col > first_changed)
+        insert_state.insert_start.col = first_changed;
     return 0;
 }
 
@@ -1028,8 +1040,10 @@ static void insert_key_literal(void)
 {
     if (typeahead_key_available() == 0)
         insert_show_pending_char('^', 1);
+    showcmd_add_char(KEY_CTRL_V);
     int c = insert_read_char_code();
     insert_hide_pending_char();
+    showcmd_clear_insert();
     if (c < 0) {
         insert_key_name(c, 1);
         return;
@@ -1057,18 +1071,24 @@ static int insert_key_digraph(void)
     int shown = typeahead_key_available() == 0;
     if (shown)
         insert_show_pending_char('?', 1);
+    showcmd_add_char(11);
     int c = typeahead_get_key_unmapped();
     insert_hide_pending_char();
     if (c < 0 || typeahead_state.key_mod_mask != 0) {
+        showcmd_clear_insert();
         insert_key_name(c, 1);
         return 0;
     }
-    if (c == KEY_ESC)
+    if (c == KEY_ESC) {
+        showcmd_clear_insert();
         return 0;
+    }
     if (shown && char_cells(c) == 1 && typeahead_key_available() == 0)
         insert_show_pending_char(c, 1);
+    showcmd_add_char(c);
     int c2 = typeahead_get_key_unmapped();
     insert_hide_pending_char();
+    showcmd_clear_insert();
     if (c2 == KEY_ESC)
         return 0;
     if (c2 < 0) {
@@ -1265,14 +1285,17 @@ static void insert_key_register(void)
 {
     if (typeahead_key_available() == 0)
         insert_show_pending_char('"', 1);
+    showcmd_add_char(KEY_CTRL_R);
     ++typeahead_state.no_mapping_count;
     int name = typeahead_get_key();
     int literal = 0;
     if (name == KEY_CTRL_R || name == KEY_CTRL_O || name == 16) {
         literal = name;
+        showcmd_add_char(literal);
         name = typeahead_get_key();
     }
     --typeahead_state.no_mapping_count;
+    showcmd_clear_insert();
     ++undo_state.u_sync_suppressed;
     int ok = name > 0 && name < 256;
     if (ok && name == '=')
@@ -1980,7 +2003,7 @@ static int insert_dispatch_key(insert_run_rec *st)
         // a real Tab is typed as text; either way the paragraph is
         // formatted again
         if (insert_key_tab())
-            insert_plain_char(KEY_TAB);
+            insert_plain_char(KEY_TAB, 0);
         st->format_again = 1;
         return 1;
     case 20:   // CTRL-T
@@ -1996,7 +2019,7 @@ static int insert_dispatch_key(insert_run_rec *st)
         if (cc != 0) {
             // a copied character never breaks the line
             insert_no_wrap = 1;
-            insert_plain_char(cc);
+            insert_plain_char(cc, 2);
             insert_no_wrap = 0;
             st->format_again = 1;
         }
@@ -2005,7 +2028,7 @@ static int insert_dispatch_key(insert_run_rec *st)
     case 11: { // CTRL-K
         int cc = insert_key_digraph();
         if (cc > 0 && cc < 256) {
-            insert_plain_char(cc);
+            insert_plain_char(cc, 1);
             st->format_again = 1;
         }
         return 1;
@@ -2077,8 +2100,11 @@ static void insert_typed_char(insert_run_rec *st)
         return;
     if (c == ' ' && cursor_in_indent(0))
         insert_state.insert_reindent_allowed = 0;
-    insert_plain_char(c);
-    insert_inserted_space = c == ' ';
+    insert_plain_char(c, 0);
+    // only keys that are no text (Tab, Enter, CTRL-U...) forget that a
+    // blank was typed: a Backspace after "    x" and the x takes one blank
+    if (c == ' ')
+        insert_inserted_space = 1;
     // formatted before a key of 'cinkeys' re-indents it
     format_auto_paragraph(0, 1);
     fold_reveal_cursor_line();
@@ -2112,9 +2138,13 @@ static void insert_mode_finish(insert_run_rec *st)
     // On a Tab the Normal-mode cursor stands on its last cell, not on the
     // first as in Insert mode: the screen column is found again before the
     // wanted column is taken from it (a CTRL-O command keeps Insert's).
-    if (normal_state.insert_restart_cmd == 0)
+    // A CTRL-O command moves from the wanted column of Insert mode: at the
+    // end of a line that is the column after the last character, where the
+    // cursor no longer stands during the command.
+    if (normal_state.insert_restart_cmd == 0) {
         current_window->valid_flags = (int16_t)(current_window->valid_flags & ~(VALID_VIRTCOL | VALID_COL));
-    current_window->wanted_col_stale = 1;
+        current_window->wanted_col_stale = 1;
+    }
 }
 
 int insert_mode_run(int cmd, int startln, int32_t count)

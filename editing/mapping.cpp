@@ -797,8 +797,10 @@ int abbr_expand_before_cursor(int key, int col, int mincol, const char_u *line)
         mem_free(bs);
     }
     // none of it starts an abbreviation: the backspaces, the result and the
-    // key that ended the word
-    typeahead_state.typeahead.no_abbrev_length = static_cast<int32_t>(typeahead_state.typeahead.no_abbrev_length + len + rlen + n);
+    // key that ended the word, and one more, for the check that the last
+    // of them makes once it is read (with CTRL-] that is the result's last
+    // character, which would otherwise expand the result again)
+    typeahead_state.typeahead.no_abbrev_length = static_cast<int32_t>(typeahead_state.typeahead.no_abbrev_length + len + rlen + n + 1);
     return 1;
 }
 

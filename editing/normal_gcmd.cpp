@@ -333,5 +333,9 @@ void visual_swap_corners(int key)
     pos_rec t = wp->cursor;
     wp->cursor = normal_state.visual_start;
     normal_state.visual_start = t;
+    // the cursor's screen column on a Tab depends on where it stands from
+    // the Visual start (its first cell at or before it): found again, also
+    // when the two were one position
+    wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_COL | VALID_VIRTCOL));
     wp->wanted_col_stale = 1;
 }

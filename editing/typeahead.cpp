@@ -315,18 +315,75 @@ void typeahead_restore_saved(typeahead_save_rec *save)
     ui_input_restore(save->input);
 }
 
+// A copy of the typed keys of the typeahead (those after its mapped part),
+// or null when there are none.
+static char_u *typeahead_typed_copy(void)
+{
+    const typeahead_rec &t = typeahead_state.typeahead;
+    if (t.text == nullptr || t.length <= t.mapped_length)
+        return nullptr;
+    return str_dup_len(static_cast<size_t>(t.length - t.mapped_length), t.text + t.start + t.mapped_length);
+}
+
+// Moves the first n bytes of the input waiting in the user interface to
+// the end of the typeahead, escaped as typed input is.
+static void typeahead_take_input(int32_t n)
+{
+    char_u buf[UI_INPUT_SIZE * 3 + 1];
+    while (n > 0) {
+        int got = ui_input_take(n < UI_INPUT_SIZE ? static_cast<int>(n) : UI_INPUT_SIZE, buf);
+        if (got <= 0)
+            return;
+        n -= got;
+        got = typeahead_escape_input(got, 0, buf);
+        buf[got] = 0;
+        if (!typeahead_insert(buf, 0, typeahead_state.typeahead.length, 0, 0))
+            return;
+    }
+}
+
+// After a mapping's error (or any message an expression gave): the
+// command line being edited is drawn again below the message, so that
+// what is typed next goes there and not into the message; elsewhere the
+// cursor goes back into the window.
+static void fetch_show_after_message(void)
+{
+    if (typeahead_state.editor_mode & MODE_CMDLINE)
+        cmdline_redraw();
+    else
+        screen_cursor_to_curwin();
+}
+
 char_u *typeahead_eval_expr_rhs(mapping_rec *mp)
 {
     char_u *evaluated = nullptr;
+    char_u *typed = nullptr;
+    int msg_row = msg_state.msg_cursor_row;
+    int msg_col = msg_state.msg_cursor_col;
+    int scrolled = msgscroll_state.msg_lines_scrolled;
     typeahead_save_rec save;
     typeahead_save_and_clear(&save);
+    int32_t waiting_input = save.input != nullptr ? save.input->len : 0;
     if (save.fresh_allocated) {
         int busy = typeahead_state.key_fetch_busy;
         typeahead_state.key_fetch_busy = 0;
         evaluated = map_eval_expr_rhs(mp);
         typeahead_state.key_fetch_busy = static_cast<int16_t>(busy);
+        // Keys typed meanwhile and not used up (the key typed at the
+        // wait-for-Enter prompt of an error, which it pushes back to be
+        // run, and what came with it) are the user's next keys.
+        typed = typeahead_typed_copy();
     }
     typeahead_restore_saved(&save);
+    if (typed != nullptr) {
+        // they came after the input that waited when the mapping began
+        typeahead_take_input(waiting_input);
+        typeahead_insert(typed, 0, typeahead_state.typeahead.length, 0, 0);
+        mem_free(typed);
+    }
+    if (msg_state.msg_cursor_row != msg_row || msg_state.msg_cursor_col != msg_col
+        || msgscroll_state.msg_lines_scrolled != scrolled)
+        fetch_show_after_message();
     return evaluated;
 }
 
@@ -570,7 +627,7 @@ static int fetch_apply_mapping(fetch_rec *st)
     typeahead_delete(match_len, 0);
     if (++st->map_depth >= opt_global.p_mmd) {
         emsg_show("E223: recursive mapping");
-        screen_cursor_to_curwin();
+        fetch_show_after_message();
         typeahead_flush_all(0);
         st->map_depth = 0;
         st->c = -1;

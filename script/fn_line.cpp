@@ -33,6 +33,11 @@
 // Room for the default text of a closed fold.
 constexpr int FOLD_TEXT_BUF = 64;
 
+// The "end of line" column (MAXCOL, the column of line-wise Visual marks)
+// as scripts see it counted from 0: col() gives it as it is, getpos()
+// plus one, and setpos() takes it back as the end of the line.
+constexpr int32_t SCRIPT_EOL_COL = 32767;
+
 // ---- Folds ----
 
 // A line number argument that names a line of the current buffer, or 0.
@@ -240,7 +245,7 @@ void f_col(tv_rec *argvars, tv_rec *rettv)
     if (pos != nullptr && fnum == current_buffer->number) {
         if (pos->col == MAXCOL) {
             col = pos->lnum > last_line()
-                      ? MAXCOL
+                      ? SCRIPT_EOL_COL
                       : static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(ml_get_in_curbuf(pos->lnum)))) + 1;
         } else {
             col = pos->col + 1;
@@ -322,7 +327,7 @@ void f_getpos(tv_rec *argvars, tv_rec *rettv)
     pos_rec *pos = pos_from_value(&argvars[0], 1, &fnum);
     list_add_number(l, fnum != -1 ? fnum : 0);
     list_add_number(l, pos != nullptr ? pos->lnum : 0);
-    list_add_number(l, pos == nullptr ? 0 : pos->col == MAXCOL ? MAXCOL : pos->col + 1);
+    list_add_number(l, pos == nullptr ? 0 : pos->col == MAXCOL ? SCRIPT_EOL_COL + 1 : pos->col + 1);
     list_add_number(l, pos != nullptr ? pos->coladd : 0);
 }
 
@@ -336,6 +341,8 @@ void f_setpos(tv_rec *argvars, tv_rec *)
     int fnum;
     if (pos_from_list(&argvars[1], &pos, &fnum)) {
         --pos.col;
+        if (pos.col == SCRIPT_EOL_COL)
+            pos.col = MAXCOL;
         if (name[0] == '.' && name[1] == 0) {
             if (fnum == current_buffer->number) {
                 current_window->cursor = pos;
