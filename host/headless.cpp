@@ -419,7 +419,14 @@ int host_script_step(void)
             step_error(line, "expected up|down ROW COL of a cell on the screen");
             return 1;
         }
-        host_mouse_event(HOST_MOUSE_WHEEL, dir == "up", pt, 0);
+        int mods = 0;
+        std::string w;
+        while (next_word(in, &w)) {
+            if (w == "shift") mods |= 1;
+            else if (w == "ctrl") mods |= 2;
+            else step_error(line, "unknown word");
+        }
+        host_mouse_event(HOST_MOUSE_WHEEL, dir == "up", pt, mods);
     } else if (cmd == "resize") {
         long long c, r;
         if (!read_number(in, 1, HOST_MAX_COLS, &c) || !read_number(in, 1, HOST_MAX_ROWS, &r)) {
