@@ -413,6 +413,7 @@ int host_script_step(void)
         host_drop_files(host_s.main_window, pt.x - r.left, pt.y - r.top, static_cast<int>(ptrs.size()), ptrs.data());
         host_s.cur_mods = saved;
     } else if (cmd == "wheel") {
+        // wheel up|down ROW COL [shift] [ctrl]: the wheel turned over a cell
         std::string dir;
         host_point pt;
         if (!next_word(in, &dir) || (dir != "up" && dir != "down") || !read_cell(in, &pt)) {
