@@ -621,7 +621,7 @@ void normal_mouse_button(cmdarg_rec *cap)
     click_handle_event(cap->cmd_key, -1, 0, cap->count_or_one, cap->oparg);
 }
 
-void normal_mouse_wheel(cmdarg_rec *cap)
+window_rec *click_wheel_window_enter(void)
 {
     window_rec *old = current_window;
     int row = keycodes_state.mouse_row, col = keycodes_state.mouse_col;
@@ -632,6 +632,22 @@ void normal_mouse_wheel(cmdarg_rec *cap)
         current_window = wp;
         current_buffer = wp->buffer;
     }
+    return old;
+}
+
+void click_wheel_window_leave(window_rec *old)
+{
+    current_window->status_dirty = 1;
+    if (current_window != old) {
+        screen_request_redraw(REDRAW_LINES);
+        current_window = old;
+        current_buffer = old->buffer;
+    }
+}
+
+void normal_mouse_wheel(cmdarg_rec *cap)
+{
+    window_rec *old = click_wheel_window_enter();
     if (typeahead_state.key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL))
         view_page_scroll(cap->table_arg ? 1 : -1, 1);
     else if (cap->table_arg)
@@ -639,12 +655,7 @@ void normal_mouse_wheel(cmdarg_rec *cap)
     else
         view_scroll_text_down(3, 1);
     view_move_cursor_into_margin();
-    current_window->status_dirty = 1;
-    if (current_window != old) {
-        screen_request_redraw(REDRAW_LINES);
-        current_window = old;
-        current_buffer = old->buffer;
-    }
+    click_wheel_window_leave(old);
 }
 
 // The scroll-bar keys: a pending operator is cancelled, then the bar's

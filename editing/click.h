@@ -4,6 +4,8 @@
 
 #include "editing.h"
 
+struct window_rec;
+
 // The state of mouse keys in the text.
 struct click_state_rec {
     int16_t click_ignore_mouse_option = 0;   // the next event ignores 'mouse'
@@ -26,3 +28,9 @@ void click_word_start(pos_rec *pos);
 void click_word_end(pos_rec *pos);
 // 0 blank, 2 keyword character, 1 operator character, else the character.
 int click_char_class(const char_u *p);
+// A wheel key acts in the window under the pointer: when the GUI knows the
+// pointer's cell, that window and its buffer become current meanwhile.
+// Returns the window that was current, for click_wheel_window_leave.
+window_rec *click_wheel_window_enter(void);
+// Marks the scrolled window's status line and makes old current again.
+void click_wheel_window_leave(window_rec *old);

@@ -1420,13 +1420,17 @@ void insert_hscrollbar_moved(void)
         insert_cursor_moved(&before);
 }
 
-// The mouse wheel scrolls the text up or down three lines (a page with Shift
-// or Ctrl), the cursor staying in the window.
+// The mouse wheel scrolls the text of the window under the pointer up or
+// down three lines (a page with Shift or Ctrl), the cursor staying in that
+// window; Insert mode goes on in the Insert window.
 static void insert_key_wheel(int up)
 {
+    window_rec *ins = current_window;
+    pos_rec before = ins->cursor;
+    click_wheel_window_enter();
     window_rec *wp = current_window;
-    pos_rec before = wp->cursor;
-    change_end_hide_dollar();
+    if (wp == ins)
+        change_end_hide_dollar();
     int32_t n = 3;
     if (typeahead_state.key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL)) {
         n = wp->bottom_line - wp->topline;
@@ -1434,9 +1438,11 @@ static void insert_key_wheel(int up)
             n = 1;
     }
     scroll_keep_cursor(up, n);
-    wp->status_dirty = 1;
-    if (wp->cursor.lnum != before.lnum || wp->cursor.col != before.col)
+    click_wheel_window_leave(ins);
+    if (ins->cursor.lnum != before.lnum || ins->cursor.col != before.col) {
         insert_cursor_moved(&before);
+        insert_state.insert_reindent_allowed = 1;
+    }
 }
 
 // CTRL-^: the language mappings switch on or off (when there are any);

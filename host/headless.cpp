@@ -413,13 +413,21 @@ int host_script_step(void)
         host_drop_files(host_s.main_window, pt.x - r.left, pt.y - r.top, static_cast<int>(ptrs.size()), ptrs.data());
         host_s.cur_mods = saved;
     } else if (cmd == "wheel") {
+        // wheel up|down ROW COL [shift] [ctrl]: the wheel turned over a cell
         std::string dir;
         host_point pt;
         if (!next_word(in, &dir) || (dir != "up" && dir != "down") || !read_cell(in, &pt)) {
             step_error(line, "expected up|down ROW COL of a cell on the screen");
             return 1;
         }
-        host_mouse_event(HOST_MOUSE_WHEEL, dir == "up", pt, 0);
+        int mods = 0;
+        std::string w;
+        while (next_word(in, &w)) {
+            if (w == "shift") mods |= 1;
+            else if (w == "ctrl") mods |= 2;
+            else step_error(line, "unknown word");
+        }
+        host_mouse_event(HOST_MOUSE_WHEEL, dir == "up", pt, mods);
     } else if (cmd == "resize") {
         long long c, r;
         if (!read_number(in, 1, HOST_MAX_COLS, &c) || !read_number(in, 1, HOST_MAX_ROWS, &r)) {

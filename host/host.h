@@ -119,6 +119,7 @@ enum : unsigned {
     HOST_WM_MBUTTONDOWN = 0x0207,
     HOST_WM_MBUTTONUP = 0x0208,
     HOST_WM_MBUTTONDBLCLK = 0x0209,
+    HOST_WM_MOUSEWHEEL = 0x020A,    // wparam HOST_MK_* | HOST_WHEEL_UP; lparam host_make_lparam(x, y) (client pixels)
     HOST_WM_DROPFILES = 0x0233,     // wparam the drop handle
     HOST_WM_USER = 0x0400,
 };
@@ -128,6 +129,8 @@ enum { HOST_SIZE_RESTORED = 0, HOST_SIZE_MINIMIZED = 1, HOST_SIZE_MAXIMIZED = 2 
 // Mouse key flags in the wparam of mouse messages.
 enum { HOST_MK_LBUTTON = 0x01, HOST_MK_RBUTTON = 0x02, HOST_MK_SHIFT = 0x04,
        HOST_MK_CONTROL = 0x08, HOST_MK_MBUTTON = 0x10 };
+// In the wparam of WM_MOUSEWHEEL: the wheel turned away from the user.
+enum { HOST_WHEEL_UP = 0x10000 };
 // Hit-test answers of WM_NCHITTEST.
 enum { HOST_HT_CLIENT = 1, HOST_HT_BOTTOMLEFT = 16, HOST_HT_BOTTOMRIGHT = 17 };
 // Scroll-bar codes of WM_HSCROLL and WM_VSCROLL.

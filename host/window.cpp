@@ -703,25 +703,20 @@ static int button_bit(int button)
     return button == 1 ? HOST_MK_RBUTTON : button == 2 ? HOST_MK_MBUTTON : HOST_MK_LBUTTON;
 }
 
+// The wheel goes to the text window wherever the pointer is: turned over a
+// scroll bar, the toolbar or the menu bar it reaches the text cell nearest
+// to the pointer. Nothing while the text window is hidden.
 static void wheel(host_point pt, int up)
 {
-    // The wheel scrolls the vertical scroll bar beside the pointer's row.
-    host_hwnd best = 0;
-    int best_dist = 0;
-    for (auto &kv : host_s.wins) {
-        host_win &w = kv.second;
-        if (w.cls != "SCROLLBAR" || !w.vert || !shown(&w)) continue;
-        host_rect r = host_win_screen_client(&w);
-        if (pt.y < r.top || pt.y >= r.bottom) continue;
-        int d = pt.x < r.left ? r.left - pt.x : pt.x >= r.right ? pt.x - r.right + 1 : 0;
-        if (!best || d < best_dist) { best = w.id; best_dist = d; }
-    }
-    host_win *bar = host_win_get(best);
-    if (!bar) return;
-    for (int i = 0; i < 3; i++) post_scroll(bar, up ? HOST_SB_LINEUP : HOST_SB_LINEDOWN, 0);
-    post_scroll(bar, HOST_SB_ENDSCROLL, 0);
+    host_win *w = host_win_get(host_s.text_window);
+    if (!w || !shown(w)) return;
+    host_rect r = host_win_screen_client(w);
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    int x = host_clamp(pt.x, r.left, r.right - 1) - r.left, y = host_clamp(pt.y, r.top, r.bottom - 1) - r.top;
+    uintptr_t keys = (uintptr_t)host_s.buttons_down | ((host_s.cur_mods & 1) ? HOST_MK_SHIFT : 0)
+                     | ((host_s.cur_mods & 2) ? HOST_MK_CONTROL : 0) | (up ? HOST_WHEEL_UP : 0);
+    host_post(w->id, HOST_WM_MOUSEWHEEL, keys, host_make_lparam(x, y), host_s.cur_mods, -1);
 }
-
 
 // A mouse event at a screen point: button 0 left, 1 right, 2 middle (for a
 // wheel: 1 up, 0 down); mods 1 Shift, 2 Ctrl, 4 Alt. A point outside the

@@ -251,6 +251,30 @@ static void gui_mouse_moved(int x, int y)
     put_mouse_key(MOUSE_CODE_RELEASE, c < 0 ? 0 : c, r);
 }
 
+// The wheel turned over the text area: the key MouseDown (turned away from
+// the user) or MouseUp, after the modifiers held, with the cell under the
+// pointer in four escaped bytes.
+void wingui_on_wheel(int x, int y, int keys)
+{
+    if (!gui_state.in_use || wingui_state.gui_events_held > 0)
+        return;
+    send_held_press();
+    int cw = gui_state.char_width > 0 ? gui_state.char_width : 1;
+    int ch = gui_state.char_height > 0 ? gui_state.char_height : 1;
+    int row = ui_clamp_row(y < 0 ? 0 : y / ch), col = ui_clamp_col(x < 0 ? 0 : x / cw);
+    int mods = ((keys & HOST_MK_SHIFT) ? MOD_MASK_SHIFT : 0) | ((keys & HOST_MK_CONTROL) ? MOD_MASK_CTRL : 0)
+               | ((host_get_key_state(HOST_VK_MENU) & 0x8000) ? MOD_MASK_ALT : 0);
+    if (mods != 0) {
+        char_u m[3] = {CSI, KS_MODIFIER, (char_u)mods};
+        ui_input_append(3, m);
+    }
+    char_u k[3] = {CSI, KS_EXTRA, (char_u)((keys & HOST_WHEEL_UP) ? KE_MOUSEDOWN : KE_MOUSEUP)};
+    ui_input_append(3, k);
+    char_u pos[4] = {(char_u)(col / 128 + MOUSE_POS_BASE), (char_u)(col % 128 + MOUSE_POS_BASE),
+                     (char_u)(row / 128 + MOUSE_POS_BASE), (char_u)(row % 128 + MOUSE_POS_BASE)};
+    ui_input_append_escaped(4, pos);
+}
+
 void wingui_on_mouse_move_or_up(int x, int y, int keys)
 {
     send_held_press();

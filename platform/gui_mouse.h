@@ -26,6 +26,8 @@ void wingui_set_pointer_shape(int shape);
 
 void wingui_on_button_down(int x, int y, int keys);
 void wingui_on_mouse_move_or_up(int x, int y, int keys);
+// wparam of WM_MOUSEWHEEL as keys.
+void wingui_on_wheel(int x, int y, int keys);
 void wingui_pointer_by_message(unsigned msg, intptr_t lparam);
 void wingui_on_drop_files(uintptr_t drop);
 void wingui_on_menu_command(int id);

@@ -215,6 +215,9 @@ host_lresult wingui_text_area_proc(host_hwnd hwnd, unsigned msg, uintptr_t wp, i
     case HOST_WM_MBUTTONDBLCLK:
         wingui_on_button_down(x, y, (int)wp);
         return 0;
+    case HOST_WM_MOUSEWHEEL:
+        wingui_on_wheel(x, y, (int)wp);
+        return 0;
     default:
         host_def_window_proc(hwnd, msg, wp, lp);
         return 0;

@@ -229,7 +229,7 @@ TEST_F(Host, ClicksReleaseBeforeTheNextStepAndRepeatAsDoubleClicks)
     EXPECT_TRUE(v[5].wparam & HOST_MK_SHIFT);
 }
 
-TEST_F(Host, ScrollBarsTurnClicksAndTheWheelIntoScrollMessages)
+TEST_F(Host, ScrollBarsTurnClicksIntoScrollMessagesAndTheWheelReachesTheText)
 {
     host_hwnd bar = host_create_window("SCROLLBAR", "Scrollbar", HOST_WS_CHILD | HOST_SBS_VERT, 0, 0, 10, 10, main_, 0);
     host_move_window(bar, 9 * HOST_CELL_W, 0, HOST_CELL_W, 6 * HOST_CELL_H);
@@ -237,18 +237,28 @@ TEST_F(Host, ScrollBarsTurnClicksAndTheWheelIntoScrollMessages)
     host_set_scroll_range(bar, 0, 100, 0);
     host_set_scroll_pos(bar, 0, 1);
     seen.clear();
-    auto v = run("click 5 9\nwheel up 2 4\n");
-    std::vector<unsigned> k = kinds(v);
+    // the wheel over the bar reaches the text cell beside it; with Shift
+    // and Ctrl their flags go along
+    auto v = run("click 5 9\nwheel up 2 9\nwheel down 3 4 shift\nwheel down 0 0 ctrl\n");
     std::vector<int> codes;
-    for (auto &m : v)
+    std::vector<host_msg> wheels;
+    for (auto &m : v) {
         if (m.message == HOST_WM_VSCROLL) {
             codes.push_back((int)m.wparam);
             EXPECT_EQ(m.hwnd, main_);
             EXPECT_EQ((host_hwnd)(m.lparam >> 16), bar);
         }
-    std::vector<int> want = {HOST_SB_LINEDOWN, HOST_SB_ENDSCROLL, HOST_SB_LINEUP, HOST_SB_LINEUP,
-                             HOST_SB_LINEUP, HOST_SB_ENDSCROLL};
+        if (m.message == HOST_WM_MOUSEWHEEL) wheels.push_back(m);
+    }
+    std::vector<int> want = {HOST_SB_LINEDOWN, HOST_SB_ENDSCROLL};
     EXPECT_EQ(codes, want);
+    ASSERT_EQ(wheels.size(), 3u);
+    for (auto &m : wheels) EXPECT_EQ(m.hwnd, text_);
+    EXPECT_EQ(wheels[0].wparam, (uintptr_t)HOST_WHEEL_UP);
+    EXPECT_EQ(wheels[0].lparam, host_make_lparam(9 * HOST_CELL_W - 1, 2 * 27 + 13));
+    EXPECT_EQ(wheels[1].wparam, (uintptr_t)HOST_MK_SHIFT);
+    EXPECT_EQ(wheels[1].lparam, host_make_lparam(4 * 8 + 4, 3 * 27 + 13));
+    EXPECT_EQ(wheels[2].wparam, (uintptr_t)HOST_MK_CONTROL);
     char *d = host_dump_text(1);
     EXPECT_NE(strstr(d, "scrollbar vertical col 9 rows 0-5 range 0-100 pos 0\n"), nullptr) << d;
     free(d);
