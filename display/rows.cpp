@@ -2,12 +2,14 @@
 // scrolled together, so that rows still right are not drawn again.
 #include "display/rows.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "display/window.h"
 #include "display/redraw.h"
 #include "display/screen.h"
 #include "display/statusline.h"
+#include "display/term.h"
 #include "display/termout.h"
 #include "display/selection.h"
 #include "core/option_vars.h"
@@ -16,6 +18,28 @@
 #include "core/main.h"
 #include "platform/gui.h"
 #include "platform/gui_draw.h"
+
+// The code idx when the display carries it out, else "". The GUI draws
+// all output and reads only the forms of its own builtin terminal: any
+// other value is drawn as text or dropped, so it counts as missing and
+// the image is never moved without the display.
+static const char_u *row_code(int idx)
+{
+    static const char_u none[1] = {0};
+    const char_u *code = term_code(idx);
+    const builtin_term_rec *p = term_find_builtin((const char_u *)"gui");
+    assert(p->text != nullptr);
+    for (++p; p->text != nullptr && p->code != 0; ++p)
+        if (p->code == idx)
+            return strcmp((const char *)code, p->text) == 0 ? code : none;
+    return none;
+}
+
+// 1 when the display can limit scrolling to a window's rows.
+static int row_region_usable(void)
+{
+    return termout_state.term_has_scroll_region && *row_code(TC_CS) != 0;
+}
 
 // Scrolls a window's rows with a scroll region when it can; 2 means the
 // caller must scroll the whole screen.
@@ -33,9 +57,9 @@ int win_scroll_prepare(int row, int count, int mayclear, int del, window_rec *wp
         return 1;
     }
     statusline_state.cmdline_clear_pending = 1;
-    if (termout_state.term_has_scroll_region || wp->width != opt_global.p_co) {
-        int use_region = termout_state.term_has_scroll_region
-                         && (wp->width == opt_global.p_co || *term_code(TC_CV) != 0);
+    if (row_region_usable() || wp->width != opt_global.p_co) {
+        int use_region = row_region_usable()
+                         && (wp->width == opt_global.p_co || *row_code(TC_CV) != 0);
         if (use_region)
             term_set_scroll_region(row, wp);
         int ok;
@@ -176,23 +200,23 @@ int screen_insert_rows(int off, int row, int count, window_rec *wp, int end)
         return 0;
     int result_empty = row + count >= end;
     int narrow = wp != NULL && wp->width != opt_global.p_co;
-    int ce_ok = screen_code_usable(term_code(TC_CE));
+    int ce_ok = screen_code_usable(row_code(TC_CE));
     int method;
-    if (narrow && *term_code(TC_CV) == 0)
+    if (narrow && *row_code(TC_CV) == 0)
         method = M_REDRAW;
-    else if (screen_code_usable(term_code(TC_CD)) && result_empty)
+    else if (screen_code_usable(row_code(TC_CD)) && result_empty)
         method = M_CD;
-    else if (*term_code(TC_CAL) != 0 && (count > 1 || *term_code(TC_AL) == 0))
+    else if (*row_code(TC_CAL) != 0 && (count > 1 || *row_code(TC_AL) == 0))
         method = M_CAL;
-    else if (*term_code(TC_CDL) != 0 && result_empty && (count > 1 || !ce_ok))
+    else if (*row_code(TC_CDL) != 0 && result_empty && (count > 1 || !ce_ok))
         method = M_CDL;
-    else if (*term_code(TC_AL) != 0)
+    else if (*row_code(TC_AL) != 0)
         method = M_AL;
     else if (ce_ok && result_empty)
         method = M_CE;
-    else if (*term_code(TC_DL) != 0 && result_empty)
+    else if (*row_code(TC_DL) != 0 && result_empty)
         method = M_DL;
-    else if (*term_code(TC_SR) != 0 && row == 0 && (*term_code(TC_DA) == 0 || ce_ok))
+    else if (*row_code(TC_SR) != 0 && row == 0 && (*term_code(TC_DA) == 0 || ce_ok))
         method = M_SR;
     else
         return 0;
@@ -241,22 +265,22 @@ int screen_remove_rows(int off, int row, int count, window_rec *wp, int force, i
         return 0;
     int result_empty = row + count >= end;
     int narrow = wp != NULL && wp->width != opt_global.p_co;
-    int ce_ok = screen_code_usable(term_code(TC_CE));
+    int ce_ok = screen_code_usable(row_code(TC_CE));
     int safe = *term_code(TC_DB) == 0 || ce_ok;
     int method;
-    if (narrow && *term_code(TC_CV) == 0)
+    if (narrow && *row_code(TC_CV) == 0)
         method = M_REDRAW;
-    else if (screen_code_usable(term_code(TC_CD)) && result_empty)
+    else if (screen_code_usable(row_code(TC_CD)) && result_empty)
         method = M_CD;
-    else if (row == 0 && (count == 1 || *term_code(TC_CDL) == 0))
+    else if (row == 0 && (count == 1 || *row_code(TC_CDL) == 0))
         method = M_NL;
-    else if (*term_code(TC_CDL) != 0 && count > 1 && safe)
+    else if (*row_code(TC_CDL) != 0 && count > 1 && safe)
         method = M_CDL;
     else if (ce_ok && result_empty && !narrow)
         method = M_CE;
-    else if (*term_code(TC_DL) != 0 && safe)
+    else if (*row_code(TC_DL) != 0 && safe)
         method = M_DL;
-    else if (*term_code(TC_CDL) != 0 && safe)
+    else if (*row_code(TC_CDL) != 0 && safe)
         method = M_CDL;
     else
         return 0;
