@@ -615,19 +615,26 @@ static void qf_window_fill_from(qf_stack_rec *qs, int32_t from, qf_entry_rec *e)
     typeahead_state.key_typed = saved_typed;
 }
 
-void qf_window_refresh(qf_stack_rec *qs)
+// Fills the window's buffer buf from line `from` on with the entries from
+// `first` on (all of them for NULL), in the last window showing it, and
+// moves its cursor to the current entry.
+static void fill_window_lines(qf_stack_rec *qs, buffer_rec *buf, int32_t from, qf_entry_rec *first)
 {
-    buffer_rec *buf = qf_buffer_for_stack(qs);
-    if (buf == nullptr)
-        return;
     window_rec *wp = nullptr;
     for (window_rec *w = window_state.first_window; w != nullptr; w = w->next)
         if (w->buffer == buf)
             wp = w;
     qf_current_save_rec save = qf_make_current(wp, buf);
-    qf_window_fill_from(qs, 0, nullptr);
+    qf_window_fill_from(qs, from, first);
     qf_restore_current(save);
     qf_window_follow_index(0, qs);
+}
+
+void qf_window_refresh(qf_stack_rec *qs)
+{
+    buffer_rec *buf = qf_buffer_for_stack(qs);
+    if (buf != nullptr)
+        fill_window_lines(qs, buf, 0, nullptr);
 }
 
 void qf_window_refresh_appended(qf_stack_rec *qs, int32_t old_count)
@@ -653,18 +660,10 @@ void qf_window_refresh_appended(qf_stack_rec *qs, int32_t old_count)
             e = nullptr;
         mem_free(line);
     }
-    if (e == nullptr) {
-        qf_window_refresh(qs);
-        return;
-    }
-    window_rec *wp = nullptr;
-    for (window_rec *w = window_state.first_window; w != nullptr; w = w->next)
-        if (w->buffer == buf)
-            wp = w;
-    qf_current_save_rec save = qf_make_current(wp, buf);
-    qf_window_fill_from(qs, old_count, e->next);
-    qf_restore_current(save);
-    qf_window_follow_index(0, qs);
+    if (e == nullptr)
+        fill_window_lines(qs, buf, 0, nullptr);
+    else
+        fill_window_lines(qs, buf, old_count, e->next);
 }
 
 int qf_window_follow_index(int32_t old_index, qf_stack_rec *qs)
