@@ -211,6 +211,18 @@ static int same_texts(const extmatch_rec *a, const extmatch_rec *b, int ignore_c
     return 1;
 }
 
+// Which ends of an open item lie above line (SYN_ENDED_* bits): such an
+// item is only held open by an item inside it and goes when that one ends.
+static uint8_t item_ended(const syn_state_item_rec *si, linenr_t line)
+{
+    uint8_t ended = 0;
+    if (si->has_end && si->match_end.lnum != 0 && si->match_end.lnum < line)
+        ended |= SYN_ENDED_MATCH;
+    if (si->hl_end.lnum != 0 && si->hl_end.lnum < line)
+        ended |= SYN_ENDED_HL;
+    return ended;
+}
+
 // The current state equals the one saved in entry.
 static int cache_same_state(syn_state_cache_rec *e)
 {
@@ -220,7 +232,8 @@ static int cache_same_state(syn_state_cache_rec *e)
     for (int i = syntax_state.syn_state_stack.count - 1; i >= 0; --i) {
         syn_state_item_rec *si = syn_stack_item(i);
         if (items[i].pattern_index != si->pattern_index
-            || (si->pattern_index < 0 && (items[i].kw_group != si->group || items[i].kw_next_group != si->next_group)))
+            || (si->pattern_index < 0 && (items[i].kw_group != si->group || items[i].kw_next_group != si->next_group))
+            || items[i].ended != item_ended(si, e->line))
             return 0;
         int ic = si->pattern_index >= 0 && syn_pattern_at(syntax_state.syn_cur_block, si->pattern_index)->ignore_case;
         if (!same_texts(items[i].ext_match, si->ext_match, ic))
@@ -351,6 +364,7 @@ static syn_state_cache_rec *cache_store()
             items[k].kw_group = si->pattern_index < 0 ? si->group : 0;
             items[k].kw_cchar = si->pattern_index < 0 ? si->cchar : 0;
             items[k].kw_next_group = si->pattern_index < 0 ? si->next_group : nullptr;
+            items[k].ended = item_ended(si, sp->line);
         }
         sp->item_count = (int16_t)n;
         sp->nextgroup_flags = syntax_state.syn_pending_skip_flags;
@@ -382,6 +396,16 @@ static void cache_load(syn_state_cache_rec *from)
             syntax_state.syn_keepend_index = (int16_t)i;
         si->has_end = 0;
         si->match_line = 0;
+        // (the exact place of an end above the line no longer matters, only
+        // that it has passed)
+        syn_lpos_rec above = {from->line - 1, 0};
+        if (items[i].ended & SYN_ENDED_MATCH) {
+            si->has_end = 1;
+            si->match_end = si->end_match_end = above;
+            si->end_index = 0;
+        }
+        if (items[i].ended & SYN_ENDED_HL)
+            si->hl_end = above;
         si->next_group = si->pattern_index >= 0 ? syn_pattern_at(syntax_state.syn_cur_block, si->pattern_index)->next_group
                                                 : items[i].kw_next_group;
         if (si->pattern_index < 0) {

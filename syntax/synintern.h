@@ -131,7 +131,12 @@ struct syn_saved_item_rec {
     int16_t kw_group;
     char_u kw_cchar;
     int16_t *kw_next_group;
+    // SYN_ENDED_* bits: the item's end lies above the line, yet an item it
+    // holds (an "extend" one) keeps it open.
+    uint8_t ended;
 };
+constexpr uint8_t SYN_ENDED_MATCH = 0x1;   // its match end
+constexpr uint8_t SYN_ENDED_HL = 0x2;      // its highlight end
 
 // One saved state at the start of a line.
 struct syn_state_cache_rec {
