@@ -19,7 +19,10 @@ TEXT = ['xa', '(', ']', ' ', 'a', 'q', 'b', 'x', '[']
 
 
 def group_list(rng, all_too=True):
-    return ','.join(rng.sample(GROUPS + (['ALL', 'TOP'] if all_too else []), rng.randint(1, 2)))
+    picks = rng.sample(GROUPS + (['ALL', 'TOP'] if all_too else []), rng.randint(1, 2))
+    # ALL or TOP stands first and alone of its kind (else E408)
+    special = [p for p in picks if p in ('ALL', 'TOP')][:1]
+    return ','.join(special + [p for p in picks if p not in ('ALL', 'TOP')])
 
 
 def options(rng, region):
