@@ -404,8 +404,6 @@ static void cache_load(syn_state_cache_rec *from)
             si->match_end = si->end_match_end = above;
             si->end_index = 0;
         }
-        if (items[i].ended & SYN_ENDED_HL)
-            si->hl_end = above;
         si->next_group = si->pattern_index >= 0 ? syn_pattern_at(syntax_state.syn_cur_block, si->pattern_index)->next_group
                                                 : items[i].kw_next_group;
         if (si->pattern_index < 0) {
@@ -414,6 +412,12 @@ static void cache_load(syn_state_cache_rec *from)
             syn_keyword_set_attr(i);
         }
         syn_item_set_attr(i);
+        // (after the attributes: a transparent item takes the highlight end
+        // of the item below, which the parse from above had not for it)
+        if (items[i].ended & SYN_ENDED_HL)
+            si->hl_end = above;
+        else
+            si->hl_end = syn_lpos_rec{0, 0};
     }
     syntax_state.syn_pending_nextgroup = from->nextgroup_list;
     syntax_state.syn_pending_skip_flags = from->nextgroup_flags;
