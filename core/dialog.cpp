@@ -19,6 +19,7 @@
 #include "display/input.h"
 #include "display/keycodes.h"
 #include "display/statusline.h"
+#include "display/term.h"
 #include "display/termout.h"
 #include "editing/typeahead.h"
 #include "excmd/docmd.h"
@@ -475,7 +476,7 @@ void bell_ring(void)
     if (msg_state.emsg_quiet_level > 0)
         return;
     if (opt_global.p_vb && !(gui_state.in_use && gui_state.starting))
-        term_put_string(termout_state.term_codes[TC_VB]);
+        term_put_string(term_code_shown(TC_VB));
     else
         term_put_string(U8("\007"));
     if (option_has(opt_global.p_debug, 'e')) {

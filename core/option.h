@@ -151,6 +151,7 @@ void opt_apply_all_derived(void);
 char_u *opt_expand_value_text(int row, const char_u *text);
 void opt_clear_term_options(void);
 void opt_term_values_to_defaults(void);
+void opt_term_code_store(char_u **slot, char_u *code, int owned);
 void term_stop_before_switch(void);
 // The 'background' a terminal suggests: "dark" or "light".
 const char *opt_term_background_guess(void);

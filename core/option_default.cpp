@@ -462,6 +462,27 @@ void opt_clear_term_options(void)
     opt_hook_display(OPT_IDX_TERM, 0);
 }
 
+// Puts a terminal's code in the slot of its option; owned says the code was
+// allocated and the option now frees it. A value the option owned before
+// (one the user set) is freed.
+void opt_term_code_store(char_u **slot, char_u *code, int owned)
+{
+    for (int row = opt_first_term_row(); opt_table[row].name != nullptr; ++row) {
+        opt_entry_rec *e = &opt_table[row];
+        if (e->value != slot)
+            continue;
+        if ((e->flags & OPT_ALLOCED) && *slot != code)
+            opt_free_str(*slot);
+        *slot = code;
+        if (owned)
+            e->flags |= OPT_ALLOCED;
+        else
+            e->flags &= ~OPT_ALLOCED;
+        return;
+    }
+    *slot = code;   // a code with no option of its own
+}
+
 // Makes each terminal code's current value its first default.
 void opt_term_values_to_defaults(void)
 {

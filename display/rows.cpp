@@ -2,9 +2,6 @@
 // scrolled together, so that rows still right are not drawn again.
 #include "display/rows.h"
 
-#include <cassert>
-#include <cstring>
-
 #include "display/window.h"
 #include "display/redraw.h"
 #include "display/screen.h"
@@ -19,26 +16,17 @@
 #include "platform/gui.h"
 #include "platform/gui_draw.h"
 
-// The code idx when the display carries it out, else "". The GUI draws
-// all output and reads only the forms of its own builtin terminal: any
-// other value is drawn as text or dropped, so it counts as missing and
-// the image is never moved without the display.
-static const char_u *row_code(int idx)
-{
-    static const char_u none[1] = {0};
-    const char_u *code = term_code(idx);
-    const builtin_term_rec *p = term_find_builtin((const char_u *)"gui");
-    assert(p->text != nullptr);
-    for (++p; p->text != nullptr && p->code != 0; ++p)
-        if (p->code == idx)
-            return strcmp((const char *)code, p->text) == 0 ? code : none;
-    return none;
-}
-
 // 1 when the display can limit scrolling to a window's rows.
 static int row_region_usable(void)
 {
-    return termout_state.term_has_scroll_region && *row_code(TC_CS) != 0;
+    return termout_state.term_has_scroll_region && *term_code_shown(TC_CS) != 0;
+}
+
+// 1 when the display can limit scrolling to a window narrower than the
+// screen: without both region codes a row code would move whole rows.
+static int narrow_region_usable(void)
+{
+    return row_region_usable() && *term_code_shown(TC_CV) != 0;
 }
 
 // Scrolls a window's rows with a scroll region when it can; 2 means the
@@ -58,8 +46,7 @@ int win_scroll_prepare(int row, int count, int mayclear, int del, window_rec *wp
     }
     statusline_state.cmdline_clear_pending = 1;
     if (row_region_usable() || wp->width != opt_global.p_co) {
-        int use_region = row_region_usable()
-                         && (wp->width == opt_global.p_co || *row_code(TC_CV) != 0);
+        int use_region = wp->width == opt_global.p_co ? row_region_usable() : narrow_region_usable();
         if (use_region)
             term_set_scroll_region(row, wp);
         int ok;
@@ -113,6 +100,10 @@ int win_insert_rows(int row, int count, int invalid, int mayclear, window_rec *w
         }
         return 0;
     }
+    // The rows blanked below the window may be the command line's, and the
+    // insertion has pushed the window's last rows into them since.
+    if (!did_delete)
+        statusline_state.cmdline_clear_pending = 1;
     return 1;
 }
 
@@ -200,23 +191,23 @@ int screen_insert_rows(int off, int row, int count, window_rec *wp, int end)
         return 0;
     int result_empty = row + count >= end;
     int narrow = wp != NULL && wp->width != opt_global.p_co;
-    int ce_ok = screen_code_usable(row_code(TC_CE));
+    int ce_ok = screen_code_usable(term_code_shown(TC_CE));
     int method;
-    if (narrow && *row_code(TC_CV) == 0)
+    if (narrow && !narrow_region_usable())
         method = M_REDRAW;
-    else if (screen_code_usable(row_code(TC_CD)) && result_empty)
+    else if (screen_code_usable(term_code_shown(TC_CD)) && result_empty)
         method = M_CD;
-    else if (*row_code(TC_CAL) != 0 && (count > 1 || *row_code(TC_AL) == 0))
+    else if (*term_code_shown(TC_CAL) != 0 && (count > 1 || *term_code_shown(TC_AL) == 0))
         method = M_CAL;
-    else if (*row_code(TC_CDL) != 0 && result_empty && (count > 1 || !ce_ok))
+    else if (*term_code_shown(TC_CDL) != 0 && result_empty && (count > 1 || !ce_ok))
         method = M_CDL;
-    else if (*row_code(TC_AL) != 0)
+    else if (*term_code_shown(TC_AL) != 0)
         method = M_AL;
     else if (ce_ok && result_empty)
         method = M_CE;
-    else if (*row_code(TC_DL) != 0 && result_empty)
+    else if (*term_code_shown(TC_DL) != 0 && result_empty)
         method = M_DL;
-    else if (*row_code(TC_SR) != 0 && row == 0 && (*term_code(TC_DA) == 0 || ce_ok))
+    else if (*term_code_shown(TC_SR) != 0 && row == 0 && (*term_code(TC_DA) == 0 || ce_ok))
         method = M_SR;
     else
         return 0;
@@ -265,22 +256,22 @@ int screen_remove_rows(int off, int row, int count, window_rec *wp, int force, i
         return 0;
     int result_empty = row + count >= end;
     int narrow = wp != NULL && wp->width != opt_global.p_co;
-    int ce_ok = screen_code_usable(row_code(TC_CE));
+    int ce_ok = screen_code_usable(term_code_shown(TC_CE));
     int safe = *term_code(TC_DB) == 0 || ce_ok;
     int method;
-    if (narrow && *row_code(TC_CV) == 0)
+    if (narrow && !narrow_region_usable())
         method = M_REDRAW;
-    else if (screen_code_usable(row_code(TC_CD)) && result_empty)
+    else if (screen_code_usable(term_code_shown(TC_CD)) && result_empty)
         method = M_CD;
-    else if (row == 0 && (count == 1 || *row_code(TC_CDL) == 0))
+    else if (row == 0 && (count == 1 || *term_code_shown(TC_CDL) == 0))
         method = M_NL;
-    else if (*row_code(TC_CDL) != 0 && count > 1 && safe)
+    else if (*term_code_shown(TC_CDL) != 0 && count > 1 && safe)
         method = M_CDL;
     else if (ce_ok && result_empty && !narrow)
         method = M_CE;
-    else if (*row_code(TC_DL) != 0 && safe)
+    else if (*term_code_shown(TC_DL) != 0 && safe)
         method = M_DL;
-    else if (*row_code(TC_CDL) != 0 && safe)
+    else if (*term_code_shown(TC_CDL) != 0 && safe)
         method = M_CDL;
     else
         return 0;

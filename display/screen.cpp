@@ -7,6 +7,7 @@
 
 #include "display/window.h"
 #include "display/redraw.h"
+#include "display/term.h"
 #include "display/termout.h"
 #include "display/cursor.h"
 #include "display/statusline.h"
@@ -147,7 +148,7 @@ void screen_paint_rect(int start_row, int end_row, int start_col, int end_col,
     for (int row = start_row; row < end_row; row++) {
         uint32_t rowoff = screen_state.screen_row_offsets[row];
         int did_clear = 0;
-        if (c2 == ' ' && end_col == opt_global.p_co && screen_code_usable(term_code(TC_CE))
+        if (c2 == ' ' && end_col == opt_global.p_co && screen_code_usable(term_code_shown(TC_CE))
             && (attr == 0
                 || (!gui_running() && termout_state.term_color_count <= 1 && attr < ATTR_COMBINED
                     && (attr & ~(ATTR_BOLD | ATTR_ITALIC)) == 0))) {
@@ -162,7 +163,7 @@ void screen_paint_rect(int start_row, int end_row, int start_col, int end_col,
             if (col < end_col) {
                 screen_attr_off();
                 screen_place_cursor(row, col);
-                term_put_string(term_code(TC_CE));
+                term_put_string(term_code_shown(TC_CE));
                 screen_forget_cursor_pos();
                 for (int c = col; c < end_col; c++) {
                     screen_state.screen_chars[rowoff + (uint32_t)c] = ' ';
@@ -284,7 +285,7 @@ void screen_line_flush(int row, int coloff, int endcol, int rlflag, int clear_wi
             int old = screen_state.screen_attrs[off_to];
             if (!gui_running() && opt_global.p_wiv && old != 0 && old != screen_state.screen_attrs[off_from]) {
                 screen_place_cursor(row, col + coloff);
-                term_put_string(term_code(TC_CE));
+                term_put_string(term_code_shown(TC_CE));
                 screen_forget_cursor_pos();
                 clear_next = 1;
                 screen_state.term_attr_active = col > 0 ? screen_state.screen_attrs[off_to - 1] : 0;
@@ -456,7 +457,7 @@ void screen_place_cursor(int row, int col)
     int from_col = 0;
     if (row >= screen_state.screen_cursor_row && screen_state.screen_cursor_col < opt_global.p_co && screen_state.screen_cursor_row != 9999) {
         if (row == screen_state.screen_cursor_row && col < screen_state.screen_cursor_col) {
-            char_u *bs = *term_code(TC_LE) != 0 ? term_code(TC_LE) : term_code(TC_BC);
+            const char_u *bs = *term_code_shown(TC_LE) != 0 ? term_code_shown(TC_LE) : term_code_shown(TC_BC);
             int bs_cost = *bs != 0 ? (int)strlen((char *)bs) * (screen_state.screen_cursor_col - col) : 999;
             if (col + 1 < bs_cost) {
                 plan = 2;
@@ -479,7 +480,7 @@ void screen_place_cursor(int row, int col)
         cost += hl_cost;
         int k = col - from_col;
         if (k > 0) {
-            char_u *nd = term_code(TC_ND);
+            const char_u *nd = term_code_shown(TC_ND);
             if (*nd != 0 && nd[1] == 0) {
                 cost += k;
             } else {
@@ -499,7 +500,7 @@ void screen_place_cursor(int row, int col)
         if (hl_cost)
             screen_attr_off();
         if (plan == 1) {
-            char_u *bs = *term_code(TC_LE) != 0 ? term_code(TC_LE) : term_code(TC_BC);
+            const char_u *bs = *term_code_shown(TC_LE) != 0 ? term_code_shown(TC_LE) : term_code_shown(TC_BC);
             for (int i = col; i < screen_state.screen_cursor_col; i++)
                 term_put_string(bs);
         } else if (plan == 2) {
@@ -511,7 +512,7 @@ void screen_place_cursor(int row, int col)
         }
         int k = col - from_col;
         if (k > 0) {
-            char_u *nd = term_code(TC_ND);
+            const char_u *nd = term_code_shown(TC_ND);
             if (*nd != 0 && nd[1] == 0) {
                 for (int i = 0; i < k; i++)
                     term_put_byte(*nd);
@@ -525,7 +526,7 @@ void screen_place_cursor(int row, int col)
         if (screen_state.term_attr_active != 0 && *term_code(TC_MS) == 0)
             screen_attr_off();
         if (row == screen_state.screen_cursor_row && col > screen_state.screen_cursor_col && screen_state.screen_cursor_col < opt_global.p_co
-            && *term_code(TC_CRI) != 0)
+            && *term_code_shown(TC_CRI) != 0)
             term_cursor_right(col - screen_state.screen_cursor_col);
         else
             term_goto(row, col);
@@ -734,8 +735,8 @@ void screen_clear_now(void)
         screen_line_blank(screen_state.screen_row_offsets[r], screen_state.screen_alloc_cols);
         screen_state.screen_row_wraps[r] = 0;
     }
-    if (screen_code_usable(term_code(TC_CL))) {
-        term_put_string(term_code(TC_CL));
+    if (screen_code_usable(term_code_shown(TC_CL))) {
+        term_put_string(term_code_shown(TC_CL));
         statusline_state.cmdline_clear_pending = 0;
         statusline_state.mode_msg_shown = 0;
     } else {

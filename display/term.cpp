@@ -3,6 +3,7 @@
 // GUI is started for the GUI terminal and the codes made consistent.
 #include "display/term.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -59,6 +60,22 @@ const builtin_term_rec builtin_terms[] = {
     {TC_CM, ESC_S "[%i%d;%dH"},
     {0, nullptr},
 };
+
+// The code idx when the display carries it out, else "". The GUI draws
+// all output and reads only the forms of its own builtin terminal: any
+// other value is drawn as text or dropped, so it counts as missing and
+// the screen image never changes without the display.
+const char_u *term_code_shown(int idx)
+{
+    static const char_u none[1] = {0};
+    const char_u *code = term_code(idx);
+    const builtin_term_rec *p = term_find_builtin((const char_u *)"gui");
+    assert(p->text != nullptr);
+    for (++p; p->text != nullptr && p->code != 0; ++p)
+        if (p->code == idx)
+            return strcmp((const char *)code, p->text) == 0 ? code : none;
+    return none;
+}
 
 const builtin_term_rec *term_find_builtin(const char_u *name)
 {
@@ -125,9 +142,9 @@ void term_load_builtin(const char_u *name)
                          || strstr(p->text, ESC_S "O"))) {
             char_u *copy = to_8bit(p->text);
             if (copy != nullptr)
-                slot = copy;
+                opt_term_code_store(&slot, copy, 1);
         } else {
-            slot = (char_u *)p->text;
+            opt_term_code_store(&slot, (char_u *)p->text, 0);
         }
     }
 }

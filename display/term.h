@@ -14,6 +14,7 @@ struct builtin_term_rec {
 extern const builtin_term_rec builtin_terms[];
 
 const builtin_term_rec *term_find_builtin(const char_u *name);
+const char_u *term_code_shown(int idx);
 void term_load_builtin(const char_u *name);
 int term_set_by_name(const char_u *name);
 void term_set_initial_name(const char_u *name);

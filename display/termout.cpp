@@ -164,7 +164,7 @@ void term_goto(int row, int col)
 
 void term_cursor_right(int n)
 {
-    term_put_string(term_format_motion(0, n, term_code(TC_CRI)));
+    term_put_string(term_format_motion(0, n, term_code_shown(TC_CRI)));
 }
 
 void term_insert_lines(int n)
@@ -177,22 +177,28 @@ void term_delete_lines(int n)
     term_put_string(term_format_motion(0, n, term_code(TC_CDL)));
 }
 
+// Sends a region code with two numbers when the display reads it.
+static void term_put_region(int idx, int to, int from)
+{
+    const char_u *code = term_code_shown(idx);
+    if (*code != 0)
+        term_put_string(term_format_motion(to, from, code));
+}
+
 // Limits output to the window's rows (and columns when t_CV exists and
 // the window is narrower than the screen).
 void term_set_scroll_region(int top_offset, window_rec *wp)
 {
-    term_put_string(term_format_motion(wp->row + wp->height - 1, wp->row + top_offset,
-                                       term_code(TC_CS)));
-    if (*term_code(TC_CV) != 0 && wp->width != opt_global.p_co)
-        term_put_string(term_format_motion(wp->col + wp->width - 1, wp->col, term_code(TC_CV)));
+    term_put_region(TC_CS, wp->row + wp->height - 1, wp->row + top_offset);
+    if (wp->width != opt_global.p_co)
+        term_put_region(TC_CV, wp->col + wp->width - 1, wp->col);
     screen_forget_cursor_pos();
 }
 
 void term_scroll_region_reset(void)
 {
-    term_put_string(term_format_motion((int)opt_global.p_lines - 1, 0, term_code(TC_CS)));
-    if (*term_code(TC_CV) != 0)
-        term_put_string(term_format_motion((int)opt_global.p_co - 1, 0, term_code(TC_CV)));
+    term_put_region(TC_CS, (int)opt_global.p_lines - 1, 0);
+    term_put_region(TC_CV, (int)opt_global.p_co - 1, 0);
     screen_forget_cursor_pos();
 }
 
@@ -242,7 +248,7 @@ void term_set_bg_color(int n)
 void term_show_cursor(void)
 {
     if (termout_state.term_cursor_hidden) {
-        term_put_string(term_code(TC_VE));
+        term_put_string(term_code_shown(TC_VE));
         termout_state.term_cursor_hidden = 0;
     }
 }
@@ -256,16 +262,16 @@ void term_cursor_show(void)
 void term_hide_cursor(void)
 {
     if (termout_state.full_screen_active && !termout_state.term_cursor_hidden) {
-        term_put_string(term_code(TC_VI));
+        term_put_string(term_code_shown(TC_VI));
         termout_state.term_cursor_hidden = 1;
     }
 }
 
 void term_cursor_very_visible(void)
 {
-    if (*term_code(TC_VS) != 0) {
-        term_put_string(term_code(TC_VS));
-        term_put_string(term_code(TC_VE));
+    if (*term_code_shown(TC_VS) != 0) {
+        term_put_string(term_code_shown(TC_VS));
+        term_put_string(term_code_shown(TC_VE));
         screen_forget_cursor_pos();
     }
 }
@@ -273,15 +279,15 @@ void term_cursor_very_visible(void)
 // Sends the Insert-mode cursor codes once per change of mode.
 void term_insert_cursor_codes(void)
 {
-    if (!termout_state.full_screen_active || *term_code(TC_CSI) == 0 || *term_code(TC_CEI) == 0)
+    if (!termout_state.full_screen_active || *term_code_shown(TC_CSI) == 0 || *term_code_shown(TC_CEI) == 0)
         return;
     if (typeahead_state.editor_mode & 0x10) {
         if (termout_state.term_insert_cursor_state != 1)
-            term_put_string(term_code(TC_CSI));
+            term_put_string(term_code_shown(TC_CSI));
         termout_state.term_insert_cursor_state = 1;
     } else {
         if (termout_state.term_insert_cursor_state != 0)
-            term_put_string(term_code(TC_CEI));
+            term_put_string(term_code_shown(TC_CEI));
         termout_state.term_insert_cursor_state = 0;
     }
 }
@@ -289,8 +295,8 @@ void term_insert_cursor_codes(void)
 void term_enter_full_screen(void)
 {
     if (termout_state.full_screen_active && !termout_state.term_full_screen_started) {
-        term_put_string(term_code(TC_TI));
-        term_put_string(term_code(TC_KS));
+        term_put_string(term_code_shown(TC_TI));
+        term_put_string(term_code_shown(TC_KS));
         term_flush_output();
         termout_state.term_full_screen_started = 1;
         screen_forget_cursor_pos();
@@ -299,7 +305,7 @@ void term_enter_full_screen(void)
 
 int term_has_full_screen_code(void)
 {
-    return termout_state.full_screen_active && *term_code(TC_TI) != 0;
+    return termout_state.full_screen_active && *term_code_shown(TC_TI) != 0;
 }
 
 void term_leave_full_screen(void)
@@ -307,11 +313,11 @@ void term_leave_full_screen(void)
     screen_attr_off();
     screen_reset_colors();
     if (termout_state.term_full_screen_started) {
-        term_put_string(term_code(TC_KE));
+        term_put_string(term_code_shown(TC_KE));
         term_flush_output();
         termout_state.term_full_screen_started = 0;
         term_show_cursor();
-        term_put_string(term_code(TC_TE));
+        term_put_string(term_code_shown(TC_TE));
         screen_forget_cursor_pos();
         term_flush_output();
     }
