@@ -73,22 +73,103 @@ static int code_literal_end(const char_u *line, int i)
     return i;
 }
 
-// The column of the "//" that starts a comment on a line of C code,
+// 1 when the "/*" at col of line opens a comment, the line read as code
+// from its start: not in a literal or after a "//", or after an earlier
+// "/*" left open.
+static int code_opens_comment_at(const char_u *line, int col)
+{
+    const char *text = reinterpret_cast<const char *>(line);
+    int i = 0;
+    while (i < col && line[i] != 0) {
+        if (line[i] == '/' && line[i + 1] == '/')
+            return 0;
+        if (line[i] == '/' && line[i + 1] == '*') {
+            const char *end = std::strstr(text + i + 2, "*/");
+            if (end == nullptr)
+                return 1;
+            i = (int)(end - text) + 2;
+        } else {
+            int k = code_literal_end(line, i);
+            i = k > i ? k : i + 1;
+        }
+    }
+    return i == col;
+}
+
+// The last occurrence of the two bytes a b in line, -1 when none.
+static int last_pair(const char_u *line, int a, int b)
+{
+    int found = -1;
+    for (int i = 0; line[i] != 0; ++i)
+        if (line[i] == a && line[i + 1] == b)
+            found = i;
+    return found;
+}
+
+// 1 when a C comment is open at the start of line lnum: the nearest line
+// above holding "/*" or "*/" tells by the last of them. A few answers are
+// kept while the buffer does not change, so that scans crossing the same
+// line do not read upward each time.
+static int code_line_starts_in_comment(linenr_t lnum)
+{
+    struct kept_answer {
+        const buffer_rec *buf;
+        int64_t tick;
+        linenr_t lnum;
+        int open;
+    };
+    static kept_answer kept[16];
+    kept_answer &k = kept[lnum & 15];
+    if (k.buf == current_buffer && k.tick == current_buffer->changedtick && k.lnum == lnum)
+        return k.open;
+    int open = 0;
+    for (linenr_t l = lnum - 1; l >= 1; --l) {
+        const char_u *line = ml_get_in_curbuf(l);
+        int o = last_pair(line, '/', '*'), c = last_pair(line, '*', '/');
+        if (o < 0 && c < 0) {
+            if ((l & 1023) == 0) {
+                ui_poll_interrupt();
+                if (interrupt_flag)
+                    return 0;
+            }
+            continue;
+        }
+        // "/*/" holds both: it opens
+        open = o >= 0 && (c < 0 || c < o || c == o + 1) && code_opens_comment_at(line, o);
+        break;
+    }
+    k = {current_buffer, current_buffer->changedtick, lnum, open};
+    return open;
+}
+
+// The column of the "//" that starts comment on line lnum of C code,
 // MAXCOL when there is none: outside strings, character literals and
 // "/* */" comments. Text up to a "*/" with no "/*" before it on the line
 // ends a comment from above, unless the line read as code holds that "*/"
-// in a literal. (A "//" before it is taken for text of that comment: a
-// URL.)
-static int code_comment_column(const char_u *line)
+// in a literal, or after a "//" while no comment is open above the line
+// (then the "*/" is text of that line comment, else the "//" is text of
+// the comment from above: a URL). *linep is the line's text; reading the
+// lines above fetches it again.
+static int code_comment_column(const char_u **linep, linenr_t lnum)
 {
+    const char_u *line = *linep;
     const char *text = reinterpret_cast<const char *>(line);
     const char *open = std::strstr(text, "/*"), *close = std::strstr(text, "*/");
     int i = (int)std::strspn(text, " \t");
     if (close != nullptr && (open == nullptr || close < open)) {
-        int end = (int)(close - text), j = i;
+        int end = (int)(close - text), j = i, slashes = 0;
         while (j < end) {
+            if (line[j] == '/' && line[j + 1] == '/')
+                slashes = 1;
             int k = code_literal_end(line, j);
             j = k > j ? k : j + 1;
+        }
+        if (j == end && slashes) {
+            int from_above = code_line_starts_in_comment(lnum);
+            *linep = line = ml_get_in_curbuf(lnum);
+            text = reinterpret_cast<const char *>(line);
+            if (!from_above)
+                j = -1;
         }
         if (j == end)
             i = end + 2;
@@ -468,8 +549,8 @@ static int memo_jump(pos_rec *pos, const char_u **linep, memo_entry known, int f
     if (len > 0 && line[len - 1] == '\\')
         return 0;
     *pos = {known.lnum, known.col, 0};
+    *comment_col = lisp ? line_comment_column(line) : (flags & MATCH_CODE) ? code_comment_column(&line, known.lnum) : MAXCOL;
     *linep = line;
-    *comment_col = lisp ? line_comment_column(line) : (flags & MATCH_CODE) ? code_comment_column(line) : MAXCOL;
     return 1;
 }
 
@@ -527,7 +608,7 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
     const char_u *line = ml_get_in_curbuf(pos.lnum);
     int depth = 0, traveled = 0;
     quote_state qs = {-1, 0, -1};
-    int comment_col = lisp ? line_comment_column(line) : code ? code_comment_column(line) : MAXCOL;
+    int comment_col = lisp ? line_comment_column(line) : code ? code_comment_column(&line, pos.lnum) : MAXCOL;
     // in C code a backward search from inside a "//" comment starts at it
     if (code && dir < 0 && (int)pos.col > comment_col)
         pos.col = (colnr_t)comment_col;
@@ -555,7 +636,7 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
                 qs.tracking = -1;
                 ui_poll_interrupt();
                 if (lisp || code) {
-                    comment_col = lisp ? line_comment_column(line) : code_comment_column(line);
+                    comment_col = lisp ? line_comment_column(line) : code_comment_column(&line, pos.lnum);
                     if (comment_col != MAXCOL)
                         pos.col = (colnr_t)comment_col;
                 }
@@ -581,7 +662,7 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
                 qs.tracking = -1;
                 ui_poll_interrupt();
                 if (lisp || code)
-                    comment_col = lisp ? line_comment_column(line) : code_comment_column(line);
+                    comment_col = lisp ? line_comment_column(line) : code_comment_column(&line, pos.lnum);
             } else {
                 ++pos.col;
             }
@@ -661,7 +742,7 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
             }
             if (pos.lnum != from) {
                 qs.tracking = -1;
-                comment_col = code_comment_column(line);
+                comment_col = code_comment_column(&line, pos.lnum);
             }
             continue;
         }
