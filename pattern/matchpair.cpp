@@ -113,14 +113,15 @@ static int last_pair(const char_u *line, int a, int b)
 static int code_line_starts_in_comment(linenr_t lnum)
 {
     struct kept_answer {
-        const buffer_rec *buf;
+        int32_t buf;
         int64_t tick;
-        linenr_t lnum;
+        linenr_t lines, lnum;
         int open;
     };
     static kept_answer kept[16];
     kept_answer &k = kept[lnum & 15];
-    if (k.buf == current_buffer && k.tick == current_buffer->changedtick && k.lnum == lnum)
+    const buffer_rec *b = current_buffer;
+    if (k.lnum == lnum && k.buf == b->number && k.tick == b->changedtick && k.lines == b->line_store.line_count)
         return k.open;
     int open = 0;
     for (linenr_t l = lnum - 1; l >= 1; --l) {
@@ -138,7 +139,7 @@ static int code_line_starts_in_comment(linenr_t lnum)
         open = o >= 0 && (c < 0 || c < o || c == o + 1) && code_opens_comment_at(line, o);
         break;
     }
-    k = {current_buffer, current_buffer->changedtick, lnum, open};
+    k = {b->number, b->changedtick, b->line_store.line_count, lnum, open};
     return open;
 }
 
