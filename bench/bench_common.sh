@@ -11,6 +11,13 @@ if [ ! -x "$jub" ]; then
 fi
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (apt package time)"; exit 1; }
 
+# bench_python3: sets $py to the system's python3 for a peer figure (a
+# version manager's wrapper would add its own start), else any python3.
+bench_python3() {
+  py=/usr/bin/python3
+  [ -x "$py" ] || py=$(command -v python3) || { echo "needs python3"; exit 1; }
+}
+
 now() { date +%s.%N; }
 # best_of_three COMMAND...: the shortest wall time of three runs, in
 # seconds; a function bench_before_run, when the script defines one, runs

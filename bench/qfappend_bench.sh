@@ -12,8 +12,7 @@
 #   bench/qfappend_bench.sh [JUB]     (default: build/jub, built if missing)
 set -eu
 . "$(dirname "$0")/bench_common.sh" "${1:-}"
-py=/usr/bin/python3
-[ -x "$py" ] || py=$(command -v python3) || { echo "needs python3"; exit 1; }
+bench_python3
 work=$(mktemp -d "${TMPDIR:-/tmp}/jubqfappend.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/tmp"

@@ -86,14 +86,21 @@ int opt_was_set(const char_u *name)
     return row >= 0 && (opt_table[row].flags & OPT_WAS_SET) != 0;
 }
 
+// The row whose global value is at varp, -1 when none is.
+int opt_row_by_variable(const void *varp)
+{
+    for (int row = 1; opt_table[row].name != nullptr; ++row)
+        if (opt_table[row].value == varp)
+            return row;
+    return -1;
+}
+
 // Marks the row whose global value is at varp as holding allocated text.
 void opt_mark_allocated_by_variable(void *varp)
 {
-    for (int row = 1; opt_table[row].name != nullptr; ++row)
-        if (opt_table[row].value == varp) {
-            opt_table[row].flags |= OPT_ALLOCED;
-            return;
-        }
+    int row = opt_row_by_variable(varp);
+    if (row >= 0)
+        opt_table[row].flags |= OPT_ALLOCED;
 }
 
 // The first default of 'highlight'.

@@ -99,6 +99,7 @@ int opt_first_term_row(void);
 // True when the named option exists and was set.
 int opt_was_set(const char_u *name);
 // Marks the row whose value is at varp as holding an allocated value.
+int opt_row_by_variable(const void *varp);
 void opt_mark_allocated_by_variable(void *varp);
 // The first default of 'highlight' (NULL when the row is missing).
 const char_u *opt_highlight_default(void);

@@ -467,20 +467,19 @@ void opt_clear_term_options(void)
 // (one the user set) is freed.
 void opt_term_code_store(char_u **slot, char_u *code, int owned)
 {
-    for (int row = opt_first_term_row(); opt_table[row].name != nullptr; ++row) {
-        opt_entry_rec *e = &opt_table[row];
-        if (e->value != slot)
-            continue;
-        if ((e->flags & OPT_ALLOCED) && *slot != code)
-            opt_free_str(*slot);
-        *slot = code;
-        if (owned)
-            e->flags |= OPT_ALLOCED;
-        else
-            e->flags &= ~OPT_ALLOCED;
+    int row = opt_row_by_variable(slot);
+    if (row < 0) {
+        *slot = code;   // a code with no option of its own
         return;
     }
-    *slot = code;   // a code with no option of its own
+    opt_entry_rec *e = &opt_table[row];
+    if ((e->flags & OPT_ALLOCED) && *slot != code)
+        opt_free_str(*slot);
+    *slot = code;
+    if (owned)
+        e->flags |= OPT_ALLOCED;
+    else
+        e->flags &= ~OPT_ALLOCED;
 }
 
 // Makes each terminal code's current value its first default.

@@ -67,14 +67,23 @@ const builtin_term_rec builtin_terms[] = {
 // the screen image never changes without the display.
 const char_u *term_code_shown(int idx)
 {
+    // the GUI terminal's own value of each code, found once
+    static const char *const *gui_forms = [] {
+        static const char *forms[TC_COUNT] = {};
+        const builtin_term_rec *p = term_find_builtin((const char_u *)"gui");
+        assert(p->text != nullptr);
+        for (++p; p->text != nullptr && p->code != 0; ++p)
+            if (p->code > 0 && p->code < TC_COUNT)
+                forms[p->code] = p->text;
+        return forms;
+    }();
     static const char_u none[1] = {0};
+    assert(idx > 0 && idx < TC_COUNT);
     const char_u *code = term_code(idx);
-    const builtin_term_rec *p = term_find_builtin((const char_u *)"gui");
-    assert(p->text != nullptr);
-    for (++p; p->text != nullptr && p->code != 0; ++p)
-        if (p->code == idx)
-            return strcmp((const char *)code, p->text) == 0 ? code : none;
-    return none;
+    const char *want = gui_forms[idx];
+    if (want == nullptr)
+        return none;
+    return (const char *)code == want || strcmp((const char *)code, want) == 0 ? code : none;
 }
 
 const builtin_term_rec *term_find_builtin(const char_u *name)

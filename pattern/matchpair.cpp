@@ -107,43 +107,24 @@ static int last_pair(const char_u *line, int a, int b)
 }
 
 // 1 when a C comment is open at the start of line lnum: the nearest line
-// above holding "/*" or "*/" tells by the last of them. A few answers are
-// kept while the buffer does not change, so that scans crossing the same
-// line do not read upward each time.
+// above holding "/*" or "*/" tells by the last of them.
 static int code_line_starts_in_comment(linenr_t lnum)
 {
-    struct kept_answer {
-        int32_t buf;
-        int64_t tick;
-        linenr_t lines, lnum;
-        int open;
-    };
-    static kept_answer kept[16];
-    kept_answer &k = kept[lnum & 15];
-    const buffer_rec *b = current_buffer;
-    if (k.lnum == lnum && k.buf == b->number && k.tick == b->changedtick && k.lines == b->line_store.line_count)
-        return k.open;
-    int open = 0;
     for (linenr_t l = lnum - 1; l >= 1; --l) {
         const char_u *line = ml_get_in_curbuf(l);
         int o = last_pair(line, '/', '*'), c = last_pair(line, '*', '/');
-        if (o < 0 && c < 0) {
-            if ((l & 1023) == 0) {
-                ui_poll_interrupt();
-                if (interrupt_flag)
-                    return 0;
-            }
-            continue;
+        if (o >= 0 || c >= 0)   // "/*/" holds both: it opens
+            return o >= 0 && (c < 0 || c < o || c == o + 1) && code_opens_comment_at(line, o);
+        if ((l & 1023) == 0) {
+            ui_poll_interrupt();
+            if (interrupt_flag)
+                return 0;
         }
-        // "/*/" holds both: it opens
-        open = o >= 0 && (c < 0 || c < o || c == o + 1) && code_opens_comment_at(line, o);
-        break;
     }
-    k = {b->number, b->changedtick, b->line_store.line_count, lnum, open};
-    return open;
+    return 0;
 }
 
-// The column of the "//" that starts comment on line lnum of C code,
+// The column of the "//" that starts a comment on line lnum of C code,
 // MAXCOL when there is none: outside strings, character literals and
 // "/* */" comments. Text up to a "*/" with no "/*" before it on the line
 // ends a comment from above, unless the line read as code holds that "*/"
