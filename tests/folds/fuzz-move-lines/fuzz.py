@@ -55,8 +55,16 @@ function! State()
   call add(s, getline(1, '$'))
   call add(s, Rows())
   wincmd w
-  call add(s, &l:fen ? map(range(1, line('$')), 'foldclosed(v:val)') : [])
+  call add(s, &l:fen ? map(range(1, line('$')), '[foldclosed(v:val), ScreenRows(v:val)]') : [])
   call add(g:out, string(s))
+endfunction
+" The screen rows line l would take in the current window, folds left
+" aside, as the test for a small fold counts them: wrapped, even with
+" 'nowrap' (which diff mode sets). The lines hold words: a byte is a cell.
+function! ScreenRows(l)
+  let width = winwidth(0) - &l:fdc - (&l:nu ? max([&l:nuw, strlen(line('$')) + 1]) : 0)
+  let cells = strlen(getline(a:l)) + (&l:list ? 1 : 0)
+  return cells <= width || width <= 0 ? 1 : (cells + width - 1) / width
 endfunction
 '''.replace('MARKS', MARKS)
 
@@ -328,9 +336,11 @@ def run_seed(seed, tmp):
                 ta, marks, folds, rows_a, tb, rows_b, closed = st = again
         if kind in ('zR', 'zM'):
             ranges = fold_ranges(folds)
-            for l, c in enumerate(closed, 1):
-                # (a fold of one line stays open: 'foldminlines' is 1)
-                inside = any(s <= l <= e and s < e for (s, e) in ranges)
+            for l, (c, _) in enumerate(closed, 1):
+                # (a fold is small, so shown open, when its lines take one
+                # screen row, 'foldminlines' being 1: a fold of one line
+                # longer than the window is wide is closed)
+                inside = any(s <= l <= e and (s < e or closed[s - 1][1] > 1) for (s, e) in ranges)
                 if (c != -1) != (kind == 'zM' and inside):
                     return '%s: line %d is %s' % (where, l, 'closed' if c != -1 else 'open')
         folds = fold_ranges(folds)
