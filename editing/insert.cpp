@@ -549,14 +549,21 @@ static void backspace_soft_tab(int replace, int in_indent)
     // next Backspace takes away again)
     if (wp->cursor.lnum == insert_state.insert_start.lnum && wp->cursor.col < insert_state.insert_start.col)
         insert_state.insert_start.col = wp->cursor.col;
+    // Virtual Replace types each space over the text, and the inserter
+    // keeps what it covered on the Replace stack; in Replace mode a space
+    // is added text, marked by a NUL of its own
+    int vreplace = (typeahead_state.editor_mode & MODE_VREPLACE_FLAG) != 0;
     while ((int)cursor_vcol() < want) {
-        if (replace)
-            replace_stack_push(0);
+        if (replace && !vreplace && !replace_stack_push(0))
+            break;
         int save_mode = typeahead_state.editor_mode;
-        if (!(typeahead_state.editor_mode & MODE_VREPLACE_FLAG))
+        if (!vreplace)
             typeahead_state.editor_mode = MODE_INSERT;
+        colnr_t col = wp->cursor.col;
         line_insert_char_at_cursor(' ');
         typeahead_state.editor_mode = save_mode;
+        if (wp->cursor.col == col)
+            break;   // refused: no room to keep what it would cover
     }
 }
 

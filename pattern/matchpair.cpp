@@ -127,12 +127,13 @@ static int code_line_starts_in_comment(linenr_t lnum)
 // The column of the "//" that starts a comment on line lnum of C code,
 // MAXCOL when there is none: outside strings, character literals and
 // "/* */" comments. Text up to a "*/" with no "/*" before it on the line
-// ends a comment from above, unless the line read as code holds that "*/"
-// in a literal, or after a "//" while no comment is open above the line
-// (then the "*/" is text of that line comment, else the "//" is text of
-// the comment from above: a URL). *linep is the line's text; reading the
+// ends a comment from above; when the line read as code holds that "*/" in
+// a literal or after a "//", it does so only while a comment is open above
+// the line (else the "*/" is text of that literal or line comment; a quote
+// or a "//" before it is text of the comment from above: a URL). *code_start is where the line's code
+// starts: past such a "*/", else 0. *linep is the line's text; reading the
 // lines above fetches it again.
-static int code_comment_column(const char_u **linep, linenr_t lnum)
+static int code_comment_column(const char_u **linep, linenr_t lnum, int *code_start)
 {
     const char_u *line = *linep;
     const char *text = reinterpret_cast<const char *>(line);
@@ -146,16 +147,18 @@ static int code_comment_column(const char_u **linep, linenr_t lnum)
             int k = code_literal_end(line, j);
             j = k > j ? k : j + 1;
         }
-        if (j == end && slashes) {
+        // a literal over the "*/", or a "//" before it: only the lines
+        // above tell whether a comment is open, which the "*/" then ends
+        if (j != end || slashes) {
             int from_above = code_line_starts_in_comment(lnum);
             *linep = line = ml_get_in_curbuf(lnum);
             text = reinterpret_cast<const char *>(line);
-            if (!from_above)
-                j = -1;
+            j = from_above ? end : -1;
         }
         if (j == end)
             i = end + 2;
     }
+    *code_start = i;
     while (line[i] != 0) {
         int c = line[i];
         if (c == '/' && line[i + 1] == '/')
@@ -356,16 +359,34 @@ struct quote_state {
 // Counts the double quotes of the line (not between two single quotes,
 // skipping the byte after a backslash) and decides whether they are
 // tracked; an odd count is tracked only on continued lines. Quotes from
-// column end on (a comment) do not count. It may fetch the line above,
-// after which line is no longer valid.
-static void quote_state_compute(quote_state *qs, const char_u *line, linenr_t lnum, colnr_t col, int dir, int end)
+// column end on (a comment) do not count; nor, for C code (code set),
+// those before column from (the end of a comment from above) and those in
+// a "/* */" comment outside a string. It may fetch the line above, after
+// which line is no longer valid.
+static void quote_state_compute(quote_state *qs, const char_u *line, linenr_t lnum, colnr_t col, int dir, int end,
+                                int from, int code)
 {
     int count = 0, at_start = 0;
     // (the indent holds no quote)
     const char_u *p = line + std::strspn(reinterpret_cast<const char *>(line), " \t");
+    if (code && p < line + from)
+        p = line + from;
     for (; *p != 0 && p - line < end; ++p) {
         if (p == line + col + (dir < 0 ? 1 : 0))
             at_start = count & 1;
+        if (code && (count & 1) == 0 && p[0] == '/' && p[1] == '*') {
+            const char *close = std::strstr(reinterpret_cast<const char *>(p) + 2, "*/");
+            if (close == nullptr) {
+                p += std::strlen(reinterpret_cast<const char *>(p));
+                break;
+            }
+            const char_u *after = reinterpret_cast<const char_u *>(close) + 2;
+            // a start inside the comment is outside quotes
+            if (line + col + (dir < 0 ? 1 : 0) > p && line + col + (dir < 0 ? 1 : 0) < after)
+                at_start = 0;
+            p = after - 1;
+            continue;
+        }
         if (*p == '"' && (p == line || p[-1] != '\'' || p[1] != '\''))
             ++count;
         if (*p == '\\' && p[1] != 0)
@@ -520,7 +541,8 @@ static void memo_settle(memo_entry *table, linenr_t low, linenr_t high, int keep
 // a scan (MATCH_BLOCK_STOP) with partners open. FALSE, leaving all as it
 // was, when the quote state at known cannot be worked out again from its
 // line alone (an odd count of quotes on a line ending in a backslash).
-static int memo_jump(pos_rec *pos, const char_u **linep, memo_entry known, int flags, int *comment_col, int lisp)
+static int memo_jump(pos_rec *pos, const char_u **linep, memo_entry known, int flags, int *comment_col, int *code_start,
+                     int lisp)
 {
     const char_u *line = ml_get_in_curbuf(known.lnum);
     if ((flags & MATCH_BLOCK_STOP) && known.col == 0 && (line[0] == '{' || line[0] == '}')) {
@@ -531,7 +553,9 @@ static int memo_jump(pos_rec *pos, const char_u **linep, memo_entry known, int f
     if (len > 0 && line[len - 1] == '\\')
         return 0;
     *pos = {known.lnum, known.col, 0};
-    *comment_col = lisp ? line_comment_column(line) : (flags & MATCH_CODE) ? code_comment_column(&line, known.lnum) : MAXCOL;
+    *code_start = 0;
+    *comment_col = lisp ? line_comment_column(line)
+                   : (flags & MATCH_CODE) ? code_comment_column(&line, known.lnum, code_start) : MAXCOL;
     *linep = line;
     return 1;
 }
@@ -590,7 +614,8 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
     const char_u *line = ml_get_in_curbuf(pos.lnum);
     int depth = 0, traveled = 0;
     quote_state qs = {-1, 0, -1};
-    int comment_col = lisp ? line_comment_column(line) : code ? code_comment_column(&line, pos.lnum) : MAXCOL;
+    int code_start = 0;   // past a comment from above on pos's line
+    int comment_col = lisp ? line_comment_column(line) : code ? code_comment_column(&line, pos.lnum, &code_start) : MAXCOL;
     // in C code a backward search from inside a "//" comment starts at it
     if (code && dir < 0 && (int)pos.col > comment_col)
         pos.col = (colnr_t)comment_col;
@@ -618,7 +643,7 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
                 qs.tracking = -1;
                 ui_poll_interrupt();
                 if (lisp || code) {
-                    comment_col = lisp ? line_comment_column(line) : code_comment_column(&line, pos.lnum);
+                    comment_col = lisp ? line_comment_column(line) : code_comment_column(&line, pos.lnum, &code_start);
                     if (comment_col != MAXCOL)
                         pos.col = (colnr_t)comment_col;
                 }
@@ -644,7 +669,7 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
                 qs.tracking = -1;
                 ui_poll_interrupt();
                 if (lisp || code)
-                    comment_col = lisp ? line_comment_column(line) : code_comment_column(&line, pos.lnum);
+                    comment_col = lisp ? line_comment_column(line) : code_comment_column(&line, pos.lnum, &code_start);
             } else {
                 ++pos.col;
             }
@@ -662,7 +687,7 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
         if (plain)
             qs.tracking = 0;
         else if (qs.tracking < 0) {
-            quote_state_compute(&qs, line, pos.lnum, pos.col, dir, code ? comment_col : MAXCOL);
+            quote_state_compute(&qs, line, pos.lnum, pos.col, dir, code ? comment_col : MAXCOL, code_start, code);
             // it may have fetched the line above, which ends this one's loan
             line = ml_get_in_curbuf(pos.lnum);
         }
@@ -701,7 +726,7 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
                         memo_settle(table, pending_low, pending_high, 1, MEMO_NONE, 0);
                         return nullptr;
                     }
-                    if (known.lnum > 0 && memo_jump(&pos, &line, known, flags, &comment_col, lisp)) {
+                    if (known.lnum > 0 && memo_jump(&pos, &line, known, flags, &comment_col, &code_start, lisp)) {
                         if (line == nullptr) {   // a brace in column 0 ends the scan
                             memo_settle(table, pending_low, pending_high, 1, MEMO_NONE, 0);
                             return nullptr;
@@ -724,7 +749,7 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
             }
             if (pos.lnum != from) {
                 qs.tracking = -1;
-                comment_col = code_comment_column(&line, pos.lnum);
+                comment_col = code_comment_column(&line, pos.lnum, &code_start);
             }
             continue;
         }

@@ -64,11 +64,11 @@ int motion_word_forward(int32_t count, int bigword, int stop_at_eol)
         int r = cursor_next_char();
         if (r == -1 || (r >= 1 && on_last))
             return 0;
-        // Started on a line end (an empty line, or past the last
-        // character): an operator's last word stops on the next line's
-        // first column. From the last character the step lands on the
-        // line end and the walk below goes on to the next line.
-        if (r == 1 && count == 0 && stop_at_eol)
+        // For an operator the last word ends its line: a first step onto
+        // the line end (from the line's last character) or onto the next
+        // line (from an empty line) ends the motion there, as the steps
+        // below do. A one-letter word is no different from a longer one.
+        if (r >= 1 && count == 0 && stop_at_eol)
             return 1;
         if (c0 != 0) {
             while (char_class_at_cursor() == c0) {
