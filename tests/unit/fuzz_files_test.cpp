@@ -131,7 +131,16 @@ const char INFO_SAMPLE[] =
     "> DIR/in\n\t\"\t3\t0\n\t.\t1\t0\n\t+\t1\t0\n\tx\t2\t0\n\n"
     "> DIR/other\n\t\"\t1\t4\n\ta\t9\t9\n";
 
-const std::vector<std::string> INFO_REGRESSIONS = {};
+const std::vector<std::string> INFO_REGRESSIONS = {
+    // Two entries of one line around names of files not loaded: the
+    // compaction moved the names down and left them in the vacated slots
+    // too (freed twice with the window).
+    "# Jumplist (newest first):\n-'  5  0  /nowhere/gone\n-'  2  0  DIR/in\n-'  2  0  DIR/in\n"
+    "-'  7  0  /nowhere/other\n-'  7  0  /nowhere/other\n",
+    // A NUL, a CR and an over-long line among copied marks.
+    "# History of marks within files (newest to oldest):\n\n> /nowhere/f\n\ta\t2\t0\0x\n"
+    "\tb\t3\t0\r\n\tc\t1\t" + std::string(600, '0') + "\n\td\t4\t0\n",
+};
 
 void run_info(const fuzz_dir &dir, const std::string &bytes, bool write_back)
 {
@@ -152,7 +161,9 @@ TEST_F(FuzzFiles, InfoFilesAreReadAndMergedOrRefused)
     dir.put("in", "one\ntwo\nthree\n");
     set_options("jubinfo='20,<50,s10,h,:30,/30,!,%,n" + dir.path + "/info");
     fuzz_watchdog dog("info file");
-    for (const std::string &r : INFO_REGRESSIONS) {
+    for (std::string r : INFO_REGRESSIONS) {
+        for (size_t at; (at = r.find("DIR")) != std::string::npos;)
+            r.replace(at, 3, dir.path);
         dog.arm(r);
         run_info(dir, r, true);
     }
