@@ -28,6 +28,7 @@
 #include "pattern/regexp.h"
 #include "pattern/search.h"
 #include "storage/buffer.h"
+#include "storage/infofile.h"
 #include "storage/linestore.h"
 #include "storage/mark.h"
 
@@ -945,21 +946,6 @@ int search_char_in_line(int till, int c, int dir, int32_t count, oparg_rec *oap,
 
 // ---- The info file ----
 
-static void write_escaped(FILE *fd, const char_u *s)
-{
-    for (; *s != NUL; ++s) {
-        if (*s == '\n') {
-            std::fputc(22, fd);
-            std::fputc('n', fd);
-        } else {
-            if (*s == 22)
-                std::fputc(22, fd);
-            std::fputc(*s, fd);
-        }
-    }
-    std::fputc('\n', fd);
-}
-
 // Writes the search section: the 'hlsearch' state and the two remembered
 // patterns; nothing when 'jubinfo' gives "/" the number 0.
 void search_infofile_write(FILE *fd)
@@ -981,13 +967,13 @@ void search_infofile_write(FILE *fd)
                      sp->offset_is_line ? 'L' : 'l', sp->offset_at_end ? 'E' : 'e',
                      static_cast<long>(sp->offset), search_state.search_last_used == row ? "~" : "",
                      row == 0 ? '/' : '&');
-        write_escaped(fd, sp->text);
+        infofile_write_escaped(fd, sp->text);
     }
 }
 
 static int16_t infofile_hlsearch_on = 1;
 
-void search_infofile_read_line(const char_u *line, int force)
+void search_infofile_read_line(const char_u *line, int force, infofile_reader_rec *reader)
 {
     const char_u *p = line;
     int magic = 0, no_smartcase = 0, is_line = 0, at_end = 0, set_last = 0;
@@ -1018,23 +1004,30 @@ void search_infofile_read_line(const char_u *line, int force)
     ++p;
     if (!force && search_state.search_pat_table[row].text != nullptr)
         return;
-    // The escaped value: CTRL-V n is a line break, CTRL-V x is x.
-    size_t n = std::strlen(reinterpret_cast<const char *>(p));
-    auto *val = static_cast<char_u *>(lalloc(static_cast<uint32_t>(n + 1), 1));
-    if (val == nullptr)
-        return;
-    size_t k = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (p[i] == '\n' || p[i] == '\r')
-            break;
-        if (p[i] == 22 && i + 1 < n) {
-            ++i;
-            val[k++] = p[i] == 'n' ? '\n' : p[i];
-        } else {
-            val[k++] = p[i];
+    // The escaped value: CTRL-V n is a line break, CTRL-V x is x; it ends
+    // at the line end only (a CR is part of the pattern). A long value
+    // continues on the next line.
+    char_u *val;
+    if (reader != nullptr && line == reader->line && p[0] == 22 && char_is_decimal_digit(p[1])) {
+        val = infofile_unescape_value(static_cast<int>(p - line), reader);
+    } else {
+        size_t n = std::strlen(reinterpret_cast<const char *>(p));
+        val = static_cast<char_u *>(lalloc(static_cast<uint32_t>(n + 1), 1));
+        if (val != nullptr) {
+            size_t k = 0;
+            for (size_t i = 0; i < n && p[i] != '\n'; ++i) {
+                if (p[i] == 22 && i + 1 < n) {
+                    ++i;
+                    val[k++] = p[i] == 'n' ? '\n' : p[i];
+                } else {
+                    val[k++] = p[i];
+                }
+            }
+            val[k] = NUL;
         }
     }
-    val[k] = NUL;
+    if (val == nullptr)
+        return;
     search_set_last_pattern(row, magic, set_last, val);
     mem_free(val);
     search_pat_rec *sp = &search_state.search_pat_table[row];

@@ -9,6 +9,7 @@
 struct buffer_rec;
 struct window_rec;
 struct oparg_rec;
+struct infofile_reader_rec;
 
 // Option bits of the searches.
 constexpr int SRCH_REVERSE = 0x001;   // reverse the direction ("N")
@@ -154,7 +155,9 @@ int motion_word_end_backward(int32_t count, int bigword, int stop_at_eol);
 // Search patterns in the info file.
 void search_infofile_write(FILE *fd);
 // Reads one info-file line starting with "~", "/" or "&" ("~h"/"~H" too).
-void search_infofile_read_line(const char_u *line, int force);
+// With the reader (line being its line) a value in the long form is read
+// from the next line; the caller reads the line after it.
+void search_infofile_read_line(const char_u *line, int force, infofile_reader_rec *reader);
 // Highlighting of the last search pattern while drawing.
 void search_hl_begin(void);
 void search_hl_end(void);

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/charclass.h"
@@ -75,7 +76,22 @@ char_u *infofile_name(const char_u *name)
 
 int infofile_next_line(infofile_reader_rec *reader)
 {
-    return file_read_line_bounded(INFOFILE_LINE_SIZE, reader->fd, reader->line);
+    size_t n = file_read_bytes(reader->line, INFOFILE_LINE_SIZE, reader->fd);
+    reader->len = n;
+    if (n == 0)
+        return 1;
+    // The rest of an over-long line is dropped.
+    if (reader->line[n - 1] != '\n')
+        file_skip_line_rest(reader->fd);
+    return 0;
+}
+
+void infofile_copy_line(FILE *fd, const infofile_reader_rec *reader)
+{
+    JUB_ASSERT(reader->len < INFOFILE_LINE_SIZE);
+    std::fwrite(reader->line, 1, reader->len, fd);
+    if (reader->len == 0 || reader->line[reader->len - 1] != '\n')
+        std::fputc('\n', fd);
 }
 
 void infofile_skip_line(infofile_reader_rec *reader)
@@ -293,7 +309,7 @@ static int dispatch_lines(int force, int writing, infofile_reader_rec *reader)
             eof = read_buffer_line(writing, reader);
             break;
         case '&': case '/': case '~':
-            search_infofile_read_line(line, force);
+            search_infofile_read_line(line, force, reader);
             eof = infofile_next_line(reader);
             break;
         case '\'': case '-':
@@ -323,7 +339,7 @@ static void read_write(int info, int marks, int force, FILE *out, FILE *in)
     if (line == nullptr)
         return;
     line[0] = 0;
-    infofile_reader_rec reader{line, in};
+    infofile_reader_rec reader{line, in, 0};
     int eof = 0;
     if (in != nullptr) {
         if (info) {
@@ -381,38 +397,93 @@ int infofile_read(int info, int marks, int force, const char_u *name)
     return 1;
 }
 
-// Creates a temporary file beside fname, exclusively and readable by the
-// user only; its name in *tmp (allocated), -1 when none could be made.
-static int create_temp_beside(const char_u *fname, char_u **tmp)
+// How long an exit waits for another editor writing the same info file.
+constexpr int INFOFILE_LOCK_WAIT_MS = 10000;
+
+// The temporary names tried in turn: "x.tmp", then "x.tmz" down to
+// "x.tma" ("x.tmp" not again): 26 names.
+constexpr int INFOFILE_TMP_NAMES = 26;
+
+// The last letter of the i-th temporary name (0 <= i < INFOFILE_TMP_NAMES).
+static char_u temp_name_letter(int i)
+{
+    JUB_ASSERT(i >= 0 && i < INFOFILE_TMP_NAMES);
+    if (i == 0)
+        return 'p';
+    int c = 'z' + 1 - i;
+    return static_cast<char_u>(c <= 'p' ? c - 1 : c);
+}
+
+// An allocated copy of fname with the temporary extension, or NULL.
+static char_u *temp_name_beside(const char_u *fname)
 {
     size_t len = ustrlen(fname);
     size_t extlen = std::strlen(INFOFILE_TMP_EXT);
     auto *name = static_cast<char_u *>(lalloc(len + extlen + 1, 1));
+    if (name == nullptr)
+        return nullptr;
+    std::memcpy(name, fname, len);
+    std::memcpy(name + len, INFOFILE_TMP_EXT, extlen + 1);
+    return name;
+}
+
+// Removes the temporary names beside fname that writes killed before they
+// were done left behind. Called with the write lock held: a writer under
+// the lock is done long before the lock wait is over, and one that could
+// not have the lock gave up after that wait, so a temporary file of ours
+// last changed longer ago than the lock wait belongs to no write still
+// going on. Only plain files of this user are removed.
+static void remove_stale_temps(const char_u *fname)
+{
+    char_u *name = temp_name_beside(fname);
+    if (name == nullptr)
+        return;
+    char_u *letter = name + ustrlen(name) - 1;
+    time_t stale_before = std::time(nullptr) - INFOFILE_LOCK_WAIT_MS / 1000;
+    for (int i = 0; i < INFOFILE_TMP_NAMES; ++i) {
+        *letter = temp_name_letter(i);
+        struct stat st;
+        if (lstat(cs(name), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid()
+            && st.st_mtime < stale_before)
+            unlink(cs(name));
+    }
+    mem_free(name);
+}
+
+// Creates the temporary file the new info file is written to: "x.tmp"
+// beside fname, or while that exists the first free of "x.tmz" down to
+// "x.tma", made exclusively and readable by the user only; when all are
+// taken (or none can be made there) a fresh temporary name. Returns the
+// open descriptor with its name in *tmp (allocated), or -1 with *tmp the
+// last name tried (or NULL).
+static int create_temp_beside(const char_u *fname, char_u **tmp)
+{
+    char_u *name = temp_name_beside(fname);
     *tmp = name;
     if (name == nullptr)
         return -1;
-    std::memcpy(name, fname, len);
-    std::memcpy(name + len, INFOFILE_TMP_EXT, extlen + 1);
-    // Another instance may be writing: try "x.tmp", then "x.tmz" down to
-    // "x.tma" (the letter before the end counted down).
-    char_u *letter = name + len + extlen - 1;
-    for (;;) {
+    char_u *letter = name + ustrlen(name) - 1;
+    for (int i = 0; i < INFOFILE_TMP_NAMES; ++i) {
+        *letter = temp_name_letter(i);
         int fd = open(cs(name), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
-            return -1;
-        if (*letter == 'p')
-            *letter = 'z';
-        else if (*letter > 'a')
-            --*letter;
-        else
-            return -1;
+            break;
     }
+    char_u *fresh = os_temp_file_name();
+    if (fresh == nullptr)
+        return -1;
+    int fd = open(cs(fresh), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        unlink(cs(fresh));
+        mem_free(fresh);
+        return -1;
+    }
+    mem_free(name);
+    *tmp = fresh;
+    return fd;
 }
-
-// How long an exit waits for another editor writing the same info file.
-constexpr int INFOFILE_LOCK_WAIT_MS = 10000;
 
 // Takes the advisory lock on "<fname>.lock", the lock file beside the info
 // file, waiting up to INFOFILE_LOCK_WAIT_MS for another editor to let it
@@ -472,10 +543,15 @@ static void infofile_write_locked(int force, const char_u *fname)
     failed |= std::fclose(out) != 0;
     if (in != nullptr)
         std::fclose(in);
-    if (failed || infofile_error_count > 0 || rename(cs(tmp), cs(fname)) != 0) {
+    // An old file read with errors is kept as it was. (A fresh temporary
+    // name may lie on another file system: it is copied over then.)
+    if (failed || infofile_error_count > 0) {
         unlink(cs(tmp));
         if (failed)
             emsg_show_str("E138: Can't write jubinfo file %s!", cs(tmp));
+    } else if (file_rename_or_copy(tmp, fname) != 0) {
+        unlink(cs(tmp));
+        emsg_show_str("E138: Can't write jubinfo file %s!", cs(fname));
     }
     mem_free(tmp);
 }
@@ -495,6 +571,8 @@ void infofile_write(int force, const char_u *name)
         mem_free(fname);
         return;
     }
+    if (lock >= 0)
+        remove_stale_temps(fname);
     infofile_write_locked(force, fname);
     if (lock >= 0)
         close(lock);

@@ -17,10 +17,12 @@ constexpr size_t INFOFILE_LONG_VALUE = 256;
 constexpr int INFOFILE_MAX_ERRORS = 10;
 
 // What every line reader is handed: the current line (with its LF) and
-// the open file.
+// the open file. len counts the bytes of the line read, a NUL among them
+// included, so a line is copied whole.
 struct infofile_reader_rec {
     char_u *line;
     FILE *fd;
+    size_t len;
 };
 
 // TRUE when "-i NONE" was given: the file is neither read nor written.
@@ -34,6 +36,9 @@ int infofile_read(int info, int marks, int force, const char_u *name);
 void infofile_write(int force, const char_u *name);
 // Reads the next line into the reader; TRUE at end of file.
 int infofile_next_line(infofile_reader_rec *reader);
+// Writes the current line unchanged, a NUL in it included, ending it with
+// a LF when it has none (the rest of an over-long line was dropped).
+void infofile_copy_line(FILE *fd, const infofile_reader_rec *reader);
 void infofile_skip_line(infofile_reader_rec *reader);
 // Reports a bad line; TRUE when reading must stop (after E136).
 int infofile_report_error(const char *prefix, const char *message, const char_u *line);

@@ -276,7 +276,7 @@ void infofile_merge_mark_history(int count, int at_eof, FILE *fd, infofile_reade
             if (load && reader->line[1] != 0 && reader->line[1] != '\n')
                 load_mark_line(current_buffer, reader->line);
             else if (copy)
-                std::fputs(cs(reader->line), fd);
+                infofile_copy_line(fd, reader);
         }
         if (load) {
             for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)

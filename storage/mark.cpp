@@ -124,6 +124,23 @@ void mark_restore_prev_context(void)
     }
 }
 
+// TRUE when the jump entries a and b name the same line of the same file:
+// the same buffer, or (for files not loaded) the same name.
+static int jump_same_place(const filemark_rec *a, const filemark_rec *b)
+{
+    if (a->position.lnum != b->position.lnum)
+        return 0;
+    if (a->fnum != 0)
+        return b->fnum == a->fnum;
+    return b->fnum == 0 && a->fname != nullptr && b->fname != nullptr
+           && path_name_compare(a->fname, b->fname) == 0;
+}
+
+// Drops every entry of the current window's jump list that a later entry
+// repeats and closes the gaps. Entries of files not loaded are merged by
+// name too: the info file reads them back on every write, so unmerged they
+// would double each time. Each name stays owned by exactly one slot: the
+// slots the compaction vacates are cleared.
 void jumplist_cleanup(void)
 {
     window_rec *wp = current_window;
@@ -134,18 +151,25 @@ void jumplist_cleanup(void)
             wp->jump_index = (int16_t)kept;
         filemark_rec *fm = &wp->jumps[from];
         int later = 0;
-        if (fm->fnum != 0)
-            for (int i = from + 1; i < old_count && !later; i++)
-                later = wp->jumps[i].fnum == fm->fnum
-                        && wp->jumps[i].position.lnum == fm->position.lnum;
+        for (int i = from + 1; i < old_count && !later; i++)
+            later = jump_same_place(fm, &wp->jumps[i]);
         if (later)
             mem_free(fm->fname);
-        else
-            wp->jumps[kept++] = *fm;
+        else if (kept != from)
+            wp->jumps[kept] = *fm;
+        if (later || kept != from) {
+            fm->fname = nullptr;
+            fm->fnum = 0;
+            fm->position.lnum = 0;
+        }
+        if (!later)
+            kept++;
     }
     if (wp->jump_index == old_count)
         wp->jump_index = (int16_t)kept;
     wp->jump_count = (int16_t)kept;
+    for (int i = kept; i < JUMP_LIST_SIZE; i++)
+        JUB_ASSERT(wp->jumps[i].fname == nullptr);
 }
 
 pos_rec *jumplist_move(int count)

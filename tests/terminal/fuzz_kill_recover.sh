@@ -13,6 +13,9 @@ RANDOM=${JUB_FUZZ_SEED:-4817}
 sessions=3
 commands=40
 printf 'set updatetime=200\n' > "$scratch/rc"
+# Every run goes without the info file ("-i NONE"): a run must not find the
+# registers, histories or marks an earlier run left there, or the same keys
+# could give another text in the terminal than on the headless back end.
 
 # A random piece of text in $piece: lower-case letters, digits and blanks
 # (nothing that could complete a terminal key code after an Escape). No
@@ -50,11 +53,11 @@ for s in $(seq "$sessions"); do
   notation=${keys//E/<Esc>}
 
   # The same keys on the headless back end, written normally.
-  run_headless "b$s" "keys $notation:wq<CR>" -u rc -N "b$s.txt" || fail "session $s: keys $notation: the headless run failed: $(cat "$scratch/out.b$s")"
+  run_headless "b$s" "keys $notation:wq<CR>" -u rc -N -i NONE "b$s.txt" || fail "session $s: keys $notation: the headless run failed: $(cat "$scratch/out.b$s")"
 
   # Typed into a terminal in one write, then killed once the swap file had
   # time to catch up ('updatetime').
-  start_with_swap -u rc -N "a$s.txt" || fail "session $s: no swap file"
+  start_with_swap -u rc -N -i NONE "a$s.txt" || fail "session $s: no swap file"
   wait_for_text '^first line' || fail "session $s: the editor did not start"
   tmux -L "$sock" send-keys -l "$raw"
   # A message after the keys shows they were all taken; then the idle
@@ -69,7 +72,7 @@ for s in $(seq "$sessions"); do
   pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
   kill -KILL "$pid"
   terminal_new_server
-  run_headless "r$s" $'wait 100\nkeys <CR>:w! rec'"$s"$'.txt<CR>:qa!<CR>' -u rc -r "a$s.txt"
+  run_headless "r$s" $'wait 100\nkeys <CR>:w! rec'"$s"$'.txt<CR>:qa!<CR>' -u rc -i NONE -r "a$s.txt"
   # the next session's swap file must be the only one
   rm -f "$scratch/$swap"
   cmp -s "$scratch/rec$s.txt" "$scratch/b$s.txt" \

@@ -131,7 +131,16 @@ const char INFO_SAMPLE[] =
     "> DIR/in\n\t\"\t3\t0\n\t.\t1\t0\n\t+\t1\t0\n\tx\t2\t0\n\n"
     "> DIR/other\n\t\"\t1\t4\n\ta\t9\t9\n";
 
-const std::vector<std::string> INFO_REGRESSIONS = {};
+const std::vector<std::string> INFO_REGRESSIONS = {
+    // Two entries of one line around names of files not loaded: the
+    // compaction moved the names down and left them in the vacated slots
+    // too (freed twice with the window).
+    "# Jumplist (newest first):\n-'  5  0  /nowhere/gone\n-'  2  0  DIR/in\n-'  2  0  DIR/in\n"
+    "-'  7  0  /nowhere/other\n-'  7  0  /nowhere/other\n",
+    // A NUL, a CR and an over-long line among copied marks.
+    "# History of marks within files (newest to oldest):\n\n> /nowhere/f\n\ta\t2\t0\0x\n"
+    "\tb\t3\t0\r\n\tc\t1\t" + std::string(600, '0') + "\n\td\t4\t0\n",
+};
 
 void run_info(const fuzz_dir &dir, const std::string &bytes, bool write_back)
 {
@@ -143,28 +152,53 @@ void run_info(const fuzz_dir &dir, const std::string &bytes, bool write_back)
     interrupt_flag = 0;
 }
 
-TEST_F(FuzzFiles, InfoFilesAreReadAndMergedOrRefused)
+// Runs n mutations of the sample info file from the seed, each read and
+// every fourth written back, after the regressions when asked.
+static void run_info_seed(const fuzz_dir &dir, uint32_t seed, int n, bool regressions)
 {
-    open_buffer();
     std::string sample = INFO_SAMPLE;
     for (size_t at; (at = sample.find("DIR")) != std::string::npos;)
         sample.replace(at, 3, dir.path);
-    dir.put("in", "one\ntwo\nthree\n");
-    set_options("jubinfo='20,<50,s10,h,:30,/30,!,%,n" + dir.path + "/info");
     fuzz_watchdog dog("info file");
-    for (const std::string &r : INFO_REGRESSIONS) {
+    for (std::string r : regressions ? INFO_REGRESSIONS : std::vector<std::string>{}) {
+        for (size_t at; (at = r.find("DIR")) != std::string::npos;)
+            r.replace(at, 3, dir.path);
         dog.arm(r);
         run_info(dir, r, true);
     }
-    fuzz_mutator m(fuzz_seed(5507), {sample}, {"\n", "\t", "\\", "\x16", "<", ">", "'", "\"", "!", "%", "~", "-'"});
-    int n = fuzz_iterations(600);
+    fuzz_mutator m(seed, {sample}, {"\n", "\t", "\\", "\x16", "<", ">", "'", "\"", "!", "%", "~", "-'"});
     for (int i = 0; i < n; ++i) {
         std::string bytes = m.next();
         dog.arm(bytes);
         run_info(dir, bytes, (i & 3) == 0);
     }
+}
+
+TEST_F(FuzzFiles, InfoFilesAreReadAndMergedOrRefused)
+{
+    open_buffer();
+    dir.put("in", "one\ntwo\nthree\n");
+    set_options("jubinfo='20,<50,s10,h,:30,/30,!,%,n" + dir.path + "/info");
+    run_info_seed(dir, fuzz_seed(5507), fuzz_iterations(600), true);
     set_options("jubinfo&");
     for (auto &r : register_state.reg_slots)   // the registers the files filled
+        reg_free_lines(&r);
+    var_table_clear(&vars_state.global_vars_dict.table);
+    hash_setup(&vars_state.global_vars_dict.table);
+    close_buffer();
+}
+
+// Many seeds, a short run each: the state one file leaves behind (the jump
+// list above all) meets the next file in other orders than in one long run.
+TEST_F(FuzzFiles, InfoFilesOverManySeeds)
+{
+    open_buffer();
+    dir.put("in", "one\ntwo\nthree\n");
+    set_options("jubinfo='20,<50,s10,h,:30,/30,!,%,n" + dir.path + "/info");
+    for (uint32_t k = 1; k <= 16; ++k)
+        run_info_seed(dir, fuzz_seed(5507) + 1000 * k, 16, false);
+    set_options("jubinfo&");
+    for (auto &r : register_state.reg_slots)
         reg_free_lines(&r);
     var_table_clear(&vars_state.global_vars_dict.table);
     hash_setup(&vars_state.global_vars_dict.table);

@@ -135,6 +135,41 @@ TEST_F(MarkFixture, PositionsFollowTextMovedWithinALine)
     }
 }
 
+// Cleanup merges entries of one line of a file not loaded by name, like
+// those of a buffer, and the slots it vacates hold no name: each name is
+// owned by one slot, so freeing all slots frees each once.
+TEST_F(MarkFixture, JumpCleanupMergesNamesAndClearsVacatedSlots)
+{
+    auto named = [](linenr_t lnum, const char *name) {
+        filemark_rec fm{};
+        fm.position = pos_rec{lnum, 0, 0};
+        fm.fname = str_dup(U(name));
+        return fm;
+    };
+    win.jumps[0] = named(7, "/nowhere/a");
+    win.jumps[1] = filemark_rec{pos_rec{2, 0, 0}, buf->number, nullptr};
+    win.jumps[2] = filemark_rec{pos_rec{2, 3, 0}, buf->number, nullptr};
+    win.jumps[3] = named(5, "/nowhere/b");
+    win.jumps[4] = named(5, "/nowhere/b");
+    win.jumps[5] = named(6, "/nowhere/b");
+    win.jumps[6] = named(7, "/nowhere/b");
+    win.jump_count = 7;
+    win.jump_index = 4;
+    jumplist_cleanup();
+    ASSERT_EQ(win.jump_count, 5);
+    EXPECT_EQ(win.jump_index, 2);   // the entry it was on moved down
+    const linenr_t lines[] = {7, 2, 5, 6, 7};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(win.jumps[i].position.lnum, lines[i]) << i;
+    EXPECT_EQ(win.jumps[1].position.col, 3);   // the newer of line 2
+    EXPECT_STREQ(reinterpret_cast<char *>(win.jumps[0].fname), "/nowhere/a");
+    EXPECT_STREQ(reinterpret_cast<char *>(win.jumps[4].fname), "/nowhere/b");
+    for (int i = win.jump_count; i < JUMP_LIST_SIZE; ++i)
+        EXPECT_EQ(win.jumps[i].fname, nullptr) << i;
+    // (the same line of two files stays twice)
+    EXPECT_EQ(win.jumps[0].position.lnum, win.jumps[4].position.lnum);
+}
+
 TEST_F(MarkFixture, JumpListKeepsAHundredAndMovesBackAndForth)
 {
     for (linenr_t l = 1; l <= 101; l++)

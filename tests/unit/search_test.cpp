@@ -284,7 +284,7 @@ TEST_F(Search, CharacterSearchInTheLine)
 
 TEST_F(Search, InfoFileLines)
 {
-    search_infofile_read_line(U("~MSLE-2~/abc\n"), 0);
+    search_infofile_read_line(U("~MSLE-2~/abc\n"), 0, nullptr);
     const search_pat_rec &r = search_state.search_pat_table[0];
     ASSERT_NE(r.text, nullptr);
     EXPECT_STREQ(reinterpret_cast<char *>(r.text), "abc");
@@ -294,11 +294,18 @@ TEST_F(Search, InfoFileLines)
     EXPECT_EQ(r.offset_at_end, SRCH_END);
     EXPECT_EQ(r.offset, -2);
     EXPECT_EQ(search_state.search_last_used, 0);
-    search_infofile_read_line(U("&old\n"), 0);
+    search_infofile_read_line(U("&old\n"), 0, nullptr);
     EXPECT_STREQ(reinterpret_cast<char *>(search_state.search_pat_table[1].text), "old");
     EXPECT_EQ(search_state.search_pat_table[1].magic, 0);
-    search_infofile_read_line(U("/ignored\n"), 0);   // the row is set already
+    search_infofile_read_line(U("/ignored\n"), 0, nullptr);   // the row is set already
     EXPECT_STREQ(reinterpret_cast<char *>(search_state.search_pat_table[0].text), "abc");
+    // A CR belongs to the pattern: only the line end ends it.
+    search_infofile_read_line(U("~MSle0~/a\rb\n"), 1, nullptr);
+    EXPECT_STREQ(reinterpret_cast<char *>(search_state.search_pat_table[0].text), "a\rb");
+    search_infofile_read_line(U("~MSle0&c\r\n"), 1, nullptr);
+    EXPECT_STREQ(reinterpret_cast<char *>(search_state.search_pat_table[1].text), "c\r");
+    search_infofile_read_line(U("~mSle0&old\n"), 1, nullptr);
+    search_infofile_read_line(U("~MSle0~/abc\n"), 1, nullptr);
 
     search_set_last_pattern(RE_SEARCH, 1, 1, U("a\nb\x16"));
     search_state.search_no_hlsearch = 0;
