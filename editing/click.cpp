@@ -637,9 +637,11 @@ window_rec *click_wheel_window_enter(void)
 
 void click_wheel_window_leave(window_rec *old)
 {
+    // The window under the pointer scrolled, the current one as well as
+    // another: its text is drawn again.
     current_window->status_dirty = 1;
+    screen_request_redraw(REDRAW_LINES);
     if (current_window != old) {
-        screen_request_redraw(REDRAW_LINES);
         current_window = old;
         current_buffer = old->buffer;
     }

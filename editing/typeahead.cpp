@@ -17,6 +17,7 @@
 #include "display/cursor.h"
 #include "display/input.h"
 #include "display/keycodes.h"
+#include "display/redraw.h"
 #include "display/screen.h"
 #include "display/statusline.h"
 #include "display/termout.h"
@@ -354,6 +355,33 @@ static void fetch_show_after_message(void)
         screen_cursor_to_curwin();
 }
 
+// Evaluates the "<expr>" mapping mp outside the command line: its messages
+// (an error and the errors it causes) wait for Enter once, all of them
+// together, and the key that ends the prompt clears it: the screen is
+// drawn again now, not only after the next key. A prompt that was pending
+// before is not the evaluation's.
+static char_u *eval_with_one_prompt(mapping_rec *mp)
+{
+    int16_t saved_pending = msgscroll_state.msg_enter_pending;
+    msgscroll_state.msg_enter_pending = 0;
+    ++msg_state.msg_no_enter_count;
+    char_u *evaluated = map_eval_expr_rhs(mp);
+    --msg_state.msg_no_enter_count;
+    if (!msgscroll_state.msg_enter_pending || msg_state.msg_no_enter_count > 0) {
+        if (saved_pending)
+            msgscroll_state.msg_enter_pending = saved_pending;
+        return evaluated;
+    }
+    msg_wait_enter(0);
+    if (pending_redraw_level != 0)
+        screen_draw_pending(0);
+    if (opt_global.p_smd) {
+        statusline_state.mode_msg_dirty = 1;   // "-- INSERT --" was scrolled away
+        screen_draw_mode_msg();
+    }
+    return evaluated;
+}
+
 char_u *typeahead_eval_expr_rhs(mapping_rec *mp)
 {
     char_u *evaluated = nullptr;
@@ -367,7 +395,10 @@ char_u *typeahead_eval_expr_rhs(mapping_rec *mp)
     if (save.fresh_allocated) {
         int busy = typeahead_state.key_fetch_busy;
         typeahead_state.key_fetch_busy = 0;
-        evaluated = map_eval_expr_rhs(mp);
+        if (typeahead_state.editor_mode & MODE_CMDLINE)
+            evaluated = map_eval_expr_rhs(mp);   // the line is drawn again below the errors
+        else
+            evaluated = eval_with_one_prompt(mp);
         typeahead_state.key_fetch_busy = static_cast<int16_t>(busy);
         // Keys typed meanwhile and not used up (the key typed at the
         // wait-for-Enter prompt of an error, which it pushes back to be

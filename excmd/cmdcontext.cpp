@@ -16,6 +16,7 @@
 #include "platform/gui_menu.h"
 #include "script/varcomplete.h"
 #include "storage/autocmd.h"
+#include "syntax/highlight.h"
 #include "syntax/syncmd.h"
 
 int16_t compl_highlight_words;
@@ -143,6 +144,8 @@ static void highlight_context(expand_rec *xp, char_u *arg)
             return;
     }
     compl_highlight_words = 0;
+    if (arg[0] == 'N' && arg[1] == 'i')
+        hl_completion_animation();
     size_t n = static_cast<size_t>(p - arg);
     if (std::strncmp("link", reinterpret_cast<char *>(arg), n) == 0
         || std::strncmp("clear", reinterpret_cast<char *>(arg), n) == 0) {

@@ -519,6 +519,11 @@ static int run_one_command(run_state_rec *rs)
     --excmd_state.excmd_exec_depth;
     if (rs->fc != nullptr && rs->fc->returned && rs->fc->returned_by != cs && return_taken_up(rs))
         next = nullptr;
+    // The same for a ":finish" that the command's own lines ran: the file
+    // goes on at this run's ":finally" or ends here.
+    if (rs->source_finished != nullptr && *rs->source_finished
+        && source_finish_taken_up(rs->getter, rs->cookie, cs))
+        next = nullptr;
     after_command_exceptions(rs);
     if ((cs->loop_count > 0 || cs->loop_flags != 0) && loop_after_command(ll, rs->line_index))
         next = nullptr;

@@ -533,7 +533,9 @@ static char_u *convert_separator(const char_u *s, int old_sep, int new_sep)
 static int history_step(int c, edit_call_rec *ec)
 {
     cmdline_state_rec *st = &cmdline_state;
-    if (cmdline_global_state.hist_length == 0 || st->first_char == 0)
+    // A line without a first character has no history, but for input()
+    // ("@", stored as 0): that one steps through the input history.
+    if (cmdline_global_state.hist_length == 0 || (st->first_char == 0 && !st->input_mode))
         return 0;
     if (ec->hist_prefix_text == nullptr) {
         ec->hist_prefix_text = str_dup_len(static_cast<uint32_t>(st->cursor), st->text);

@@ -48,6 +48,9 @@ struct source_cookie_rec {
     FILE *file;
     char_u *next_line;       // read ahead while looking for continuation lines
     int16_t finished;        // ":finish" was executed
+    // The block stack of the run whose ":finish" finished the file: a run
+    // other than that one (":execute" held the ":finish") takes it up.
+    const void *finished_by;
     int16_t line_format;     // -1 not known, 0 LF, 1 CR LF
     int16_t separator_warned;
     int32_t next_breakpoint;
@@ -289,7 +292,24 @@ void source_finish(excmd_arg_rec *eap, int reanimate)
         exc_report_pending(0, pend_finish, nullptr);
     } else {
         sp->finished = 1;
+        sp->finished_by = cs;
     }
+}
+
+int source_finish_taken_up(excmd_line_getter getter, void *cookie, void *cond_stack)
+{
+    excmd_line_getter real = excmd_real_getter(getter, &cookie);
+    if (real != source_next_line)
+        return 0;
+    source_cookie_rec *sp = static_cast<source_cookie_rec *>(cookie);
+    if (!sp->finished || sp->finished_by == cond_stack)
+        return sp->finished;
+    excmd_arg_rec ea{};
+    ea.line_getter = reinterpret_cast<void *>(real);
+    ea.getter_cookie = sp;
+    ea.cond_stack = cond_stack;
+    source_finish(&ea, 1);
+    return sp->finished;
 }
 
 int source_file_run(int check_other, int init_file_kind, const char_u *name)

@@ -49,6 +49,12 @@ const int16_t *source_finished_flag(excmd_line_getter getter, void *cookie);
 // Performs ":finish" for the file that eap's line comes from; with reanimate
 // the file is marked as not finished.
 void source_finish(excmd_arg_rec *eap, int reanimate);
+// A ":finish" of lines that a command of the run with cond_stack ran
+// itself (":execute", a user command) passes that run's blocks too: it is
+// made pending at the run's innermost ":try" whose ":finally" has not
+// started, or the file stays finished. TRUE when the file of getter is
+// finished now.
+int source_finish_taken_up(excmd_line_getter getter, void *cookie, void *cond_stack);
 // Calls callback for the files matching the blank-separated names in the
 // directories of 'runtimepath' (only the first without all); true when one
 // was found.

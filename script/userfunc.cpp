@@ -614,9 +614,11 @@ static int take_body(excmd_arg_rec *eap, func_def_rec *def, char_u *p)
             func_error_with_name("E122: Function %s already exists, add ! to replace it", def->name);
         if (msg_state.emsg_was_shown)
             return 0;
-        msg_put_char('\n');
-    } else if ((getter == nullptr || getter == cmdline_typed_line_getter) && rest == nullptr && !def->skip) {
-        // The typed command stays on its row: the first body line goes below.
+    }
+    if ((getter == nullptr || getter == cmdline_typed_line_getter) && rest == nullptr && !def->skip) {
+        // The typed command stays on its row: the first body line goes
+        // below, after the line break that starts it (the command line
+        // then starts on that new row).
         msg_state.msg_line_has_text = 1;
     }
     if (getter == nullptr && rest == nullptr)

@@ -17,6 +17,7 @@
 #include "core/option.h"
 #include "core/option_vars.h"
 #include "display/input.h"
+#include "platform/os_services.h"
 #include "excmd.h"
 #include "excmd/docmd.h"
 #include "storage/autocmd.h"
@@ -180,13 +181,44 @@ static const char *backup_copy(int fd, const char_u *to, mode_t mode, char_u *co
     return err;
 }
 
+// Opens name for writing as open() does, but a pipe (FIFO) that nobody
+// reads yet does not block the editor: the open is tried again every
+// 100 ms until a reader comes or CTRL-C ends the wait (then -1 with
+// *interrupted set). The descriptor returned blocks on writes as usual.
+static int open_for_writing(const char_u *name, int oflags, mode_t mode, int *interrupted)
+{
+    *interrupted = 0;
+    for (;;) {
+        int fd = open(cs(name), oflags | O_NONBLOCK, mode);
+        if (fd >= 0) {
+            int fl = fcntl(fd, F_GETFL);
+            if (fl != -1)
+                (void)fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+            return fd;
+        }
+        if (errno != ENXIO)
+            return -1;
+        // The wait ends early when a key comes: CTRL-C among them. Other
+        // keys stay for later; with them waiting the loop sleeps instead.
+        ui_sleep_ms(100, 0);
+        ui_poll_interrupt();
+        if (interrupt_flag) {
+            *interrupted = 1;
+            return -1;
+        }
+        if (ui_char_available())
+            os_sleep_ms(100);
+    }
+}
+
 // Copies the backup back over `fname` in small pieces. TRUE when done.
 static int restore_from_copy(const char_u *backup, const char_u *fname, mode_t mode)
 {
     int in = open(cs(backup), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return 0;
-    int out = open(cs(fname), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode & 0777);
+    int interrupted;
+    int out = open_for_writing(fname, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode & 0777, &interrupted);
     if (out < 0) {
         close(in);
         return 0;
@@ -418,9 +450,13 @@ static write_step write_check_target(write_job *job)
 static write_step write_backup_by_copy(write_job *job, const char_u *ext)
 {
     const char *e509 = "E509: Cannot create backup file (add ! to override)";
-    int in = open(cs(job->full), O_RDONLY | O_CLOEXEC);
+    // (a pipe is opened without waiting for a writer: it has nothing to keep)
+    int in = open(cs(job->full), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return WRITE_ON;
+    int in_flags = fcntl(in, F_GETFL);
+    if (in_flags != -1)
+        (void)fcntl(in, F_SETFL, in_flags & ~O_NONBLOCK);
     const char *dirs = opt_global.p_bdir != nullptr ? cs(opt_global.p_bdir) : ".";
     char_u *copybuf = static_cast<char_u *>(lalloc(BACKUP_COPY_SIZE + 1, 0));
     const char *berr = copybuf == nullptr ? e509 : nullptr;
@@ -538,10 +574,16 @@ static int write_open_target(write_job *job)
     int oflags = O_WRONLY | O_CLOEXEC
                  | (job->append ? (O_APPEND | (job->force ? O_CREAT : 0)) : (O_CREAT | O_TRUNC));
     mode_t mode = job->have_mode ? (job->old_mode & 0777) : 0666;
-    int fd = open(cs(job->full), oflags, mode);
-    if (fd < 0 && !job->append && job->force && !cpo_has('W') && job->file_existed) {
+    int interrupted;
+    int fd = open_for_writing(job->full, oflags, mode, &interrupted);
+    if (fd < 0 && !interrupted && !job->append && job->force && !cpo_has('W') && job->file_existed) {
         unlink(cs(job->full));
-        fd = open(cs(job->full), oflags, mode);
+        fd = open_for_writing(job->full, oflags, mode, &interrupted);
+    }
+    if (fd < 0 && interrupted) {
+        job->got_int = 1;
+        if (job->errmsg == nullptr)
+            job->errmsg = "Interrupted";
     }
     if (fd < 0 && job->errmsg == nullptr)
         job->errmsg = "E212: Can't open file for writing";

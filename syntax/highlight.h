@@ -96,6 +96,10 @@ void ex_highlight(excmd_arg_rec *eap);
 void ex_colorscheme(excmd_arg_rec *eap);
 // Lists one group.
 void hl_list_group(int id);
+// The little show that the completion of a group name beginning with "Ni"
+// plays at the message position: ten frames of "NI!" marching right, then
+// forty steps back. It waits between frames; CTRL-C ends it.
+void hl_completion_animation(void);
 // A new line with the group's name and sample for its first item, else a
 // line break when len more cells would not fit; 1 when a new line began.
 int hl_list_header(int did_header, int len, int id);

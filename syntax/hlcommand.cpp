@@ -9,11 +9,14 @@
 
 #include "core/charclass.h"
 #include "core/message.h"
+#include "core/msgscroll.h"
 #include "core/option.h"
 #include "core/option_rows.h"
 #include "core/option_vars.h"
+#include "core/redir.h"
 #include "display/input.h"
 #include "display/redraw.h"
+#include "display/screen.h"
 #include "display/termout.h"
 #include "editing/keynames.h"
 #include "excmd/cmdrange.h"
@@ -738,6 +741,33 @@ void hl_list_group(int id)
 }
 
 // ":highlight".
+// Blanks the message row from the message column to its end.
+static void clear_to_row_end(void)
+{
+    if (msg_use_plain_output() || msg_state.msg_quiet_level > 0)
+        return;
+    screen_paint_rect(msg_state.msg_cursor_row, msg_state.msg_cursor_row + 1, msg_state.msg_cursor_col,
+                      opt_global.p_co, ' ', ' ', 0);
+}
+
+void hl_completion_animation(void)
+{
+    static const char_u frame[] = {'N', ' ', '\b', 'I', ' ', '\b', '!', ' ', ' ', '\b', 0};
+    int attr = highlight_state.hl_occasion_attrs[HLO_DIRECTORY];
+    for (int n = 9; n >= 0 && !interrupt_flag; --n) {
+        msg_put_str_attr(frame, attr);
+        clear_to_row_end();
+        term_flush_output();
+        sleep_interruptible(n * 50);
+    }
+    static const char_u back[] = {'\b', 0};
+    for (int i = 0; i < 40 && !interrupt_flag; ++i) {
+        msg_put_str_attr(back, 0);
+        term_flush_output();
+        sleep_interruptible(40);
+    }
+}
+
 void ex_highlight(excmd_arg_rec *eap)
 {
     // ":hi!" typed just so greets before the listing
