@@ -86,6 +86,20 @@ void view_redraw_after_topline(void)
     view_layout_changed_cur();
 }
 
+// Puts back (or resets) the top line of wp after its text or its buffer
+// changed under it, as loading a file or an autocommand's borrowing of the
+// window does: what was cached about its rows and cursor was found for
+// another top line (the cursor may not have moved, so nothing else would
+// tell), and the whole window is drawn again.
+void view_set_topline_win(window_rec *wp, linenr_t lnum, int32_t fill)
+{
+    if (wp == NULL)
+        return;
+    wp->topline = lnum < 1 ? 1 : lnum;
+    wp->topfill = fill;
+    view_layout_changed_win(wp);
+}
+
 // Makes lnum the top line of wp (the start of its closed fold).
 void view_place_line_at_top(linenr_t lnum, window_rec *wp)
 {

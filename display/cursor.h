@@ -36,6 +36,9 @@ void view_layout_changed_cur(void);
 void view_layout_changed_win(window_rec *wp);
 void view_redraw_after_topline(void);
 void view_place_line_at_top(linenr_t lnum, window_rec *wp);
+// Sets the top line and filler rows of wp from outside the scrolling code
+// (a load, a reload, a window given back): nothing cached stays trusted.
+void view_set_topline_win(window_rec *wp, linenr_t lnum, int32_t fill);
 void view_note_cursor_moved(window_rec *wp);
 void view_ensure_virtcol(void);
 void view_ensure_virtcol_win(window_rec *wp);

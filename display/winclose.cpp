@@ -11,6 +11,7 @@
 #include "core/message.h"
 #include "core/option.h"
 #include "core/option_vars.h"
+#include "display/cursor.h"
 #include "display/input.h"
 #include "display/redraw.h"
 #include "display/statusline.h"
@@ -373,6 +374,6 @@ void win_clamp_to_buffer_end(int include_curwin)
             if (wp->cursor.lnum > count)
                 wp->cursor.lnum = count;
             if (wp->topline > count)
-                wp->topline = count;
+                view_set_topline_win(wp, count, 0);
         }
 }

@@ -467,14 +467,13 @@ void au_switch_back(au_save_rec *save)
     current_buffer = save->saved_buffer;
     current_window->cursor = save->saved_cursor;
     cursor_clamp();
+    // What the autocommands found out about the window's rows was about
+    // the buffer they borrowed it for.
     linenr_t last = current_buffer->line_store.line_count;
-    if (save->saved_topline > last) {
-        current_window->topline = last;
-        current_window->topfill = 0;
-    } else {
-        current_window->topline = save->saved_topline;
-        current_window->topfill = save->saved_topfill;
-    }
+    if (save->saved_topline > last)
+        view_set_topline_win(current_window, last, 0);
+    else
+        view_set_topline_win(current_window, save->saved_topline, save->saved_topfill);
 }
 
 int au_has_cursorhold(void)

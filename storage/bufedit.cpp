@@ -324,6 +324,9 @@ struct buf_edit_call_rec {
     char_u *free_full;        // the full path made here, freed at the end
     char_u *browsed;          // the name the file dialog gave, freed at the end
     buffer_rec *buf;          // the buffer edited
+    int auto_moved;           // the load's autocommands moved the cursor line
+    pos_rec auto_cursor;      // where they left the cursor
+    int topline_set;          // they changed the top line
 };
 
 // What a step returns when the edit goes on (else the edit's result).
@@ -537,6 +540,10 @@ static int edit_load_text(buf_edit_call_rec *st)
         // the same file) with other text and another top line.
         view_layout_changed_cur();
     }
+    // Where the load starts: a cursor line or top line the autocommands
+    // of the load (or of entering a loaded buffer) leave is theirs.
+    linenr_t line_before = win->cursor.lnum;
+    linenr_t top_before = win->topline;
     if (st->oldbuf) {
         modeline_check_buffer(OPT_WINONLY);
         au_fire_event(EVENT_BUFENTER, 0, nullptr, nullptr, buf);
@@ -554,6 +561,14 @@ static int edit_load_text(buf_edit_call_rec *st)
         if (buf_exists(buf) && current_buffer == buf && buf->is_help)
             help_buffer_prepare();
     }
+    if (win == current_window && buf_exists(buf) && current_buffer == buf) {
+        if (win->cursor.lnum != line_before) {
+            st->auto_moved = 1;
+            st->auto_cursor = win->cursor;
+        }
+        st->topline_set = win->topline != top_before;
+        view_mark_cursor_rows_stale();
+    }
     return retval;
 }
 
@@ -563,10 +578,18 @@ static void edit_place_cursor(buf_edit_call_rec *st)
 {
     buffer_rec *buf = st->buf;
     window_rec *win = st->win;
+    int plus_cmd = st->eap != nullptr && st->eap->plus_command != nullptr;
+    if (st->auto_moved && !plus_cmd) {
+        // The autocommands' line and column (a jump to the last position)
+        // win over the line asked for.
+        win->cursor = st->auto_cursor;
+        ::cursor_clamp();
+        win->wanted_col_stale = 1;
+        return;
+    }
     if (st->lnum < 1) {
         // Ex mode goes on at the end of the text read, as at start-up,
         // unless a "+cmd" places the cursor or autocommands moved it.
-        int plus_cmd = st->eap != nullptr && st->eap->plus_command != nullptr;
         if (main_state.ex_mode_flag && !plus_cmd && win->cursor.lnum == 1)
             win->cursor.lnum = buf->line_store.line_count;
         cursor_to_first_nonblank();
@@ -582,6 +605,29 @@ static void edit_place_cursor(buf_edit_call_rec *st)
     } else {
         cursor_to_first_nonblank();
     }
+}
+
+// The view of a file just edited: unless the autocommands chose a top line
+// or a "+cmd" will place the cursor, the cursor line is centred (a jump to
+// the last position shows the lines around it). The top line is made valid
+// for the cursor here, before anything is drawn or typed.
+static void edit_center_view(buf_edit_call_rec *st)
+{
+    window_rec *win = st->win;
+    int plus_cmd = st->eap != nullptr && st->eap->plus_command != nullptr;
+    if (main_state.redraw_skip_once)
+        return;
+    view_mark_cursor_rows_stale();
+    if (!st->topline_set && !plus_cmd) {
+        int16_t saved = scrolloff_override;
+        scrolloff_override = 1000;
+        view_scroll_to_cursor();
+        scrolloff_override = saved;
+        win->scrollbind_line = win->topline;
+    } else {
+        view_scroll_to_cursor();
+    }
+    screen_request_redraw_buf(40, current_buffer);
 }
 
 // The buffer is current in the window: re-editing reads the text again,
@@ -631,7 +677,7 @@ static int edit_show_buffer(buf_edit_call_rec *st)
             if (w->buffer != nullptr) {
                 cursor_clamp(w);
                 if (w->topline > w->buffer->line_store.line_count)
-                    w->topline = w->buffer->line_store.line_count;
+                    view_set_topline_win(w, w->buffer->line_store.line_count, 0);
             }
     if (st->oldbuf && !st->auto_buf)
         buffer_state.fileinfo_pending = 1;
@@ -641,6 +687,8 @@ static int edit_show_buffer(buf_edit_call_rec *st)
         arglist_check_win_current(win);
     keymap_load_pending(buf);
     redraw_block_count--;
+    if (win == current_window && buf_exists(buf) && current_buffer == buf)
+        edit_center_view(st);
     return retval;
 }
 
@@ -693,7 +741,7 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
 {
     if (fnum != 0 && current_buffer != nullptr && fnum == current_buffer->number)
         return OK;
-    buf_edit_call_rec st = {current_window, fnum, short_name, full, eap, lnum, flags, 0, 0, 0, nullptr, nullptr, nullptr};
+    buf_edit_call_rec st = {current_window, fnum, short_name, full, eap, lnum, flags, 0, 0, 0, nullptr, nullptr, nullptr, 0, pos_rec{0, 0, 0}, 0};
     int retval = edit_file_steps(&st);
     mem_free(st.free_full);
     mem_free(st.browsed);

@@ -828,6 +828,10 @@ void buf_restore_win_options(buffer_rec *buf)
         opt_copy_win_values(&wp->options_global, &wp->options);
         fold_restore_copy(wp, nullptr, 0);
     }
+    // Every buffer entered for editing starts at 'foldlevelstart' (when it
+    // is set), whichever command brought it into the window.
+    if (opt_global.p_fdls >= 0)
+        wp->options.p_foldlevel = opt_global.p_fdls;
     // What the window knew of its lines (heights, closed folds, where the
     // cursor line sits) was about the buffer it showed before.
     view_layout_changed_cur();
@@ -907,7 +911,7 @@ void buf_enter(buffer_rec *buf)
         buffer_state.fileinfo_pending = 1;
         buf_check_file_changed(0, buf);
         if (current_window != nullptr)
-            current_window->topline = 1;
+            view_set_topline_win(current_window, 1, 0);
         if (buf_exists(buf))
             au_fire_event(EVENT_BUFENTER, 0, nullptr, nullptr, buf);
         if (buf_exists(buf))
@@ -952,6 +956,12 @@ int buf_load_current(int read_stdin, excmd_arg_rec *eap)
         return FAIL;
     }
     modified_set_by_option = 0;
+    // The text is shown from its first line, unless the read's
+    // autocommands choose another top line (a jump to the last position, a
+    // restored view): that one is kept.
+    window_rec *win = current_window;
+    if (win != nullptr && win->buffer == buf)
+        view_set_topline_win(win, 1, 0);
 
     int retval = OK;
     if (buf->full_name != nullptr) {
@@ -1006,8 +1016,15 @@ int buf_load_current(int read_stdin, excmd_arg_rec *eap)
     if (script_must_abort())
         buf->flags |= BF_READERR;
 
-    if (current_window != nullptr)
-        current_window->topline = 1;
+    if (current_window != nullptr && current_window->buffer == buf) {
+        window_rec *wp = current_window;
+        if (wp != win || (wp->topline == 1 && wp->topfill == 0))
+            view_set_topline_win(wp, 1, 0);
+        else
+            view_set_topline_win(wp, wp->topline < buf->line_store.line_count ? wp->topline
+                                                                                : buf->line_store.line_count,
+                                 wp->topfill);
+    }
     au_fire_event(EVENT_BUFENTER, 0, nullptr, nullptr, buf);
     if (retval == OK && buf_exists(buf) && buf->line_store.block_file != nullptr) {
         // The autocommands may have made another buffer current.

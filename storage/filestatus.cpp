@@ -17,6 +17,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
+#include "display/cursor.h"
 #include "display/diff.h"
 #include "display/redraw.h"
 #include "display/statusline.h"
@@ -617,8 +618,11 @@ void buf_reload_from_file(int old_mode, buffer_rec *buf)
             dummy_buffer_wipe(saved);
         }
         if (win != nullptr) {
-            win->topline = topline < buf->line_store.line_count ? topline
-                                                                : buf->line_store.line_count;
+            // The read's autocommands may have scrolled the window: what
+            // they found out about its rows is not for this top line.
+            view_set_topline_win(win, topline < buf->line_store.line_count ? topline
+                                                                           : buf->line_store.line_count,
+                                 win->topfill);
             win->cursor = cursor;
             if (win->cursor.lnum > buf->line_store.line_count)
                 win->cursor.lnum = buf->line_store.line_count;
