@@ -3,6 +3,7 @@
 #include "core/args.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -124,14 +125,16 @@ void startup_usage(void)
     os_exit(0);
 }
 
-int16_t startup_get_number_arg(int16_t def, int *idx, const char *arg)
+int startup_get_number_arg(int def, int *idx, const char *arg)
 {
     const char *p = arg + *idx;
     if (!std::isdigit(static_cast<unsigned char>(*p)))
         return def;
-    int16_t n = 0;
+    int n = 0;
+    // A number too large to hold stops at the largest one.
     while (std::isdigit(static_cast<unsigned char>(*p))) {
-        n = static_cast<int16_t>(static_cast<uint16_t>(n) * 10u + static_cast<uint16_t>(*p - '0'));
+        int digit = *p - '0';
+        n = n > (INT_MAX - digit) / 10 ? INT_MAX : n * 10 + digit;
         ++p;
     }
     *idx = static_cast<int>(p - arg);

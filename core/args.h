@@ -17,9 +17,9 @@ void startup_mode_from_name(startup_params_rec *params);
 // Walks the arguments once, filling params; returns only when every
 // argument was accepted (every error ends the program).
 void startup_parse_args(startup_params_rec *params);
-// Reads a 16-bit decimal number at arg[*idx] and advances *idx past it;
-// returns def and leaves *idx when no digit is there.
-int16_t startup_get_number_arg(int16_t def, int *idx, const char *arg);
+// Reads a decimal number at arg[*idx] (one too large gives INT_MAX) and
+// advances *idx past it; returns def and leaves *idx when no digit is there.
+int startup_get_number_arg(int def, int *idx, const char *arg);
 // Reports a command-line error of a kind (0-4) on stderr and exits with 1.
 [[noreturn]] void startup_usage_error(int kind, const char *arg);
 [[noreturn]] void startup_arg_missing(const char *arg);

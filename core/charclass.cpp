@@ -510,22 +510,20 @@ char_u *parse_signed_clamped(const char_u *p, int32_t *value)
     return end;
 }
 
-// Reads a decimal, octal or hexadecimal number. Modes: 0 off, 1 recognise
-// the prefix, 2 force the base. Every output is optional.
-void parse_number_any_base(int octal_mode, int hex_mode, uint32_t *unsigned_out,
-                           int32_t *signed_out, int *length_out, int *prefix_out,
-                           const char_u *text)
+// Reads the prefix of a number at text (after an optional "-"): sets *neg,
+// *prefix ('0', 'x', 'X' or 0) and returns where the digits start.
+static const char_u *number_prefix(int octal_mode, int hex_mode, const char_u *text, int *neg, int *prefix)
 {
     const char_u *p = text;
-    int neg = 0;
-    int prefix = 0;
+    *neg = 0;
+    *prefix = 0;
     if (*p == '-') {
-        neg = 1;
+        *neg = 1;
         ++p;
     }
     if (p[0] == '0' && p[1] != '8' && p[1] != '9') {
         if (hex_mode && (p[1] == 'x' || p[1] == 'X') && char_is_hex_digit(p[2])) {
-            prefix = p[1];
+            *prefix = p[1];
             p += 2;
         } else if (octal_mode) {
             const char_u *q = p + 1;
@@ -538,9 +536,20 @@ void parse_number_any_base(int octal_mode, int hex_mode, uint32_t *unsigned_out,
                     any_nonzero = 1;
             }
             if (all_octal && any_nonzero)
-                prefix = '0';
+                *prefix = '0';
         }
     }
+    return p;
+}
+
+// Reads a decimal, octal or hexadecimal number. Modes: 0 off, 1 recognise
+// the prefix, 2 force the base. Every output is optional.
+void parse_number_any_base(int octal_mode, int hex_mode, uint32_t *unsigned_out,
+                           int32_t *signed_out, int *length_out, int *prefix_out,
+                           const char_u *text)
+{
+    int neg, prefix;
+    const char_u *p = number_prefix(octal_mode, hex_mode, text, &neg, &prefix);
     uint32_t v = 0;
     if (prefix == '0' || octal_mode == 2) {
         while (*p >= '0' && *p <= '7')
@@ -558,6 +567,41 @@ void parse_number_any_base(int octal_mode, int hex_mode, uint32_t *unsigned_out,
         *length_out = static_cast<int>(p - text);
     if (signed_out != nullptr)
         *signed_out = static_cast<int32_t>(neg ? 0u - v : v);  // wraps, as 32 bits do
+    if (unsigned_out != nullptr)
+        *unsigned_out = v;
+}
+
+// One more digit d in base on v, stopping at UINT64_MAX.
+static uint64_t number_add_digit(uint64_t v, unsigned base, unsigned d)
+{
+    return v > (UINT64_MAX - d) / base ? UINT64_MAX : v * base + d;
+}
+
+void parse_number_any_base64(int octal_mode, int hex_mode, uint64_t *unsigned_out,
+                             int64_t *signed_out, int *length_out, int *prefix_out,
+                             const char_u *text)
+{
+    int neg, prefix;
+    const char_u *p = number_prefix(octal_mode, hex_mode, text, &neg, &prefix);
+    uint64_t v = 0;
+    if (prefix == '0' || octal_mode == 2) {
+        while (*p >= '0' && *p <= '7')
+            v = number_add_digit(v, 8, static_cast<unsigned>(*p++ - '0'));
+    } else if (prefix == 'x' || prefix == 'X' || hex_mode == 2) {
+        while (char_is_hex_digit(*p))
+            v = number_add_digit(v, 16, static_cast<unsigned>(hex_digit_value(*p++)));
+    } else {
+        while (char_is_decimal_digit(*p))
+            v = number_add_digit(v, 10, static_cast<unsigned>(*p++ - '0'));
+    }
+    if (prefix_out != nullptr)
+        *prefix_out = prefix;
+    if (length_out != nullptr)
+        *length_out = static_cast<int>(p - text);
+    if (signed_out != nullptr) {
+        int64_t m = v > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(v);
+        *signed_out = neg ? -m : m;
+    }
     if (unsigned_out != nullptr)
         *unsigned_out = v;
 }

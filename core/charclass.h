@@ -68,6 +68,12 @@ char_u *parse_signed_clamped(const char_u *p, int32_t *value);
 void parse_number_any_base(int octal_mode, int hex_mode, uint32_t *unsigned_out,
                            int32_t *signed_out, int *length_out, int *prefix_out,
                            const char_u *text);
+// The same for a number in the text (CTRL-A, ":sort n"), in 64 bits: a
+// value too large stops at the largest one (UINT64_MAX unsigned, INT64_MAX
+// and -INT64_MAX signed) instead of wrapping.
+void parse_number_any_base64(int octal_mode, int hex_mode, uint64_t *unsigned_out,
+                             int64_t *signed_out, int *length_out, int *prefix_out,
+                             const char_u *text);
 
 int backslash_is_escape(const char_u *p);
 void halve_backslashes(char_u *p);

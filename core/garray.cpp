@@ -18,7 +18,7 @@ void grow_array_init(grow_array_rec *ga)
 void grow_array_init_sized(int item_size, int grow_step, grow_array_rec *ga)
 {
     grow_array_init(ga);
-    ga->item_size = static_cast<uint16_t>(item_size);
+    ga->item_size = static_cast<uint32_t>(item_size);
     ga->grow_step = grow_step;
 }
 

@@ -40,7 +40,7 @@ void main_state_reset(void);
 
 // The editor's main routine: the start-up sequence, then the main loop.
 // Returns 0 only if the main loop ever returns.
-int main_startup(int16_t argc, char **argv);
+int main_startup(int argc, char **argv);
 // The entry the platform layer calls with the process arguments; the same
 // as main_startup, returning the program's exit code.
 int editor_main(int argc, char **argv);

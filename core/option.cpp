@@ -371,14 +371,14 @@ void opt_set_script_id(int row, int opt_flags, int script_id)
     int kind = e->scope & OPT_SCOPE_KIND;
     int n = e->scope & OPT_SCOPE_INDEX;
     if (both || (opt_flags & OPT_GLOBAL) || kind == OPT_SCOPE_GLOBAL)
-        e->script_id = static_cast<int16_t>(script_id);
+        e->script_id = static_cast<int32_t>(script_id);
     if (both || (opt_flags & OPT_LOCAL)) {
         if ((kind == OPT_SCOPE_BUF || kind == OPT_SCOPE_BUF_GL) && current_buffer != nullptr
             && n < BUF_OPTION_COUNT)
-            current_buffer->option_script_ids[n] = static_cast<int16_t>(script_id);
+            current_buffer->option_script_ids[n] = static_cast<int32_t>(script_id);
         else if ((kind == OPT_SCOPE_WIN || kind == OPT_SCOPE_WIN_GL) && current_window != nullptr
                  && n < WIN_OPTION_COUNT)
-            current_window->options.script_ids[n] = static_cast<int16_t>(script_id);
+            current_window->options.script_ids[n] = static_cast<int32_t>(script_id);
     }
 }
 

@@ -96,7 +96,7 @@ static int buffer_loaded(buffer_rec *buf) { return buf != nullptr && buf->line_s
 
 // The first allocations, the first window and the options' defaults, then
 // the command-line arguments.
-static void startup_init_basics(startup_params_rec *params, int16_t argc, char **argv)
+static void startup_init_basics(startup_params_rec *params, int argc, char **argv)
 {
     os_init_case_tables();
     std::memset(params, 0, sizeof *params);
@@ -360,7 +360,7 @@ static void startup_finish(void)
         stuffbuf_add_key(K_NOP);
 }
 
-int main_startup(int16_t argc, char **argv)
+int main_startup(int argc, char **argv)
 {
     startup_params_rec params;
     startup_init_basics(&params, argc, argv);
@@ -380,7 +380,7 @@ int main_startup(int16_t argc, char **argv)
 
 int editor_main(int argc, char **argv)
 {
-    return main_startup(static_cast<int16_t>(argc), argv);
+    return main_startup(argc, argv);
 }
 
 // Runs the "--cmd" commands before any initialisation file.
@@ -460,7 +460,7 @@ int startup_exec_env_var(int compatible, const char_u *name)
         opt_nocompatible_for_init_file(nullptr, name);
     const char_u *save_name = msg_state.source_context_name;
     int32_t save_line = msg_state.source_context_line;
-    int16_t save_sid = current_script_id;
+    int32_t save_sid = current_script_id;
     msg_state.source_context_name = name;
     msg_state.source_context_line = 0;
     current_script_id = -4;

@@ -415,7 +415,7 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
     if (match == 0) {
         statusline_state.wildmenu_first_shown = 0;
     } else if (match < statusline_state.wildmenu_first_shown) {
-        statusline_state.wildmenu_first_shown = static_cast<int16_t>(match);
+        statusline_state.wildmenu_first_shown = match;
         int len = mwidth(match) + 3;
         while (statusline_state.wildmenu_first_shown > 0 && len + mwidth(statusline_state.wildmenu_first_shown - 1) + 2 < cols) {
             statusline_state.wildmenu_first_shown--;
@@ -429,7 +429,7 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
             len += 2;
         len += 3;
         if (len > cols) {
-            statusline_state.wildmenu_first_shown = static_cast<int16_t>(match);
+            statusline_state.wildmenu_first_shown = match;
             int rest = 0;
             for (int i = match; i < num_matches; i++)
                 rest += mwidth(i) + 2;

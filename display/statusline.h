@@ -18,7 +18,7 @@ struct statusline_state_rec {
     // The wild menu: 0 not shown, 1 in the status line, 2 in a row taken from
     // the messages; the option values it changed, -1 none.
     int16_t wildmenu_state = 0, wildmenu_saved_laststatus = -1, wildmenu_saved_winminheight = -1;
-    int16_t wildmenu_first_shown = 0;     // the first match shown in the bar
+    int32_t wildmenu_first_shown = 0;     // the first match shown in the bar
 
     // The window title.
     int16_t title_needs_update = 0;       // title and icon are computed again

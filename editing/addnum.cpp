@@ -17,7 +17,7 @@
 #include "storage/linestore.h"
 #include "storage/undo.h"
 
-static int16_t hex_upper;   // the last letter removed from a hex number was upper case
+static int hex_upper;   // the last letter removed from a hex number was upper case
 static constexpr int CTRL_X = 24;
 
 static int nrformats_has(const char *item)
@@ -35,7 +35,7 @@ static int replace_in_cursor_line(colnr_t col, int len, const char *text)
     const char_u *old = ml_get_in_curbuf(lnum);
     size_t oldlen = std::strlen(reinterpret_cast<const char *>(old));
     size_t tlen = std::strlen(text);
-    auto *line = static_cast<char_u *>(lalloc(static_cast<uint32_t>(oldlen - len + tlen + 1), 1));
+    auto *line = static_cast<char_u *>(lalloc(oldlen - static_cast<size_t>(len) + tlen + 1, 1));
     if (line == nullptr)
         return 0;
     std::memcpy(line, old, col);
@@ -91,7 +91,7 @@ int add_to_number(int command, uint32_t amount)
     // parse
     int kind = 0;   // 0 decimal, 'x' hex, 'o' octal
     int len = 0;
-    uint32_t n = 0;
+    uint64_t n = 0;
     char xchar = 'x';
     if (dohex && first == '0' && (p[start + 1] == 'x' || p[start + 1] == 'X') && std::isxdigit(p[start + 2])) {
         kind = 'x';
@@ -99,34 +99,40 @@ int add_to_number(int command, uint32_t amount)
         len = 2;
         while (std::isxdigit(p[start + len])) {
             int d = p[start + len];
-            n = n * 16 + (uint32_t)(std::isdigit(d) ? d - '0' : std::tolower(d) - 'a' + 10);
+            uint64_t digit = (uint64_t)(std::isdigit(d) ? d - '0' : std::tolower(d) - 'a' + 10);
+            n = n > (UINT64_MAX - digit) / 16 ? UINT64_MAX : n * 16 + digit;
             ++len;
         }
     } else {
         // Octal needs a digit other than 0 ("000" is decimal 0); the shared
         // reader decides as every other number reader does.
         int prefix = 0;
-        parse_number_any_base(dooct, 0, &n, nullptr, &len, &prefix, p + start);
+        parse_number_any_base64(dooct, 0, &n, nullptr, &len, &prefix, p + start);
         if (prefix == '0')
             kind = 'o';
     }
     if (kind != 0)
         negative = 0;
+    // Numbers are 64 bits: a decimal one is a sign and a size up to
+    // INT64_MAX, an octal or hexadecimal one 0..UINT64_MAX. A sum past
+    // either end stops there instead of wrapping.
+    uint64_t limit = kind == 0 ? (uint64_t)INT64_MAX : UINT64_MAX;
+    if (n > limit)
+        n = limit;
     int subtract = (command == CTRL_X) != negative;
-    uint32_t old = n;
     if (subtract) {
-        n -= amount;
-        if (kind == 0 && n > old) {
-            n = (uint32_t)-n;
+        if (amount <= n)
+            n -= amount;
+        else if (kind == 0) {
+            n = amount - n;   // through zero: the sign turns
             negative = !negative;
-        }
+        } else
+            n = 0;
     } else {
-        n += amount;
-        if (kind == 0 && n < old) {
-            n = ~n;
-            negative = !negative;
-        }
+        n = amount > limit - n ? limit : n + amount;
     }
+    if (n > limit)
+        n = limit;
     if (n == 0)
         negative = 0;
     // the last letter of the old number sets the case of the new digits;
@@ -142,12 +148,18 @@ int add_to_number(int command, uint32_t amount)
     }
     char digits[40];
     if (kind == 'x')
-        std::snprintf(digits, sizeof digits, hex_upper ? "%lX" : "%lx", (unsigned long)n);
+        std::snprintf(digits, sizeof digits, hex_upper ? "%llX" : "%llx", (unsigned long long)n);
     else if (kind == 'o')
-        std::snprintf(digits, sizeof digits, "%lo", (unsigned long)n);
+        std::snprintf(digits, sizeof digits, "%llo", (unsigned long long)n);
     else
-        std::snprintf(digits, sizeof digits, "%lu", (unsigned long)n);
-    char text[64];
+        std::snprintf(digits, sizeof digits, "%llu", (unsigned long long)n);
+    // leading zeros keep the old width, which is as long as the line lets it be
+    int width = kind == 'x' ? len - 2 : kind == 'o' ? len - 1 : len;
+    int dlen = (int)std::strlen(digits);
+    size_t room = (size_t)(width > dlen ? width : dlen) + 4;
+    char *text = static_cast<char *>(lalloc(room, 1));
+    if (text == nullptr)
+        return 0;
     int t = 0;
     if (negative)
         text[t++] = '-';
@@ -157,16 +169,16 @@ int add_to_number(int command, uint32_t amount)
     } else if (kind == 'o') {
         text[t++] = '0';
     }
-    // leading zeros keep the old width
-    int width = kind == 'x' ? len - 2 : kind == 'o' ? len - 1 : len;
-    int dlen = (int)std::strlen(digits);
     if (first == '0' && !(kind == 0 && dooct))
         for (int z = dlen; z < width; ++z)
             text[t++] = '0';
     std::memcpy(text + t, digits, (size_t)dlen + 1);
-    if (!replace_in_cursor_line((colnr_t)del_start, del_len, text))
+    int done = replace_in_cursor_line((colnr_t)del_start, del_len, text);
+    size_t text_len = std::strlen(text);
+    mem_free(text);
+    if (!done)
         return 0;
-    wp->cursor.col = (colnr_t)(del_start + (int)std::strlen(text) - 1);
+    wp->cursor.col = (colnr_t)(del_start + (int)text_len - 1);
     wp->wanted_col_stale = 1;
     return 1;
 }

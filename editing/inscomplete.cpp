@@ -66,7 +66,7 @@ struct compl_match_rec {
     char_u *abbr, *menu, *kind, *info;
     char_u *fname;
     int16_t flags;
-    int16_t number;
+    int32_t number;
 };
 
 // Continuation flags.
@@ -1522,7 +1522,7 @@ static void number_matches(void)
     int n = 0;
     for (compl_match_rec *m = compl_display_dir < 0 ? start->prev : start->next; m != nullptr && m != start;
          m = compl_display_dir < 0 ? m->prev : m->next)
-        m->number = static_cast<int16_t>(++n);
+        m->number = ++n;
 }
 
 static void show_result_message(void)

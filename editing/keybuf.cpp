@@ -84,14 +84,14 @@ void chainbuf_append(int32_t length, const char_u *text, chainbuf_rec *buf)
         size_t used = std::strlen(reinterpret_cast<char *>(t));
         std::memcpy(t + used, text, (size_t)length);
         t[used + (size_t)length] = 0;
-        buf->space = (int16_t)(buf->space - length);
+        buf->space = buf->space - length;
         return;
     }
     int32_t room = length > CHAINBUF_MIN_ROOM ? length : CHAINBUF_MIN_ROOM;
     auto *b = static_cast<chainbuf_block_rec *>(lalloc((uint32_t)(sizeof(chainbuf_block_rec) + room + 1), 1));
     if (b == nullptr)
         return;
-    buf->space = (int16_t)(room - length);
+    buf->space = room - length;
     std::memcpy(block_text(b), text, (size_t)length);
     block_text(b)[length] = 0;
     if (buf->last == nullptr) {

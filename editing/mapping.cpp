@@ -426,7 +426,7 @@ static int map_add_entry(map_cmd_rec *st)
     }
     if (lhs[0] == 3)
         input_state.ctrl_c_mapped = 1;
-    mp->lhs_len = static_cast<int16_t>(len);
+    mp->lhs_len = static_cast<int32_t>(len);
     mp->rhs = new_rhs;
     mp->modes = static_cast<int16_t>(st->modes);
     mp->remap = static_cast<int16_t>(st->remap);

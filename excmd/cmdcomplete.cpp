@@ -360,7 +360,7 @@ static tv_rec call_user_completion(expand_rec *xp)
     char_u *args[3] = {lead, line, numbuf};
     cmdline_state_rec saved;
     cmdline_state_save(&saved);
-    int16_t saved_sid = current_script_id;
+    int32_t saved_sid = current_script_id;
     current_script_id = xp->custom_sid;
     if (!script_call_function(xp->custom_func, 3, args, 0, &rettv))
         rettv.type = TV_UNKNOWN;
@@ -829,11 +829,11 @@ char_u *expand_one_result(expand_rec *xp, char_u *text, char_u *orig, int option
             ++cmdline_global_state.expand_match_index;
         }
         if (cmdline_global_state.expand_match_index < 0)
-            cmdline_global_state.expand_match_index = static_cast<int16_t>(
+            cmdline_global_state.expand_match_index = static_cast<int32_t>(
                 cmdline_global_state.expand_orig_text != nullptr ? -1 : xp->match_count - 1);
         else if (cmdline_global_state.expand_match_index >= xp->match_count)
             cmdline_global_state.expand_match_index =
-                static_cast<int16_t>(cmdline_global_state.expand_orig_text != nullptr ? -1 : 0);
+                cmdline_global_state.expand_orig_text != nullptr ? -1 : 0;
         if (opt_global.p_wmnu)
             screen_draw_match_bar(xp->match_count, cmdline_global_state.expand_match_index,
                                   cmdline_global_state.cmdline_show_tail, xp->matches, xp);
@@ -858,7 +858,7 @@ char_u *expand_one_result(expand_rec *xp, char_u *text, char_u *orig, int option
         int count = 0;
         char_u **matches = nullptr;
         int ok = collect_matches(xp, text, &count, &matches, options);
-        xp->match_count = static_cast<int16_t>(count);
+        xp->match_count = count;
         xp->matches = matches;
         if (!ok) {
             if ((options & XOPT_LIST_NOTFOUND) && !(options & XOPT_SILENT))

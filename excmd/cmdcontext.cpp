@@ -487,7 +487,7 @@ static char_u *ctx_user_command_argument(cmd_context_state *st)
     xp->kind = static_cast<int16_t>(user_kind);
     xp->pattern = last_word(arg);
     xp->custom_func = st->user_arg;
-    xp->custom_sid = static_cast<int16_t>(st->user_sid);
+    xp->custom_sid = static_cast<int32_t>(st->user_sid);
     return nullptr;
 }
 

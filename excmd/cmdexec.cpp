@@ -63,7 +63,7 @@ struct loop_lines_rec {
     int file;
     const char_u *name;
     linenr_t *next_bp;
-    int16_t *tick;
+    int32_t *tick;
 };
 
 // Blocks of lines that have run, kept for the next lines the executor
@@ -81,7 +81,7 @@ constexpr uint32_t SPARE_MAX = 1024;
 // The breakpoint fields of where the lines come from: 1 for a function
 // body (file 0) or a sourced file (file 1), else 0.
 static int debug_fields_of(excmd_line_getter getter, void *cookie, int *file, const char_u **name,
-                           linenr_t **next_bp, int16_t **tick)
+                           linenr_t **next_bp, int32_t **tick)
 {
     if (getter == func_line_getter) {
         auto *fc = static_cast<func_call_rec *>(cookie);
@@ -785,7 +785,7 @@ void ex_mode_loop(int improved)
         linenr_t old_lnum = current_window->cursor.lnum;
         // by number: the buffer may be wiped and its memory used again
         int32_t old_bufnr = current_buffer->number;
-        int16_t old_tick = current_buffer->changedtick;
+        int64_t old_tick = current_buffer->changedtick;
         // Silent Ex mode reads its lines from standard input, with or
         // without line editing.
         if (improved && ((!main_state.silent_mode && !main_state.ex_lines_piped) || typeahead_state.normal_cmd_busy > 0))

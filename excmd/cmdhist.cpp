@@ -76,9 +76,9 @@ static void slot_clear(hist_entry_rec *e)
 
 int hist_resize(void)
 {
-    int newlen = static_cast<int16_t>(opt_global.p_hi);
-    if (newlen < 0)
-        newlen = 0;
+    // A ring holds at most HIST_LENGTH_MAX slots, whatever larger
+    // 'history' asks for: a ring is allocated whole.
+    int newlen = opt_global.p_hi < 0 ? 0 : opt_global.p_hi > HIST_LENGTH_MAX ? HIST_LENGTH_MAX : opt_global.p_hi;
     if (newlen == cmdline_global_state.hist_length)
         return cmdline_global_state.hist_length;
     hist_entry_rec *rings[HIST_TYPE_COUNT] = {};
@@ -86,7 +86,7 @@ int hist_resize(void)
         if (newlen == 0)
             continue;
         rings[t] = static_cast<hist_entry_rec *>(
-            lalloc_zeroed(static_cast<uint32_t>(newlen * sizeof(hist_entry_rec)), 0));
+            lalloc_zeroed(mem_size_mul(static_cast<size_t>(newlen), sizeof(hist_entry_rec)), 0));
         if (rings[t] == nullptr) {
             for (int k = 0; k < t; ++k)
                 mem_free(rings[k]);
@@ -129,14 +129,14 @@ int hist_resize(void)
             }
             for (int i = 0; i < cmdline_global_state.hist_length; ++i)
                 mem_free(old[i].text);
-            cmdline_global_state.hist_newest[t] = static_cast<int16_t>(newlen - 1);
+            cmdline_global_state.hist_newest[t] = newlen - 1;
         }
         if (newlen == 0)
             cmdline_global_state.hist_newest[t] = -1;
         mem_free(old);
         cmdline_global_state.hist_lists[t] = ring;
     }
-    cmdline_global_state.hist_length = static_cast<int16_t>(newlen);
+    cmdline_global_state.hist_length = newlen;
     return cmdline_global_state.hist_length;
 }
 
@@ -150,7 +150,7 @@ void hist_clear_all_of(int type)
 }
 
 // The entry numbers of a ring are handed out again when it moves an entry.
-static int16_t next_number(int type) { return ++cmdline_global_state.hist_counter[type]; }
+static int32_t next_number(int type) { return ++cmdline_global_state.hist_counter[type]; }
 
 int hist_find_and_move(int type, const char_u *text, int move)
 {
@@ -200,7 +200,7 @@ void hist_add_entry(int type, int from_mapping, int separator, const char_u *tex
             --cmdline_global_state.hist_counter[type];
             if (--cmdline_global_state.hist_newest[type] < 0)
                 cmdline_global_state.hist_newest[type] =
-                    static_cast<int16_t>(cmdline_global_state.hist_length - 1);
+                    cmdline_global_state.hist_length - 1;
             if (ring[cmdline_global_state.hist_newest[type]].text == nullptr)
                 cmdline_global_state.hist_newest[type] = -1;
         }
@@ -334,7 +334,7 @@ int hist_delete_index(int type, int n)
     if (--newest < 0)
         newest = cmdline_global_state.hist_length - 1;
     cmdline_global_state.hist_newest[type] =
-        static_cast<int16_t>(ring[newest].text == nullptr ? -1 : newest);
+        ring[newest].text == nullptr ? -1 : newest;
     return 1;
 }
 
@@ -651,7 +651,7 @@ void hist_infofile_merge(void)
             }
         }
         if (count > 0)
-            cmdline_global_state.hist_newest[t] = static_cast<int16_t>(newest);
+            cmdline_global_state.hist_newest[t] = newest;
         int i = target;
         for (int k = 0; k < count; ++k) {
             mem_free(ring[i].text);

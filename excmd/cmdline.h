@@ -28,9 +28,9 @@ struct cmdline_global_state_rec {
 
     // ---- Histories ----
     hist_entry_rec *hist_lists[HIST_TYPE_COUNT] = {};
-    int16_t hist_newest[HIST_TYPE_COUNT] = {-1, -1, -1, -1, -1};
-    int16_t hist_counter[HIST_TYPE_COUNT] = {};
-    int16_t hist_length = 0;
+    int32_t hist_newest[HIST_TYPE_COUNT] = {-1, -1, -1, -1, -1};
+    int32_t hist_counter[HIST_TYPE_COUNT] = {};
+    int32_t hist_length = 0;
     int32_t hist_search_map_tick = -1;
     // Reading the info file: above 0 for a forced read (the lines read go
     // in front of the ones typed).
@@ -44,7 +44,7 @@ struct cmdline_global_state_rec {
     colnr_t incsearch_match_endcol = 0;
 
     // ---- Completion ----
-    int16_t expand_match_index = -1;    // the match shown; -1 the typed text
+    int32_t expand_match_index = -1;    // the match shown; -1 the typed text
     char_u *expand_orig_text = nullptr; // the text as typed
     int16_t cmdline_show_tail = 0;      // matches are listed by their last component
 

@@ -917,7 +917,7 @@ static int begin_line(int first_char, int indent, edit_call_rec *ec)
         cmdline_global_state.cmdline_hkmap = 0;
     st->overstrike = 0;
     st->first_char = static_cast<int16_t>(first_char == '@' ? 0 : first_char);
-    st->indent = static_cast<int16_t>(first_char > 0 ? indent : 0);
+    st->indent = first_char > 0 ? indent : 0;
     ec->indent_arg = indent;
     if (!alloc_buffer(main_state.ex_mode_flag ? CMDLINE_EX_MODE_START : indent + 1))
         return 0;

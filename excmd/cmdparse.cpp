@@ -156,7 +156,7 @@ struct parse_memo_rec {
     char_u prefix[PARSE_MEMO_PREFIX];   // the line up to the byte after the name
     uint8_t length;                     // bytes of prefix, 0 for an empty slot
     uint8_t name_start;                 // offset of the name
-    int16_t command_index;
+    int32_t command_index;
     uint64_t serial;                    // which fill of a slot this is, 0 for an empty slot
 };
 static parse_memo_rec parse_memo[256];
@@ -211,7 +211,7 @@ static const parse_memo_rec *parse_memo_find(const char_u *line, excmd_parse_hin
         return nullptr;
     if (hint != nullptr) {
         hint->serial = m->serial;
-        hint->slot = static_cast<uint16_t>(m - parse_memo);
+        hint->slot = static_cast<uint32_t>(m - parse_memo);
     }
     return m;
 }
@@ -1052,7 +1052,7 @@ static char_u *run_memo_line(const parse_memo_rec *m, int verbose_errors, char_u
     ea.command_index = EXCMD_NONE;
     memo_command_rec mc;
     memo_command_begin(&mc);
-    const int16_t idx = m->command_index;
+    const int32_t idx = m->command_index;
     char_u *line = *command_line;
     char_u *p = line + m->name_start;
     note_skip_and_debugger(&ea, cond_stack, p);

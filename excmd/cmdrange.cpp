@@ -443,7 +443,7 @@ int excmd_parse_plusplus_opt(excmd_arg_rec *eap)
             && std::strcmp(reinterpret_cast<char *>(value), "dos") != 0
             && std::strcmp(reinterpret_cast<char *>(value), "mac") != 0)
             return 0;
-        eap->force_fileformat = static_cast<int16_t>(value - eap->command_text);
+        eap->force_fileformat = static_cast<int32_t>(value - eap->command_text);
     }
     eap->arg = skip_blanks(arg);
     return 1;

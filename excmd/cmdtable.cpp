@@ -549,7 +549,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"~", ex_substitute_variants, 0x300045},
 };
 
-constexpr int16_t excmd_letter_index[27] = {
+constexpr int32_t excmd_letter_index[27] = {
     0, 19, 42, 98, 120, 140, 155, 161, 169, 187, 189, 193, 244,
     262, 278, 289, 317, 320, 338, 404, 439, 449, 467, 481, 490, 491, 492,
 };
@@ -666,7 +666,7 @@ char_u *excmd_find(excmd_arg_rec *eap, int16_t *full)
     eap->command_index = EXCMD_NONE;
     if (len > 0) {
         int is_full = 0;
-        eap->command_index = static_cast<int16_t>(name_lookup(p, len, &is_full));
+        eap->command_index = static_cast<int32_t>(name_lookup(p, len, &is_full));
         if (full != nullptr && is_full)
             *full = 1;
     }

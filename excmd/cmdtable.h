@@ -4,7 +4,7 @@
 #include "excmd.h"
 
 // Command indexes: the rows of excmd_table in order.
-enum excmd_index : int16_t {
+enum excmd_index : int32_t {
     CMD_append, CMD_abbreviate, CMD_abclear, CMD_aboveleft, CMD_all, CMD_amenu, CMD_anoremenu,
     CMD_args, CMD_argadd, CMD_argdelete, CMD_argdo, CMD_argedit, CMD_argglobal, CMD_arglocal,
     CMD_argument, CMD_ascii, CMD_autocmd, CMD_augroup, CMD_aunmenu, CMD_buffer, CMD_bNext, CMD_ball,
@@ -79,7 +79,7 @@ enum excmd_index : int16_t {
 // The table: EXCMD_COUNT rows in the order abbreviations resolve.
 extern const excmd_entry_rec excmd_table[EXCMD_COUNT];
 // First row of each lower-case letter; entry 26: the first other row.
-extern const int16_t excmd_letter_index[27];
+extern const int32_t excmd_letter_index[27];
 
 // One command-modifier word and the shortest abbreviation that counts.
 struct excmd_modifier_rec {

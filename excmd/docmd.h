@@ -36,7 +36,7 @@ struct excmd_state_rec {
     // A command showed (printed) a line itself, set after an edit command:
     // Ex mode prints none.
     int16_t ex_line_shown = 0;
-    int16_t append_pending_indent = -1; // indent of the next ":append" line, -1 none
+    int32_t append_pending_indent = -1; // indent of the next ":append" line, -1 none
     // A run of typed lines has taken its first line: the typed-line getter
     // is asked for a further line of it (a function body, a block).
     int16_t typed_line_further = 0;
@@ -60,7 +60,7 @@ struct excmd_parse_hint_rec {
         cond_plan_rec cond_plan;   // the condition of an ":if", ":elseif" or ":while"
     };
     uint64_t serial;   // the parse memo's fill that matched the line, 0 for none
-    uint16_t slot;     // its slot
+    uint32_t slot;     // its slot
     // Whether the line starts a loop: 0 not known yet, 1 no, 2 yes.
     uint8_t loop_start;
 };

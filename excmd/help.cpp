@@ -288,7 +288,7 @@ void ex_help(excmd_arg_rec *eap)
             alt_fnum = current_buffer->number;
             edit_file_in_window(0, nullptr, nullptr, nullptr, ECMD_LAST, ECMD_HIDE | ECMD_HELP);
             if (!cmdmod.keepalt)
-                current_window->alternate_buffer = static_cast<int16_t>(alt_fnum);
+                current_window->alternate_buffer = static_cast<int32_t>(alt_fnum);
             empty_fnum = current_buffer->number;
         }
     }
@@ -302,7 +302,7 @@ void ex_help(excmd_arg_rec *eap)
             buf_wipe_out(buf, 1);
     }
     if (empty_fnum != 0 && current_window->alternate_buffer == empty_fnum && !cmdmod.keepalt)
-        current_window->alternate_buffer = static_cast<int16_t>(alt_fnum);
+        current_window->alternate_buffer = static_cast<int32_t>(alt_fnum);
 }
 
 // Hides the markers of examples in a help buffer shown without syntax

@@ -146,11 +146,12 @@ void ex_align_lines(excmd_arg_rec *eap)
 
 struct sort_item_rec {
     linenr_t lnum;
-    int32_t start;   // column where the compared text starts, or the number
+    int32_t start;   // column where the compared text starts
     int32_t end;     // column where it ends
     char_u *text;    // the line's copy in the sort's own store
     uint64_t prefix; // the key's first 8 bytes (lowered when ignoring case),
                      // most significant first and zero-padded; 0 for a numeric sort
+    int64_t number;  // the key of a numeric sort (64 bits)
 };
 
 static int16_t sort_ignore_case;
@@ -168,7 +169,7 @@ static int sort_compare_keys(const sort_item_rec &a, const sort_item_rec &b)
         return 0;
     }
     if (sort_numeric)
-        return a.start == b.start ? 0 : a.start < b.start ? -1 : 1;
+        return a.number == b.number ? 0 : a.number < b.number ? -1 : 1;
     const char_u *ka = a.text + a.start, *kb = b.text + b.start;
     size_t la = static_cast<size_t>(a.end - a.start);
     size_t lb = static_cast<size_t>(b.end - b.start);
@@ -274,21 +275,19 @@ static int sort_parse_args(excmd_arg_rec *eap, sort_options *opts)
 }
 
 // The number a numeric sort key starts with: the first number in
-// line[start..end).
-static int32_t sort_number_key(const sort_options *opts, const char_u *line, int32_t start, int32_t end)
+// line[start..end), in 64 bits (a larger one stops at the largest).
+static int64_t sort_number_key(const sort_options *opts, const char_u *line, int32_t start, int32_t end)
 {
     const char_u *s = line + start;
     const char_u *e = line + end;
     while (s < e && !(opts->hex ? char_is_hex_digit(*s) : char_is_decimal_digit(*s)))
         ++s;
-    int32_t value = 0;
+    int64_t value = 0;
     if (s < e) {
-        char_u *num = str_dup_len(static_cast<uint32_t>(e - s), s);
+        char_u *num = str_dup_len(static_cast<size_t>(e - s), s);
         if (num != nullptr) {
-            uint32_t uval;
-            int numlen, prefix;
             // "x" reads hexadecimal digits with or without "0x"
-            parse_number_any_base(opts->octal, opts->hex ? 2 : 0, &uval, &value, &numlen, &prefix, num);
+            parse_number_any_base64(opts->octal, opts->hex ? 2 : 0, nullptr, &value, nullptr, nullptr, num);
             mem_free(num);
         }
     }
@@ -324,8 +323,9 @@ static void sort_find_keys(excmd_arg_rec *eap, sort_item_rec *items, sort_option
         it->start = start;
         it->end = end;
         it->prefix = 0;
+        it->number = 0;
         if (sort_numeric) {
-            it->start = sort_number_key(opts, line, start, end);
+            it->number = sort_number_key(opts, line, start, end);
             continue;
         }
         // No byte of a line is 0 (a NUL is held as a NL), so the padded
@@ -363,8 +363,8 @@ static void sort_write_back(excmd_arg_rec *eap, sort_item_rec *items, linenr_t c
     for (linenr_t i = 0; i < count; ++i) {
         const char_u *text = items[eap->bang ? count - 1 - i : i].text;
         if (unique && prev != nullptr) {
-            sort_item_rec a{0, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(text))), const_cast<char_u *>(text), 0};
-            sort_item_rec b{0, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(prev))), const_cast<char_u *>(prev), 0};
+            sort_item_rec a{0, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(text))), const_cast<char_u *>(text), 0, 0};
+            sort_item_rec b{0, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(prev))), const_cast<char_u *>(prev), 0, 0};
             if (sort_compare_keys(a, b) == 0)
                 continue;
         }
@@ -606,7 +606,7 @@ void ex_append_insert(excmd_arg_rec *eap)
         if (cmdline_global_state.ex_indent_kept) {
             // "^ CTRL-D" took the indent away for this line only.
             cmdline_global_state.ex_indent_kept = 0;
-            excmd_state.append_pending_indent = static_cast<int16_t>(indent);
+            excmd_state.append_pending_indent = static_cast<int32_t>(indent);
         }
         // Skip the automatic indent; a lone "." ends the input.
         const char_u *p = line;
@@ -671,7 +671,7 @@ void ex_change(excmd_arg_rec *eap)
     if (eap->bang)
         ai = !ai;
     if (ai)
-        excmd_state.append_pending_indent = static_cast<int16_t>(indent_of_line(eap->first_line));
+        excmd_state.append_pending_indent = static_cast<int32_t>(indent_of_line(eap->first_line));
     linenr_t n;
     for (n = 0; n <= eap->last_line - eap->first_line; ++n) {
         if (current_buffer->line_store.flags & ML_EMPTY)

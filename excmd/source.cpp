@@ -5,6 +5,7 @@
 #include "excmd/source.h"
 #include "script/debugger.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "core/charclass.h"
 #include "core/dialog.h"
 #include "core/garray.h"
+#include "core/hashtab.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
@@ -55,8 +57,8 @@ struct source_cookie_rec {
     int16_t separator_warned;
     int32_t next_breakpoint;
     const char_u *file_name;
-    int16_t breakpoint_tick;
-    int16_t nesting_level;
+    int32_t breakpoint_tick;
+    int32_t nesting_level;
 };
 
 // Full names of the sourced files; the script id is the index + 1.
@@ -82,24 +84,45 @@ const char_u *script_name_of_id(int id)
     return static_cast<char_u **>(script_names.data)[id - 1];
 }
 
-// The id of the file named full, or a new one; 0 when the table is full.
+// A sourced file's name with its id, filed in script_name_index by name.
+struct script_name_rec {
+    int32_t id;
+    char_u name[1];   // the full name, allocated to its length
+};
+static hash_table_rec script_name_index;
+static int script_name_index_ready;
+
+// The id of the file named full, or a new one; 0 when the table is full
+// (out of memory).
 static int script_id_of(const char_u *full)
 {
-    char_u **names = static_cast<char_u **>(script_names.data);
-    for (int i = script_names.count - 1; i >= 0; --i)
-        if (names[i] != nullptr && fname_compare_n(-1, names[i], full) == 0)
-            return i + 1;
-    char_u *copy = str_dup(full);
-    if (copy == nullptr || !grow_array_reserve(script_last_id + 1 - script_names.count, &script_names)) {
-        mem_free(copy);
+    if (!script_name_index_ready) {
+        hash_setup(&script_name_index);
+        script_name_index_ready = 1;
+    }
+    hash_item_rec *hi = hash_find_key(&script_name_index, full);
+    if (!hash_item_is_empty(hi))
+        return reinterpret_cast<script_name_rec *>(hi->key - offsetof(script_name_rec, name))->id;
+    size_t len = std::strlen(reinterpret_cast<const char *>(full));
+    auto *rec = static_cast<script_name_rec *>(lalloc(mem_size_add(sizeof(script_name_rec), len), 1));
+    if (rec == nullptr || script_last_id == INT32_MAX
+        || !grow_array_reserve(script_last_id + 1 - script_names.count, &script_names)) {
+        mem_free(rec);
+        return 0;
+    }
+    std::memcpy(rec->name, full, len + 1);
+    rec->id = script_last_id + 1;
+    if (!hash_add(&script_name_index, rec->name)) {
+        mem_free(rec);
         return 0;
     }
     ++script_last_id;
-    names = static_cast<char_u **>(script_names.data);
+    char_u **names = static_cast<char_u **>(script_names.data);
     while (script_names.count < script_last_id)
         names[script_names.count++] = nullptr;
-    names[script_last_id - 1] = copy;
+    names[script_last_id - 1] = rec->name;
     script_vars_grow(script_last_id);
+    JUB_ASSERT(rec->id == script_last_id);
     return script_last_id;
 }
 
@@ -268,7 +291,7 @@ static source_cookie_rec *source_cookie_of(excmd_arg_rec *eap)
     return getter == source_next_line ? static_cast<source_cookie_rec *>(cookie) : nullptr;
 }
 
-void source_debug_fields(void *cookie, const char_u **name, linenr_t **next_bp, int16_t **tick)
+void source_debug_fields(void *cookie, const char_u **name, linenr_t **next_bp, int32_t **tick)
 {
     source_cookie_rec *sp = static_cast<source_cookie_rec *>(cookie);
     *name = sp->file_name;
@@ -376,7 +399,7 @@ int source_file_as_named(int check_other, int init_file_kind, const char_u *path
 
     const char_u *saved_name = msg_state.source_context_name;
     int32_t saved_line = msg_state.source_context_line;
-    int16_t saved_sid = current_script_id;
+    int32_t saved_sid = current_script_id;
     // The script's lines run outside any function: its variables are
     // global ones even when a function sources it.
     func_call_rec *saved_call = funccall_detach();
@@ -385,7 +408,7 @@ int source_file_as_named(int check_other, int init_file_kind, const char_u *path
     int id = script_id_of(full);
     int stepping_in = debugger_state.debug_break_level > excmd_state.excmd_nest_depth;
     if (id > 0) {
-        current_script_id = static_cast<int16_t>(id);
+        current_script_id = static_cast<int32_t>(id);
         ++source_depth;
         excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT | EXRUN_REPEAT, nullptr, source_next_line, &cookie);
         --source_depth;

@@ -41,7 +41,7 @@ char_u *sfile_expand_in_text(const char_u *text);
 char_u *source_next_line(int prompt, void *cookie, int indent);
 // The breakpoint fields of a cookie of source_next_line: the file's name,
 // its next breakpoint line and the debugger tick it was found at.
-void source_debug_fields(void *cookie, const char_u **name, linenr_t **next_bp, int16_t **tick);
+void source_debug_fields(void *cookie, const char_u **name, linenr_t **next_bp, int32_t **tick);
 // The flag that ":finish" sets in the sourced file that the lines of
 // getter come from (also through the lines kept for a loop), NULL when
 // they come from elsewhere.

@@ -392,10 +392,10 @@ static int tag_push_name(tag_jump_state *st)
     }
     wp->tag_stack[st->tagstackidx].name = str_dup(st->tag);
     if (wp->tag_stack[st->tagstackidx].name == nullptr) {
-        wp->tag_count = static_cast<int16_t>(st->tagstacklen - 1);
+        wp->tag_count = static_cast<int32_t>(st->tagstacklen - 1);
         return 0;
     }
-    wp->tag_count = static_cast<int16_t>(st->tagstacklen);
+    wp->tag_count = static_cast<int32_t>(st->tagstacklen);
     st->save_pos = 1;
     st->new_tag = 1;
     return 1;
@@ -508,8 +508,8 @@ static void tag_record_choice(tag_jump_state *st)
     int chooses_later = st->kind == TAGCMD_SELECT || st->kind == TAGCMD_JUMP;
     if (!st->use_tagstack) {
         if (!chooses_later) {
-            tag_preview_entry.match_index = static_cast<int16_t>(st->cur_match);
-            tag_preview_entry.match_buffer = static_cast<int16_t>(st->cur_fnum);
+            tag_preview_entry.match_index = static_cast<int32_t>(st->cur_match);
+            tag_preview_entry.match_buffer = static_cast<int32_t>(st->cur_fnum);
         }
         return;
     }
@@ -520,10 +520,10 @@ static void tag_record_choice(tag_jump_state *st)
         e->origin = current_window->cursor;
         e->origin_buffer = current_buffer->number;
     }
-    st->wp->tag_index = static_cast<int16_t>(st->tagstackidx);
+    st->wp->tag_index = static_cast<int32_t>(st->tagstackidx);
     if (!chooses_later) {
-        e->match_index = static_cast<int16_t>(st->cur_match);
-        e->match_buffer = static_cast<int16_t>(st->cur_fnum);
+        e->match_index = static_cast<int32_t>(st->cur_match);
+        e->match_buffer = static_cast<int32_t>(st->cur_fnum);
     }
 }
 
@@ -624,7 +624,7 @@ static int tag_ask_selection(tag_jump_state *st)
     if (i <= 0 || i > tag_match_count || interrupt_flag) {
         if (st->use_tagstack) {
             st->wp->tag_stack[st->tagstackidx].origin = st->saved_origin;
-            st->wp->tag_stack[st->tagstackidx].origin_buffer = static_cast<int16_t>(st->saved_origin_buffer);
+            st->wp->tag_stack[st->tagstackidx].origin_buffer = static_cast<int32_t>(st->saved_origin_buffer);
             st->tagstackidx = st->prevtagstackidx;
         }
         return 0;
@@ -648,12 +648,12 @@ static void tag_settle_match(tag_jump_state *st)
         st->cur_match = tag_match_count - 1;
     }
     if (st->use_tagstack) {
-        st->wp->tag_stack[st->tagstackidx].match_index = static_cast<int16_t>(st->cur_match);
-        st->wp->tag_stack[st->tagstackidx].match_buffer = static_cast<int16_t>(st->cur_fnum);
+        st->wp->tag_stack[st->tagstackidx].match_index = static_cast<int32_t>(st->cur_match);
+        st->wp->tag_stack[st->tagstackidx].match_buffer = static_cast<int32_t>(st->cur_fnum);
         ++st->tagstackidx;
     } else if (tags_state.split_postponed_size != 0) {
-        tag_preview_entry.match_index = static_cast<int16_t>(st->cur_match);
-        tag_preview_entry.match_buffer = static_cast<int16_t>(st->cur_fnum);
+        tag_preview_entry.match_index = static_cast<int32_t>(st->cur_match);
+        tag_preview_entry.match_buffer = static_cast<int32_t>(st->cur_fnum);
     }
 }
 
@@ -792,7 +792,7 @@ int tag_jump_with_stack(int kind, int count, int forceit, int verbose, const cha
     }
 
     if (st.use_tagstack && st.tagstackidx <= current_window->tag_count)
-        current_window->tag_index = static_cast<int16_t>(st.tagstackidx);
+        current_window->tag_index = static_cast<int32_t>(st.tagstackidx);
     tags_state.split_postponed = 0;
     // a preview form that failed before its jump must not leave the next
     // tag command working for the preview window

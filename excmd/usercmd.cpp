@@ -29,7 +29,7 @@ struct usercmd_rec {
     uint32_t flags;
     char_u *replacement;
     int32_t default_count;   // -1 when none was given
-    int16_t script_id;
+    int32_t script_id;
     int16_t complete_kind;
     char_u *complete_arg;
 };
@@ -91,7 +91,7 @@ void usercmd_free_all(grow_array_rec *gap)
 
 // Adds or (with replace) replaces a command; FALSE after an error. The
 // replacement and complete_arg given are taken over (freed on failure).
-static int usercmd_add(size_t name_len, int buffer_local, int16_t complete_kind, int replace,
+static int usercmd_add(size_t name_len, int buffer_local, int32_t complete_kind, int replace,
                        char_u *complete_arg, int32_t default_count, uint32_t flags, const char_u *replacement,
                        const char_u *name)
 {
@@ -105,24 +105,26 @@ static int usercmd_add(size_t name_len, int buffer_local, int16_t complete_kind,
     grow_array_rec *gap = buffer_local ? &current_buffer->local_user_cmds : &usercmd_global_list;
     if (gap->item_size == 0)
         grow_array_init_sized(sizeof(usercmd_rec), USERCMD_GROW, gap);
-    int i = 0;
+    // The list is sorted by name: i becomes the first entry not before it.
+    int i = 0, hi = gap->count;
+    while (i < hi) {
+        int mid = i + (hi - i) / 2;
+        if (name_compare(name, name_len, list_items(gap)[mid].name) > 0)
+            i = mid + 1;
+        else
+            hi = mid;
+    }
     usercmd_rec *cmd = nullptr;
-    for (; i < gap->count; ++i) {
-        int r = name_compare(name, name_len, list_items(gap)[i].name);
-        if (r == 0) {
-            if (!replace) {
-                emsg_show("E174: Command already exists: add ! to replace it");
-                mem_free(rep);
-                mem_free(complete_arg);
-                return 0;
-            }
-            cmd = &list_items(gap)[i];
-            mem_free(cmd->replacement);
-            mem_free(cmd->complete_arg);
-            break;
+    if (i < gap->count && name_compare(name, name_len, list_items(gap)[i].name) == 0) {
+        if (!replace) {
+            emsg_show("E174: Command already exists: add ! to replace it");
+            mem_free(rep);
+            mem_free(complete_arg);
+            return 0;
         }
-        if (r < 0)
-            break;
+        cmd = &list_items(gap)[i];
+        mem_free(cmd->replacement);
+        mem_free(cmd->complete_arg);
     }
     if (cmd == nullptr) {
         char_u *copy = str_dup_len(static_cast<uint32_t>(name_len), name);
@@ -456,8 +458,8 @@ char_u *usercmd_find(excmd_arg_rec *eap, char_u *name_end, int16_t *full)
             if (!starts && !counted)
                 continue;
             if (exact) {
-                eap->command_index = static_cast<int16_t>(l == 0 ? USERCMD_LOCAL_INDEX : USERCMD_GLOBAL_INDEX);
-                eap->user_command_index = static_cast<int16_t>(i);
+                eap->command_index = static_cast<int32_t>(l == 0 ? USERCMD_LOCAL_INDEX : USERCMD_GLOBAL_INDEX);
+                eap->user_command_index = static_cast<int32_t>(i);
                 eap->arg_flags = cmd->flags;
                 if (full != nullptr)
                     *full = 1;
@@ -474,8 +476,8 @@ char_u *usercmd_find(excmd_arg_rec *eap, char_u *name_end, int16_t *full)
             found = 1;
             prefix = starts;
             end = counted ? p + clen : name_end;
-            eap->command_index = static_cast<int16_t>(l == 0 ? USERCMD_LOCAL_INDEX : USERCMD_GLOBAL_INDEX);
-            eap->user_command_index = static_cast<int16_t>(i);
+            eap->command_index = static_cast<int32_t>(l == 0 ? USERCMD_LOCAL_INDEX : USERCMD_GLOBAL_INDEX);
+            eap->user_command_index = static_cast<int32_t>(i);
             eap->arg_flags = cmd->flags;
         }
     }
@@ -622,7 +624,7 @@ void usercmd_execute(excmd_arg_rec *eap)
         return;
     expand_replacement(text, eap, cmd);
     text[len] = '\0';
-    int16_t saved_sid = current_script_id;
+    int32_t saved_sid = current_script_id;
     current_script_id = cmd->script_id;
     excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT | EXRUN_KEEP_TYPED, text,
                     reinterpret_cast<excmd_line_getter>(eap->line_getter), eap->getter_cookie);

@@ -205,5 +205,5 @@ struct opt_entry_rec {
     uint16_t scope;            // where the current value lives
     opt_default_u default_first;
     opt_default_u default_second;
-    int16_t script_id;         // script that last set the global value
+    int32_t script_id;         // script that last set the global value
 };

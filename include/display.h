@@ -43,7 +43,7 @@ struct win_options_rec {
     int16_t p_wrap;
     int32_t p_conceallevel;
     int16_t p_cursorbind;
-    int16_t script_ids[WIN_OPTION_COUNT];
+    int32_t script_ids[WIN_OPTION_COUNT];
     // set-flags of 'statusline', 'foldexpr' and 'foldtext' in this set (bit
     // 0x400000: set insecurely); they go wherever the set is copied
     uint32_t statusline_set_flags, foldexpr_set_flags, foldtext_set_flags;

@@ -85,7 +85,7 @@ struct mapping_rec {
     int16_t remap;               // 0 remap; -1 never; -2 script-local only
     int8_t silent;
     int8_t is_expr;
-    int16_t script_id;
+    int32_t script_id;
 };
 
 // One register: its lines (a NUL of the text held as a newline byte) and

@@ -78,7 +78,7 @@ struct excmd_arg_rec {
     char_u *next_command;
     char_u *command_text;
     char_u **command_line;
-    int16_t command_index;
+    int32_t command_index;
     uint32_t arg_flags;
     int16_t skip;
     int16_t bang;
@@ -90,12 +90,12 @@ struct excmd_arg_rec {
     linenr_t edit_line;
     int16_t append;
     int16_t filter;
-    int16_t shift_amount;
+    int32_t shift_amount;
     int16_t register_name;
     int16_t force_binary;      // 0 none, 1 "++bin", 2 "++nobin"
     int16_t read_edit;         // "++edit"
-    int16_t force_fileformat;  // offset from command_text to the "++ff=" value, 0 none
-    int16_t user_command_index;
+    int32_t force_fileformat;  // offset from command_text to the "++ff=" value, 0 none
+    int32_t user_command_index;
     const char *error_message;
     void *line_getter;
     void *getter_cookie;
@@ -178,13 +178,15 @@ struct hist_entry_rec {
 // The kinds of history.
 constexpr int HIST_CMD = 0, HIST_SEARCH = 1, HIST_EXPR = 2, HIST_INPUT = 3, HIST_DEBUG = 4;
 constexpr int HIST_TYPE_COUNT = 5;
+// The most slots a history ring gets, whatever larger 'history' asks for.
+constexpr int HIST_LENGTH_MAX = 100000;
 
 // The completion state of one command line.
 struct expand_rec {
     int16_t kind;          // XKIND_ value
     char_u *pattern;       // where the completed text starts in the line
     char_u *custom_func;
-    int16_t custom_sid;
+    int32_t custom_sid;
     int16_t backslash_mode;
     int32_t match_count;   // -1: no completion active
     char_u **matches;

@@ -21,7 +21,7 @@ struct regprog_rec {
     uint8_t req_fold_count;  // its forms (0: more than two)
     uint8_t req_fold_bytes[2];
     uint32_t scan_id;        // tells this program's automaton from any other's
-    uint16_t scan_slot;      // where its automaton was last found (a hint)
+    uint32_t scan_slot;      // where its automaton was last found (a hint)
 };
 
 // Bits of regprog_rec.flags.
@@ -63,7 +63,7 @@ struct regmmatch_rec {
 
 // Texts of the "\z(" groups of a match, shared by reference counting.
 struct extmatch_rec {
-    int16_t refcount;
+    int32_t refcount;
     char_u *texts[10];      // [0] always NULL; NULL for a group without text
 };
 

@@ -94,7 +94,7 @@ struct dict_rec {
 // text up: it holds while its slot keeps the fill it was taken from.
 struct expr_code_ref_rec {
     uint64_t serial;   // the fill of the slot, 0 for none
-    uint16_t slot;
+    uint32_t slot;
 };
 
 // What the last read of one name through a reader's own hint found: the
@@ -106,7 +106,7 @@ struct var_hint_rec {
     uint64_t stamp;
     uint64_t compat_stamp;   // a bare name: the stamp of the short v: names then
     dict_item_rec *item;
-    int16_t arg_index;
+    int32_t arg_index;
     uint8_t kind;
     uint8_t valid;
 };
@@ -118,9 +118,9 @@ struct let_plan_rec {
     expr_code_ref_rec code;   // the expression's kept form (state LET_PLAN_CODE)
     var_hint_rec var_hint;    // what the name found last
     int32_t number;           // the expression when a number alone (LET_PLAN_NUMBER)
-    uint16_t name_start;      // the variable's name
-    uint16_t name_end;
-    uint16_t expr_start;      // the expression
+    uint32_t name_start;      // the variable's name
+    uint32_t name_end;
+    uint32_t expr_start;      // the expression
     uint8_t state;            // LET_PLAN_*
     uint8_t op;               // '=', '+', '-' or '.'
 };

@@ -53,7 +53,7 @@ struct bf_hash_rec {
 struct bf_file_rec {
     char_u *name;             // swap file name, NULL when there is no file
     char_u *full_name;        // full path of name, NULL once moved into name
-    int16_t handle;           // open file handle, -1 for none
+    int32_t handle;           // open file handle, -1 for none
     bf_block_rec *free_list;  // unused ranges of the file
     bf_block_rec *mru;        // head of the blocks held in memory
     bf_block_rec *lru;        // tail of that list
@@ -101,7 +101,7 @@ struct linestore_rec {
     bf_block_rec *locked_block;
     linenr_t locked_low;
     linenr_t locked_high;
-    int16_t locked_lineadd;
+    int32_t locked_lineadd;
     ml_chunk_rec *chunks;
     int32_t chunks_alloc;
     int32_t chunks_used;          // -1: the table was given up
@@ -218,7 +218,7 @@ struct buffer_rec {
     int16_t keymap_state;
     grow_array_rec keymap_entries;
     int16_t options_initialised;
-    int16_t option_script_ids[BUF_LOCAL_OPTION_COUNT];
+    int32_t option_script_ids[BUF_LOCAL_OPTION_COUNT];
     int16_t p_autoindent, autoindent_paste_save;
     int16_t p_copyindent, p_binary;
     char_u *p_bufhidden, *p_buftype;
@@ -303,7 +303,7 @@ struct u_header_rec {
     u_header_rec *alt_next;   // next alternative branch
     u_header_rec *alt_prev;   // previous alternative
     int32_t seq;              // sequence number, from 1
-    int16_t walk;             // visit mark of the tree walks
+    int64_t walk;             // visit mark of the tree walks
     u_entry_rec *entries;     // newest first
     u_entry_rec *getbot_entry; // entry whose bottom is still to be computed
     pos_rec cursor;           // cursor before the change

@@ -43,7 +43,7 @@ struct hl_group_rec {
     int16_t gui_attr;
     int16_t link;
     int16_t set_flags;      // 1 term, 2 cterm, 4 gui, 8 link
-    int16_t script_id;
+    int32_t script_id;
 };
 
 // One combined attribute of an attribute table. The plain-terminal table

@@ -1356,7 +1356,7 @@ static void regex_set_hints(regprog_rec *prog, int flags)
                 }
             }
         prog->must_text = longest;
-        prog->must_len = static_cast<uint16_t>(len);
+        prog->must_len = static_cast<uint32_t>(len);
     }
 }
 

@@ -571,13 +571,13 @@ static scan_auto_rec *scan_get(regprog_rec *prog)
     for (auto &a : scan_cache) {
         if (a.id == prog->scan_id && a.ignore_case == regex_engine_state.regex_ignore_case) {
             a.last_use = scan_clock;
-            prog->scan_slot = static_cast<uint16_t>(&a - scan_cache);
+            prog->scan_slot = static_cast<uint32_t>(&a - scan_cache);
             return a.usable ? &a : nullptr;
         }
         if (a.last_use < slot->last_use)
             slot = &a;
     }
-    prog->scan_slot = static_cast<uint16_t>(slot - scan_cache);
+    prog->scan_slot = static_cast<uint32_t>(slot - scan_cache);
     scan_free(slot);
     ++regex_engine_state.regex_scan_builds;
     slot->id = prog->scan_id;

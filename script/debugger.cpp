@@ -297,7 +297,7 @@ linenr_t breakpoint_find_next(int file, const char_u *name, linenr_t after)
     return breakpoint_find(file, nullptr, after, name);
 }
 
-void debug_line_check(int file, const char_u *name, linenr_t *next_bp, int16_t *tick, linenr_t line)
+void debug_line_check(int file, const char_u *name, linenr_t *next_bp, int32_t *tick, linenr_t line)
 {
     if (*tick != debugger_state.debug_tick) {
         *next_bp = breakpoint_next_line(file, name, line - 1);

@@ -26,7 +26,7 @@ struct debugger_state_rec {
     // this: -1 never, DEBUG_STOP_ALWAYS at every command.
     int16_t debug_break_level = -1;
     // Raised whenever a breakpoint is added or deleted.
-    int16_t debug_tick = 0;
+    int32_t debug_tick = 0;
     // The introduction was shown (cleared when keys are typed elsewhere).
     int16_t debug_intro_shown = 0;
     // The number of breakpoints: with none, no line needs a look-up.
@@ -63,8 +63,8 @@ inline linenr_t breakpoint_next_line(int file, const char_u *name, linenr_t afte
 void debug_note_breakpoint(const char_u *name, linenr_t line);
 // A line getter handed out line (a function's or a file's): notes a
 // breakpoint at or before it and looks up the next one after it.
-void debug_line_check(int file, const char_u *name, linenr_t *next_bp, int16_t *tick, linenr_t line);
-inline void debug_line_reached(int file, const char_u *name, linenr_t *next_bp, int16_t *tick, linenr_t line)
+void debug_line_check(int file, const char_u *name, linenr_t *next_bp, int32_t *tick, linenr_t line);
+inline void debug_line_reached(int file, const char_u *name, linenr_t *next_bp, int32_t *tick, linenr_t line)
 {
     // Nothing to do while the breakpoints are as last seen and none is due.
     if (*tick != debugger_state.debug_tick || (*next_bp != 0 && *next_bp <= line))

@@ -1160,7 +1160,7 @@ int expr_code_ref_take(const char_u *text, expr_code_ref_rec *ref)
         if (e->state != CODE_MADE)
             return 0;
         ref->serial = e->serial;
-        ref->slot = static_cast<uint16_t>(e - code_cache);
+        ref->slot = static_cast<uint32_t>(e - code_cache);
         return 1;
     }
     return 0;

@@ -218,7 +218,7 @@ static exception_rec *exc_create(int16_t type, const char *cmdname, void *value)
                 size_t nlen = static_cast<size_t>(close - msg - 1);
                 if (grow_array_reserve(static_cast<int>(nlen), &ga)) {
                     std::memcpy(static_cast<char_u *>(ga.data) + ga.count, msg + 1, nlen);
-                    ga.count = static_cast<int16_t>(ga.count + nlen);
+                    ga.count = static_cast<int>(static_cast<size_t>(ga.count) + nlen);
                 }
                 grow_array_append_str(&ga, reinterpret_cast<const char_u *>(")"));
             } else {

@@ -26,7 +26,7 @@
 #include "script/vars.h"
 
 func_call_rec *current_func_call;
-int16_t func_call_depth;
+int32_t func_call_depth;
 
 // A new scope Dictionary held by the call, with its scope item.
 static dict_rec *call_scope_new(dict_item_rec *scope_item)
@@ -367,7 +367,7 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
             --msg_state.msg_no_enter_count;
         }
     }
-    int16_t saved_sid = current_script_id;
+    int32_t saved_sid = current_script_id;
     current_script_id = fp->script_id;
     int saved_error = msg_state.emsg_was_shown;
     msg_state.emsg_was_shown = 0;

@@ -22,11 +22,11 @@ struct func_arg_layout_rec;
 struct user_func_rec {
     int16_t has_varargs;
     int16_t func_flags;
-    int16_t call_count;        // calls of it running now
+    int32_t call_count;        // calls of it running now
     grow_array_rec arg_names;  // char_u * per named argument
     grow_array_rec body_lines; // char_u * per line, NULL for a joined line
-    int16_t script_id;
-    int16_t ref_count;         // Funcref references (numbered functions)
+    int32_t script_id;
+    int32_t ref_count;         // Funcref references (numbered functions)
     int16_t arg_names_clash;   // two named arguments share a name
     char_u *context_name;      // "function Name" while it runs, made at its first call
     excmd_parse_hint_rec *line_hints;   // one per body line, made at the first call, or NULL
@@ -77,7 +77,7 @@ constexpr int FUNC_CALL_MAX_ITEMS = FUNC_CALL_FIXED_ARGS + MAX_FUNC_ARGS;
 // from arg_items, which stay the call's own. a:000 is made when first read.
 struct func_call_rec {
     user_func_rec *function;
-    int16_t line_index;
+    int32_t line_index;
     int16_t returned;
     int16_t error_seen;                // an error ended the body ("abort")
     dict_rec *local_vars;              // l: or NULL, one reference held by the call
@@ -86,14 +86,14 @@ struct func_call_rec {
     dict_item_rec arg_scope_item;
     tv_rec *return_value;
     linenr_t breakpoint_line;
-    int16_t debug_tick_seen;
-    int16_t nesting_level;
+    int32_t debug_tick_seen;
+    int32_t nesting_level;
     func_call_rec *caller;
     func_call_rec *set_aside_next;     // the innermost call of the chain set aside before this one's
     // The block stack of the run whose ":return" returned: a run other than
     // that one (":execute" held the ":return") takes the return up itself.
     const void *returned_by;
-    int16_t arg_item_count;            // entries of arg_items
+    int32_t arg_item_count;            // entries of arg_items
     // Last: a call clears the record up to here.
     dict_item_rec *arg_items[FUNC_CALL_MAX_ITEMS];   // read-only, in a: order
 };
@@ -176,7 +176,7 @@ func_call_rec *funccall_set_aside(void);
 // Running calls and the ":function" family.
 // Checked against 'maxfuncdepth' by the calls and read by the sourcing code
 // to tell whether a script or function runs.
-extern int16_t func_call_depth;
+extern int32_t func_call_depth;
 void ex_function(excmd_arg_rec *eap);
 void ex_endfunction(excmd_arg_rec *eap);
 void ex_delfunction(excmd_arg_rec *eap);

@@ -1035,7 +1035,7 @@ void let_plan_make(const char_u *line, const char_u *arg, let_plan_rec *plan)
     const char_u *expr = length > 0 ? skip_blanks(q + (*q == '=' ? 1 : 2)) : nullptr;
     // ("b:changedtick" is refused by the general path; reading an autoload
     // name may source its script, which only the general path does.)
-    if (expr == nullptr || expr - line > UINT16_MAX
+    if (expr == nullptr || expr - line > INT32_MAX
         || (length == 13 && std::memcmp(arg, "b:changedtick", 13) == 0)
         || std::memchr(arg, '#', static_cast<size_t>(length)) != nullptr) {
         plan->state = LET_PLAN_NONE;
@@ -1049,9 +1049,9 @@ void let_plan_make(const char_u *line, const char_u *arg, let_plan_rec *plan)
             return;   // not kept yet: tried again when the line runs again
         plan->state = kept > 0 ? LET_PLAN_CODE : LET_PLAN_NONE;
     }
-    plan->name_start = static_cast<uint16_t>(arg - line);
-    plan->name_end = static_cast<uint16_t>(arg - line + length);
-    plan->expr_start = static_cast<uint16_t>(expr - line);
+    plan->name_start = static_cast<uint32_t>(arg - line);
+    plan->name_end = static_cast<uint32_t>(arg - line + length);
+    plan->expr_start = static_cast<uint32_t>(expr - line);
     plan->op = *q;
 }
 

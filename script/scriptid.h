@@ -6,4 +6,4 @@
 // 0 outside scripts; negative for command-line and modeline commands.
 // Read by every subsystem that remembers where a setting came from
 // (options, mappings, autocommands, highlights, functions): a global of its own.
-extern int16_t current_script_id;
+extern int32_t current_script_id;

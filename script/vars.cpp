@@ -24,7 +24,7 @@ vars_state_rec vars_state;
 
 void vars_state_reset(void) { vars_state = vars_state_rec{}; }
 
-int16_t current_script_id = 0;
+int32_t current_script_id = 0;
 
 // Column where the type mark of a listing line starts.
 constexpr int VAR_LIST_VALUE_COL = 22;
@@ -360,7 +360,7 @@ dict_item_rec *var_hint_found(const char_u *name, const var_hint_rec *hint)
         for (int i = FUNC_CALL_FIXED_ARGS; v != nullptr && i < fc->arg_item_count; ++i)
             if (fc->arg_items[i] == v) {
                 hint->kind = HINT_ARG;
-                hint->arg_index = static_cast<int16_t>(i);
+                hint->arg_index = static_cast<int32_t>(i);
                 hint->valid = 1;
                 break;
             }

@@ -45,7 +45,7 @@ static int16_t au_in_filechangedshell;
 struct au_walk_rec {
     au_pattern_rec *pattern;   // whose commands run; NULL when none is left
     au_cmd_rec *command;       // the next one to run
-    int16_t group;             // -3: any group
+    int32_t group;             // -3: any group
     char_u *full_name;         // matched by patterns with directories
     char_u *short_name;        // as given, or NULL
     char_u *tail;              // last component of full_name
@@ -263,7 +263,7 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
     int32_t saved_source_line = msg_state.source_context_line;
     msg_state.source_context_name = nullptr;
     msg_state.source_context_line = 0;
-    int16_t saved_sid = current_script_id;
+    int32_t saved_sid = current_script_id;
     func_call_rec *saved_call = funccall_detach();
     if (!saved_busy) {
         search_patterns_save();
@@ -277,7 +277,7 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
         buffer_state.filetype_already_set = 1;
 
     au_walk_rec walk{};
-    walk.group = static_cast<int16_t>(group);
+    walk.group = static_cast<int32_t>(group);
     walk.full_name = match;
     walk.short_name = short_name;
     walk.tail = path_tail(match);

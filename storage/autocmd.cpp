@@ -61,7 +61,7 @@ static_assert(sizeof(au_event_names) / sizeof(au_event_names[0]) == 80, "79 name
 
 autocmd_state_rec autocmd_state;
 static int16_t au_list_last_event = -1;
-static int16_t au_list_last_group = AU_GROUP_ERROR;
+static int32_t au_list_last_group = AU_GROUP_ERROR;
 
 static char_u **group_slots(void) { return static_cast<char_u **>(autocmd_state.au_group_names.data); }
 
@@ -183,7 +183,7 @@ void augroup_define_or_list(int del_group, char_u *arg)
     if (*arg != NUL) {
         int i = au_group_add(arg);
         if (i >= 0)
-            autocmd_state.au_current_group = static_cast<int16_t>(i);
+            autocmd_state.au_current_group = static_cast<int32_t>(i);
         return;
     }
     msg_begin();
@@ -375,7 +375,7 @@ static au_pattern_rec *pattern_new(int event, const char_u *pat, size_t len, int
         mem_free(ap);
         return nullptr;
     }
-    ap->pattern_length = static_cast<int16_t>(len);
+    ap->pattern_length = static_cast<int32_t>(len);
     if (buflocal) {
         ap->buffer_number = static_cast<int16_t>(bufnr);
     } else {
@@ -391,7 +391,7 @@ static au_pattern_rec *pattern_new(int event, const char_u *pat, size_t len, int
         }
         ap->allow_dirs = static_cast<int8_t>(allow_dirs);
     }
-    ap->group = static_cast<int16_t>(group);
+    ap->group = static_cast<int32_t>(group);
     au_pattern_rec **tail = &autocmd_state.au_first_patterns[event];
     if (au_last_patterns[event] != nullptr)
         tail = &au_last_patterns[event]->next;

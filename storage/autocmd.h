@@ -105,9 +105,9 @@ struct au_cmd_rec;
 
 // One pattern of one event with its commands.
 struct au_pattern_rec {
-    int16_t group;             // group index, -1 the default group
+    int32_t group;             // group index, -1 the default group
     char_u *pattern;           // as typed; NULL once removed
-    int16_t pattern_length;
+    int32_t pattern_length;
     regprog_rec *regprog;      // NULL for a buffer-local pattern
     int8_t allow_dirs;         // match full and short names, not the tail
     int8_t last;               // the last pattern of a running event
@@ -121,7 +121,7 @@ struct au_cmd_rec {
     char_u *command;           // NULL once removed
     int8_t nested;
     int8_t last;               // the last command of a running pattern
-    int16_t script_id;         // script that defined it
+    int32_t script_id;         // script that defined it
     au_cmd_rec *next;
 };
 
@@ -131,7 +131,7 @@ struct autocmd_state_rec {
     // The definitions, per event in definition order, and the groups.
     au_pattern_rec *au_first_patterns[AU_EVENT_COUNT] = {};
     grow_array_rec au_group_names = {0, 0, sizeof(char_u *), 10, nullptr};   // char_u * names; NULL for a deleted group
-    int16_t au_current_group = AU_GROUP_DEFAULT;   // where new definitions go
+    int32_t au_current_group = AU_GROUP_DEFAULT;   // where new definitions go
     int16_t au_need_cleanup = 0;         // removed records await au_purge_deleted
     int16_t au_complete_groups = 0;      // event completion offers group names too
 

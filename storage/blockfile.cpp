@@ -310,7 +310,7 @@ int bf_open_file(bf_file_rec *bf, char_u *fname, int oflags)
         bf->name = bf->full_name = nullptr;
         return 0;
     }
-    bf->handle = static_cast<int16_t>(fd);
+    bf->handle = static_cast<int32_t>(fd);
     return 1;
 }
 

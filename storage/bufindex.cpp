@@ -118,6 +118,8 @@ buffer_rec *buf_index_find(const char_u *full)
             return first_in_list(full);
         found = b;
     }
-    assert(found == first_in_list(full));   // every rename refiled its buffer
+    // Every rename refiled its buffer. (Checked while the list is short: the
+    // walk would make each lookup of thousands of buffers as slow as no index.)
+    assert(index_filed_count > 1000 || found == first_in_list(full));
     return found;
 }

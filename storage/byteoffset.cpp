@@ -203,7 +203,7 @@ void ml_update_chunks(buffer_rec *buf, linenr_t line, int32_t len, int kind)
                 chunks_give_up(ls);
                 return;
             }
-            cp[1].lines = static_cast<int16_t>(cp[0].lines - ML_CHUNK_HALF);
+            cp[1].lines = cp[0].lines - ML_CHUNK_HALF;
             cp[1].bytes = cp[0].bytes - size;
             cp[0].lines = ML_CHUNK_HALF;
             cp[0].bytes = size;
@@ -242,7 +242,7 @@ void ml_update_chunks(buffer_rec *buf, linenr_t line, int32_t len, int kind)
         chunk_cache_clear();
         if (curix < ls->chunks_used - 1 && cp[0].lines + cp[1].lines <= ML_CHUNK_HALF) {
             chunk_hint_ls = nullptr;
-            cp[0].lines = static_cast<int16_t>(cp[0].lines + cp[1].lines);
+            cp[0].lines = cp[0].lines + cp[1].lines;
             cp[0].bytes += cp[1].bytes;
             memmove(cp + 1, cp + 2, (ls->chunks_used - curix - 2) * sizeof(ml_chunk_rec));
             ls->chunks_used--;
@@ -254,7 +254,7 @@ void ml_update_chunks(buffer_rec *buf, linenr_t line, int32_t len, int kind)
             }
         } else if (cp->lines <= ML_CHUNK_SMALL || cp[-1].lines + cp->lines <= ML_CHUNK_HALF) {
             chunk_hint_ls = nullptr;
-            cp[-1].lines = static_cast<int16_t>(cp[-1].lines + cp->lines);
+            cp[-1].lines = cp[-1].lines + cp->lines;
             cp[-1].bytes += cp->bytes;
             memmove(cp, cp + 1, (ls->chunks_used - curix - 1) * sizeof(ml_chunk_rec));
             ls->chunks_used--;

@@ -164,7 +164,7 @@ static const char *backup_copy(int fd, const char_u *to, mode_t mode, char_u *co
     if (out < 0)
         return "";
     const char *err = nullptr;
-    file_write_info_rec info = {static_cast<int16_t>(out), copybuf, 0, 0};
+    file_write_info_rec info = {static_cast<int32_t>(out), copybuf, 0, 0};
     ssize_t n;
     lseek(fd, 0, SEEK_SET);
     while ((n = read(fd, copybuf, BACKUP_COPY_SIZE)) > 0) {
@@ -224,7 +224,7 @@ static int restore_from_copy(const char_u *backup, const char_u *fname, mode_t m
         return 0;
     }
     char_u small[SMALL_BUF_SIZE];
-    file_write_info_rec info = {static_cast<int16_t>(out), small, 0, 0};
+    file_write_info_rec info = {static_cast<int32_t>(out), small, 0, 0};
     ssize_t n;
     int ok = 1;
     while ((n = read(in, small, sizeof small)) > 0) {
@@ -638,13 +638,13 @@ static int write_lines_out(write_job *job, int fd)
                                                            : buf->p_binary;
     job->format = job->binary ? EOL_UNIX : buf_fileformat_forced(buf, eap);
     char_u *wbuf = job->wbuf;
-    file_write_info_rec info = {static_cast<int16_t>(fd), wbuf, 0, 0};
+    file_write_info_rec info = {static_cast<int32_t>(fd), wbuf, 0, 0};
     int32_t len = 0;
     int write_failed = 0;
     // An encrypted file: the header, then every byte enciphered.
     job->crypted = !job->filtering && buf->p_key != nullptr && *buf->p_key != 0;
     if (job->crypted) {
-        file_write_info_rec head = {static_cast<int16_t>(fd),
+        file_write_info_rec head = {static_cast<int32_t>(fd),
                                     reinterpret_cast<char_u *>(const_cast<char *>(CRYPT_MAGIC)),
                                     CRYPT_MAGIC_LEN, 0};
         write_failed = file_write_bytes(&head) == FAIL;

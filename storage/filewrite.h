@@ -10,7 +10,7 @@ struct excmd_arg_rec;
 
 // The state of one output stream.
 struct file_write_info_rec {
-    int16_t handle;
+    int32_t handle;
     char_u *buffer;
     int32_t length;
     uint16_t flags;   // WRITE_ENCRYPT

@@ -1,11 +1,12 @@
 // The line store: reading, inserting, replacing and deleting lines in the
 // tree of pointer and data blocks of a buffer's block file.
 //
-// A data block's 16-bit line index holds the text's offset; in blocks of up
-// to 32,768 bytes its high bit marks the line for the global command. In
-// larger blocks (only made for lines over about 28,000 bytes) every offset
-// needs all 16 bits, so the index is the plain offset and such lines carry
-// no mark.
+// A data block's 16-bit line index holds the text's offset; its high bit
+// marks the line for the global command. Ordinary blocks are at most 32,768
+// bytes (DB_MAX_SIZE), so an offset never needs that bit; a line too long
+// for such a block gets a wide block of its own, whose 32-bit index has a
+// mark bit of its own. Every line can thus be marked whatever the lengths
+// of the lines around it.
 #include "storage/linestore.h"
 
 #include <cassert>
@@ -116,7 +117,7 @@ int ml_path_push(buffer_rec *buf)
             memcpy(p, ls->path_stack, sizeof(ml_path_entry_rec) * ls->stack_top);
         mem_free(ls->path_stack);
         ls->path_stack = p;
-        ls->stack_size = static_cast<int16_t>(n);
+        ls->stack_size = static_cast<int32_t>(n);
     }
     JUB_ASSERT(ls->stack_top >= 0 && ls->stack_top < ls->stack_size);
     return ls->stack_top++;
@@ -258,7 +259,7 @@ bf_block_rec *ml_find_block(buffer_rec *buf, linenr_t lnum, int action)
                 break;
             }
         }
-        ls->stack_top = static_cast<int16_t>(top < 0 ? 0 : top);
+        ls->stack_top = static_cast<int32_t>(top < 0 ? 0 : top);
     } else {
         ls->stack_top = 0;
     }
@@ -304,7 +305,7 @@ bf_block_rec *ml_find_block(buffer_rec *buf, linenr_t lnum, int action)
             char_u *e = pb_entry(d, idx);
             int32_t n = pe_lines(e);
             if (lnum < t + n) {
-                ip->index = static_cast<int16_t>(idx);
+                ip->index = static_cast<int32_t>(idx);
                 bnum = pe_block(e);
                 uint16_t stored_pages = swap_get16(e + PE_PAGES);
                 low = t;
@@ -640,10 +641,10 @@ static int ml_split_update_parents(ml_split_rec *st, int lineadd)
             memset(pb_entry(pp, pb_idx + 1), 0, PB_ENTRY_SIZE);
             pe_set(pb_entry(pp, pb_idx + 1), st->rnr, st->rcnt, st->lnum_right, st->rpages);
             bf_put(bf, pbh, 1, 0);
-            ls->stack_top = static_cast<int16_t>(stack_idx);
+            ls->stack_top = static_cast<int32_t>(stack_idx);
             if (lineadd != 0)
                 ml_path_add_lines(st->buf, lineadd);
-            ls->stack_top = static_cast<int16_t>(stack_idx + 1);
+            ls->stack_top = static_cast<int32_t>(stack_idx + 1);
             ip->high += lineadd;
             return 1;
         }
@@ -682,10 +683,11 @@ static int ml_split_insert(buffer_rec *buf, bf_block_rec *hp, int db_idx, int li
     if (!ml_split_plan(&st))
         return 0;
 
-    if (!st.in_left && st.lines_moved > 0 && st.page_count > 8) {
-        // Lines in a block over 32,768 bytes carry no global-command mark:
-        // rather than join the following lines in such a block, the long
-        // line gets one of its own (they move out first, then it goes in).
+    if (!st.in_left && st.lines_moved > 0
+        && static_cast<uint64_t>(st.page_count) * st.bf->page_size > DB_MAX_SIZE) {
+        // A wide block holds one line: rather than join the following lines
+        // in a block too large for the ordinary form, the long line gets one
+        // of its own (they move out first, then it goes in).
         ml_split_uncount_line(ls);
         if (!ml_split_insert(buf, hp, db_idx, line_count_old, lnum, nullptr, 0, newfile, 0))
             return 0;
@@ -794,12 +796,13 @@ static int ml_insert_int_copied(buffer_rec *buf, linenr_t lnum, char_u *line, in
     int db_idx = lnum == 0 ? -1 : lnum - ls->locked_low;
     int line_count_old = ls->locked_high - ls->locked_low;
     char_u *d = hp->data;
-    // A short line is not put in front of the long line of a block over
-    // 32,768 bytes, where it could carry no mark; it gets a block of its own.
-    auto fits = [&](const char_u *dd, int idx) {
-        return !db_wide(dd) && db_free(dd) >= static_cast<uint32_t>(space_needed) && !(idx < 0 && db_big(dd));
+    // A wide block keeps its one line; a block of an old swap file over
+    // 32,768 bytes (recovery) takes no more lines either, since they could
+    // carry no mark there.
+    auto fits = [&](const char_u *dd) {
+        return !db_wide(dd) && !db_big(dd) && db_free(dd) >= static_cast<uint32_t>(space_needed);
     };
-    if (!fits(d, db_idx) && db_idx == line_count_old - 1 && lnum < ls->line_count) {
+    if (!fits(d) && db_idx == line_count_old - 1 && lnum < ls->line_count) {
         ls->locked_lineadd--;
         ls->locked_high--;
         hp = ml_find_block(buf, lnum + 1, ML_INSERT);
@@ -811,7 +814,7 @@ static int ml_insert_int_copied(buffer_rec *buf, linenr_t lnum, char_u *line, in
     }
     ls->line_count++;
 
-    if (fits(d, db_idx)) {
+    if (fits(d)) {
         uint32_t txt_start = db_txt_start(d);
         uint32_t off;
         if (db_idx < line_count_old - 1) {
@@ -1125,10 +1128,10 @@ int ml_remove_int(buffer_rec *buf, linenr_t lnum, int message)
             memmove(pb_entry(pp, pb_idx), pb_entry(pp, pb_idx + 1),
                     static_cast<size_t>(pcount - pb_idx) * PB_ENTRY_SIZE);
             bf_put(bf, pbh, 1, 0);
-            ls->stack_top = static_cast<int16_t>(stack_idx);
+            ls->stack_top = static_cast<int32_t>(stack_idx);
             if (lineadd != 0)
                 ml_path_add_lines(buf, lineadd);
-            ls->stack_top = static_cast<int16_t>(stack_idx + 1);
+            ls->stack_top = static_cast<int32_t>(stack_idx + 1);
             ip->high += lineadd;
             break;
         }
@@ -1174,6 +1177,7 @@ void ml_flag_line(linenr_t lnum)
         return;
     int idx = lnum - ls->locked_low;
     db_set(hp->data, idx, db_off(hp->data, idx), 1);
+    JUB_ASSERT(db_marked(hp->data, idx));  // every line carries its mark
     ls->flags |= ML_LOCKED_DIRTY;
 }
 

@@ -86,7 +86,7 @@ int mark_set_by_name(int name, int fnum, const pos_rec *pos)
     if (is_upper(name)) {
         filemark_rec *fm = &file_marks[name - 'A'];
         fm->position = *pos;
-        fm->fnum = (int16_t)fnum;
+        fm->fnum = (int32_t)fnum;
         mem_free(fm->fname);
         fm->fname = nullptr;
         return OK;
@@ -148,7 +148,7 @@ void jumplist_cleanup(void)
     int old_count = wp->jump_count;
     for (int from = 0; from < old_count; from++) {
         if (from == wp->jump_index)
-            wp->jump_index = (int16_t)kept;
+            wp->jump_index = (int32_t)kept;
         filemark_rec *fm = &wp->jumps[from];
         int later = 0;
         for (int i = from + 1; i < old_count && !later; i++)
@@ -166,8 +166,8 @@ void jumplist_cleanup(void)
             kept++;
     }
     if (wp->jump_index == old_count)
-        wp->jump_index = (int16_t)kept;
-    wp->jump_count = (int16_t)kept;
+        wp->jump_index = (int32_t)kept;
+    wp->jump_count = (int32_t)kept;
     for (int i = kept; i < JUMP_LIST_SIZE; i++)
         JUB_ASSERT(wp->jumps[i].fname == nullptr);
 }
@@ -191,7 +191,7 @@ pos_rec *jumplist_move(int count)
             if (static_cast<int64_t>(wp->jump_index) + count < 0)
                 return nullptr;
         }
-        wp->jump_index = (int16_t)(wp->jump_index + count);
+        wp->jump_index = (int32_t)(wp->jump_index + count);
         fm = &wp->jumps[wp->jump_index];
         if (fm->fnum == 0)
             filemark_resolve_buffer(fm);
@@ -224,7 +224,7 @@ pos_rec *changelist_move(int count)
             return nullptr;
         n = buf->change_list_len - 1;
     }
-    wp->changelist_index = (int16_t)n;
+    wp->changelist_index = (int32_t)n;
     return &buf->change_list[n];
 }
 
@@ -387,7 +387,7 @@ void filemark_resolve_buffer(filemark_rec *fm)
 static void connect_mark(filemark_rec *fm, const char_u *home_name, int fnum)
 {
     if (fm->fnum == 0 && fm->fname != nullptr && path_name_compare(fm->fname, home_name) == 0) {
-        fm->fnum = (int16_t)fnum;
+        fm->fnum = (int32_t)fnum;
         mem_free(fm->fname);
         fm->fname = nullptr;
     }

@@ -67,7 +67,7 @@ static int modeline_apply(char_u *s, int flags)
         }
         *e = NUL;
         if (*s != NUL) {
-            int16_t saved_sid = current_script_id;
+            int32_t saved_sid = current_script_id;
             current_script_id = AU_MODELINE_SID;
             int ok = opt_parse_set_args(OPT_MODELINE | OPT_LOCAL | flags, s);
             current_script_id = saved_sid;

@@ -337,7 +337,7 @@ void ml_rename_swap_file(buffer_rec *buf)
                 close(fd);
             emsg_show(T("E301: Oops, lost the swap file!!!"));
         } else {
-            bf->handle = static_cast<int16_t>(fd);
+            bf->handle = static_cast<int32_t>(fd);
         }
     }
     if (done == 2)

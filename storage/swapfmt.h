@@ -83,8 +83,10 @@ constexpr int DBW_TXT_END = 16;
 constexpr int DBW_HEADER_SIZE = 20;
 constexpr int DBW_INDEX_SIZE = 4;
 constexpr uint32_t DBW_MARKED = 0x80000000u;
-// The largest ordinary data block: its text end must fit 16 bits.
-constexpr uint32_t DB_MAX_SIZE = 0xffff;
+// The largest ordinary data block this editor makes: every offset in it
+// stays below 32,768, so the top bit of each index is free for the mark of
+// the global command. A larger block takes the wide form.
+constexpr uint32_t DB_MAX_SIZE = 0x8000;
 
 // Most entries of a pointer block of that page size.
 inline int swap_ptr_max(uint32_t page_size) { return static_cast<int>((page_size - 20) / 14 + 1); }
@@ -134,8 +136,9 @@ inline void db_put_txt_start(char_u *d, uint32_t v)
 inline uint32_t db_index_size(const char_u *d) { return db_wide(d) ? DBW_INDEX_SIZE : DB_INDEX_SIZE; }
 inline uint32_t db_header_size(const char_u *d) { return db_wide(d) ? DBW_HEADER_SIZE : DB_HEADER_SIZE; }
 inline uint32_t db_count(const char_u *d) { return swap_get32(d + DB_LINE_COUNT); }
-// An ordinary block over 32,768 bytes: its indexes use all 16 bits and
-// carry no mark.
+// An ordinary block over 32,768 bytes, as swap files of earlier versions
+// hold them (up to 65,535 bytes): its indexes use all 16 bits and carry no
+// mark. It is only read (recovery); no such block is made any more.
 inline int db_big(const char_u *d) { return !db_wide(d) && swap_get16(d + DB_TXT_END) > 0x8000; }
 inline uint32_t db_raw(const char_u *d, int i)
 {

@@ -30,7 +30,7 @@
 static int32_t lines_added;
 static int32_t lines_removed;
 // Source of fresh visit marks for the tree walks.
-static int16_t walk_mark;
+static int64_t walk_mark;   // 64 bits: a mark is never handed out twice
 
 // Age below which a step's time is told in seconds.
 static constexpr int32_t RECENT_SECONDS = 100;
@@ -367,7 +367,7 @@ void u_redo_command(int count)
     u_do_steps(count);
 }
 
-static int unvisited(const u_header_rec *uhp, int16_t mark, int16_t done)
+static int unvisited(const u_header_rec *uhp, int64_t mark, int64_t done)
 {
     return uhp != nullptr && uhp->walk != mark && uhp->walk != done;
 }
@@ -377,7 +377,7 @@ static int unvisited(const u_header_rec *uhp, int16_t mark, int16_t done)
 // A step is marked done when the walk leaves it for good; `start` is
 // marked done when the walk goes past it towards older steps. *depth
 // follows the number of steps from the root.
-static u_header_rec *tree_walk_next(u_header_rec *uhp, int16_t mark, int16_t done,
+static u_header_rec *tree_walk_next(u_header_rec *uhp, int64_t mark, int64_t done,
                                     const u_header_rec *start, int32_t *depth)
 {
     if (unvisited(uhp->prev, mark, done)) {
@@ -452,7 +452,7 @@ void undo_time(int32_t step, int seconds, int absolute)
     const int32_t closest_start = closest;
     int32_t closest_seq = buf->undo_seq_current;
     int use_seconds = seconds;
-    int16_t mark = 0, done = 0;
+    int64_t mark = 0, done = 0;
     u_header_rec *uhp = nullptr;
 
     for (int round = 1; round <= 2; round++) {
@@ -586,7 +586,7 @@ void u_restore_uline(void)
 void u_mark_all_changed(buffer_rec *buf)
 {
     // Every step of the tree, by a walk that visits each header once.
-    int16_t mark = ++walk_mark, done = ++walk_mark;
+    int64_t mark = ++walk_mark, done = ++walk_mark;
     int32_t depth = 0;
     for (u_header_rec *uhp = buf->undo_oldest; uhp != nullptr;
          uhp = tree_walk_next(uhp, mark, done, nullptr, &depth)) {
@@ -601,7 +601,7 @@ void ex_undolist(excmd_arg_rec *)
     buffer_rec *buf = current_buffer;
     grow_array_rec lines;
     grow_array_init_sized(sizeof(char_u *), 20, &lines);
-    int16_t mark = ++walk_mark, done = ++walk_mark;
+    int64_t mark = ++walk_mark, done = ++walk_mark;
     int32_t changes = 1;
     u_header_rec *uhp = buf->undo_oldest;
     while (uhp != nullptr) {

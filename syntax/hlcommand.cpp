@@ -226,7 +226,7 @@ static void hl_link_command(char_u *args, int forceit, int init, int dodefault)
             if (!init)
                 g->set_flags = (int16_t)(g->set_flags | 8);
             g->link = (int16_t)to_id;
-            g->script_id = (int16_t)current_script_id;
+            g->script_id = current_script_id;
             screen_request_redraw_all(35);
         }
     }
@@ -582,7 +582,7 @@ static void hl_define_group(char_u *p, char_u *name_end, int forceit, int init, 
         hl_group_compute_attrs(idx);
     }
     g = hl_group_at(idx);   // the table may have moved
-    g->script_id = (int16_t)current_script_id;
+    g->script_id = current_script_id;
     screen_request_redraw_all(40);
     highlight_state.hl_need_update = 1;
 }

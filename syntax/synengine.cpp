@@ -18,7 +18,7 @@
 syntax_state_rec syntax_state;
 
 static int16_t syn_line_done;
-static uint16_t syn_line_serial;
+static uint64_t syn_line_serial;   // 64 bits: a serial is never handed out twice
 static int16_t syn_retry_next_col;
 static int syn_cur_attr;
 static int syn_cur_cchar;
@@ -436,7 +436,7 @@ static void push_best_match()
         syn_state_item_rec *si = syn_stack_item(top);
         si->hl_start = best.hl_start;
         si->match_col = syntax_state.syn_cur_col;
-        si->match_line = (uint16_t)syntax_state.syn_cur_line;
+        si->match_line = syntax_state.syn_cur_line;
         si->flags = sp->flags;
         si->cchar = sp->cchar;
         if (top > 0)
@@ -464,7 +464,7 @@ static void push_best_match()
             si = syn_stack_item(top);
             si->hl_start = best.hl_start;
             si->match_col = syntax_state.syn_cur_col;
-            si->match_line = (uint16_t)syntax_state.syn_cur_line;
+            si->match_line = syntax_state.syn_cur_line;
             si->match_end = best.region_start;
             si->hl_end = best.region_start;
             si->has_end = 1;
@@ -634,7 +634,7 @@ static int matched_here_before(int idx, const grow_array_rec *zero_width)
 {
     for (int i = syntax_state.syn_state_stack.count - 1; i >= 0; --i) {
         syn_state_item_rec *si = syn_stack_item(i);
-        if (si->match_col == syntax_state.syn_cur_col && si->match_line == (uint16_t)syntax_state.syn_cur_line
+        if (si->match_col == syntax_state.syn_cur_col && si->match_line == syntax_state.syn_cur_line
             && si->pattern_index == idx)
             return 1;
     }
@@ -777,7 +777,7 @@ int syn_column_attr(int syncing, int drawing, int *can_spell)
                     int top = syntax_state.syn_state_stack.count - 1;
                     syn_state_item_rec *si = syn_stack_item(top);
                     si->match_col = syntax_state.syn_cur_col;
-                    si->match_line = (uint16_t)syntax_state.syn_cur_line;
+                    si->match_line = syntax_state.syn_cur_line;
                     si->hl_start = {syntax_state.syn_cur_line, 0};
                     si->match_end = {syntax_state.syn_cur_line, endcol};
                     si->hl_end = si->match_end;

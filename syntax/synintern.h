@@ -77,7 +77,7 @@ struct syn_pattern_rec {
     int16_t *contains;
     int16_t *next_group;
     int16_t sync_region;
-    uint16_t line_tried;
+    uint64_t line_tried;
     int next_start;
 };
 
@@ -107,7 +107,7 @@ struct syn_state_item_rec {
     int16_t pattern_index;   // -1 for a keyword
     int16_t group;
     int16_t resolved_group;
-    uint16_t match_line;
+    linenr_t match_line;
     int match_col;
     syn_lpos_rec match_end;
     syn_lpos_rec hl_start;

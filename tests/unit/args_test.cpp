@@ -225,6 +225,14 @@ TEST(Args, NumberArgument)
     idx = 2;
     EXPECT_EQ(startup_get_number_arg(7, &idx, "-ox"), 7);
     EXPECT_EQ(idx, 2);
+    // Past 16 bits the number is whole; one too large stops at INT_MAX.
+    for (auto [text, want] : {std::pair<const char *, int>{"-o32768", 32768}, {"-o65537", 65537},
+                              {"-o70000", 70000}, {"-o2147483647", 2147483647},
+                              {"-o99999999999999", 2147483647}}) {
+        idx = 2;
+        EXPECT_EQ(startup_get_number_arg(7, &idx, text), want) << text;
+        EXPECT_EQ(idx, static_cast<int>(std::strlen(text)));
+    }
 }
 
 TEST(Args, DiffWithDirectoryComparesTheSameName)

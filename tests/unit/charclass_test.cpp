@@ -186,6 +186,35 @@ TEST(CharClass, NumbersInAnyBase)
         EXPECT_EQ(parse_decimal_clamped(s, c.limit, &v) - s, c.length) << c.text;
         EXPECT_EQ(v, c.value) << c.text;
     }
+
+    // The 64-bit reader of numbers in the text: past either end a number
+    // stops at the largest one instead of wrapping.
+    struct {
+        const char *text;
+        int octal, hex;
+        uint64_t uvalue;
+        int64_t value;
+        int length;
+    } wide[] = {
+        {"99999999999", 1, 1, 99999999999u, 99999999999, 11},
+        {"-4294967296", 1, 1, 4294967296u, -4294967296, 11},
+        {"9223372036854775807", 0, 0, 9223372036854775807u, INT64_MAX, 19},
+        {"9223372036854775808", 0, 0, 9223372036854775808u, INT64_MAX, 19},
+        {"-99999999999999999999", 0, 0, UINT64_MAX, -INT64_MAX, 21},
+        {"0xffffffffffffffff", 1, 1, UINT64_MAX, INT64_MAX, 18},
+        {"0x1ffffffffffffffff", 1, 1, UINT64_MAX, INT64_MAX, 19},
+        {"01777777777777777777777", 1, 0, UINT64_MAX, INT64_MAX, 23},
+        {"ff", 0, 2, 255, 255, 2},
+    };
+    for (auto &c : wide) {
+        uint64_t u = 1;
+        int64_t v = -1;
+        int len = -1;
+        parse_number_any_base64(c.octal, c.hex, &u, &v, &len, nullptr, reinterpret_cast<const char_u *>(c.text));
+        EXPECT_EQ(u, c.uvalue) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+        EXPECT_EQ(len, c.length) << c.text;
+    }
 }
 
 TEST(CharClass, BackslashesAndScanners)

@@ -47,7 +47,7 @@ std::string expand_argument(int idx, const char *arg_text, int filter = 0)
     auto *line = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(text.size() + 1)));
     std::memcpy(line, text.c_str(), text.size() + 1);
     excmd_arg_rec ea{};
-    ea.command_index = static_cast<int16_t>(idx);
+    ea.command_index = static_cast<int32_t>(idx);
     ea.arg_flags = excmd_table[idx].flags;
     ea.command_text = line;
     ea.arg = line + std::strlen(excmd_table[idx].name) + 1;

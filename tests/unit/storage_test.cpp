@@ -290,6 +290,72 @@ TEST_F(StorageTest, GlobalMarksSurviveInsertsAndMoves)
     EXPECT_EQ(ml_next_marked_line(), 0);
 }
 
+// Every line carries its global-command mark whatever the lengths of the
+// lines around it: a long line at every position among short ones, put in
+// as a file read does (in order) and by later inserts, every line marked
+// and every other one, then lines inserted above and the long line changed.
+TEST_F(StorageTest, GlobalMarksBesideLongLinesAtEveryPosition)
+{
+    const int shorts = 12;
+    std::vector<linenr_t> all, odd;
+    for (int len : {32767, 32768, 33000, 65535, 65536, 70000}) {
+        for (int pos = 0; pos <= shorts; pos++) {
+            for (int newfile = 0; newfile <= 1; newfile++) {
+                SCOPED_TRACE("length " + std::to_string(len) + " at " + std::to_string(pos) +
+                             (newfile ? " read" : " inserted"));
+                ml_close_buffer(&buf, 1);
+                ASSERT_EQ(ml_create(&buf), 1);
+                model.assign(1, "");
+                std::vector<std::string> text;
+                for (int i = 0; i < shorts; i++)
+                    text.push_back("x" + std::to_string(i));
+                text.insert(text.begin() + pos, std::string(static_cast<size_t>(len), 'a'));
+                if (newfile) {
+                    for (size_t i = 0; i < text.size(); i++)
+                        ASSERT_EQ(ml_insert_line(static_cast<linenr_t>(i), U(text[i].c_str()), 0, 1), 1);
+                    ASSERT_EQ(ml_remove_line(static_cast<linenr_t>(text.size() + 1), 0), 1);
+                    model = text;
+                } else {
+                    // The long line first, the short ones around it after.
+                    replace(1, text[static_cast<size_t>(pos)]);
+                    for (int i = pos - 1; i >= 0; i--)
+                        insert_after(0, text[static_cast<size_t>(i)]);
+                    for (size_t i = static_cast<size_t>(pos) + 1; i < text.size(); i++)
+                        insert_after(static_cast<linenr_t>(i), text[i]);
+                }
+                check_model(&buf);
+                linenr_t n = static_cast<linenr_t>(model.size());
+                all.clear();
+                odd.clear();
+                for (linenr_t l = 1; l <= n; l++) {
+                    all.push_back(l);
+                    if (l % 2)
+                        odd.push_back(l);
+                }
+                for (linenr_t l = 1; l <= n; l++)
+                    ml_flag_line(l);
+                std::vector<linenr_t> got;
+                for (linenr_t l; (l = ml_next_marked_line()) != 0;)
+                    got.push_back(l);
+                EXPECT_EQ(got, all);
+                // Odd lines, then a line above them and the long line longer.
+                for (linenr_t l : odd)
+                    ml_flag_line(l);
+                insert_after(0, "top");
+                replace(static_cast<linenr_t>(pos + 2), std::string(static_cast<size_t>(len + 1), 'b'));
+                ml_get(&buf, 1, 0);
+                got.clear();
+                for (linenr_t l; (l = ml_next_marked_line()) != 0;)
+                    got.push_back(l);
+                for (auto &l : odd)
+                    l++;
+                EXPECT_EQ(got, odd);
+                check_model(&buf);
+            }
+        }
+    }
+}
+
 TEST_F(StorageTest, PointerBlocksSplitAndRootStaysBlockOne)
 {
     std::string line(58, 'p');
