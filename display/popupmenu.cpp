@@ -225,7 +225,7 @@ static int show_preview(const char_u *info, int repeat)
         return 0;
     window_rec *old = current_window;
     int old_row = old->row, old_col = old->col, old_height = old->height, old_width = old->width;
-    int16_t saved_size = tags_state.split_postponed_size;
+    int32_t saved_size = tags_state.split_postponed_size;
     tags_state.split_postponed_size = 3;
     ++undo_state.u_sync_suppressed;
     int resized = win_prepare_preview(0);

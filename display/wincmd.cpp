@@ -192,9 +192,9 @@ static void win_cmd_goto_previous(void)
 static void win_cmd_tag_in_window(int preview, int keyword_cmd, int keyword_key, int32_t count)
 {
     if (preview)
-        tags_state.split_postponed_size = static_cast<int16_t>(count != 0 ? count : opt_global.p_pvh);
+        tags_state.split_postponed_size = static_cast<int32_t>(count != 0 ? count : opt_global.p_pvh);
     else
-        tags_state.split_postponed = static_cast<int16_t>(count != 0 ? count : -1);
+        tags_state.split_postponed = static_cast<int32_t>(count != 0 ? count : -1);
     normal_run_keyword_cmd_for_window(keyword_cmd, keyword_key);
     tags_state.split_postponed = tags_state.split_postponed_size = 0;
 }

@@ -148,7 +148,7 @@ window_rec *win_create_record(window_rec *after)
     win_list_append(after, wp);
     wp->scope_vars = scope_dict_new();
     wp->col = 0;
-    wp->width = (int16_t)opt_global.p_co;
+    wp->width = (int)opt_global.p_co;
     wp->topline = 1;
     wp->topfill = 0;
     wp->bottom_line = 2;
@@ -243,8 +243,8 @@ int win_alloc_first_layout(window_rec *oldwin)
     if (window_state.top_frame == NULL)
         return 0;
     window_state.top_frame->kind = FRAME_LEAF;
-    window_state.top_frame->width = (int16_t)opt_global.p_co;
-    window_state.top_frame->height = (int16_t)(opt_global.p_lines - opt_global.p_ch);
+    window_state.top_frame->width = (int)opt_global.p_co;
+    window_state.top_frame->height = (int)(opt_global.p_lines - opt_global.p_ch);
     window_state.top_frame->window = current_window;
     current_window->frame = window_state.top_frame;
     return 1;
@@ -267,15 +267,15 @@ int startup_first_window(void)
 // Sizes the first window and the top frame to the screen.
 void win_sizes_first(void)
 {
-    int16_t h = (int16_t)(opt_global.p_lines - opt_global.p_ch - tabline_rows_needed());
+    int h = (int)(opt_global.p_lines - opt_global.p_ch) - tabline_rows_needed();
     if (h < 0)
         h = 0;
     window_state.top_frame->height = h;
-    window_state.top_frame->width = (int16_t)opt_global.p_co;
+    window_state.top_frame->width = (int)opt_global.p_co;
     if (window_state.first_window != NULL) {
-        window_state.first_window->height = (int16_t)(h - window_state.first_window->status_height);
-        window_state.first_window->width = (int16_t)opt_global.p_co;
-        window_state.first_window->row = (int16_t)tabline_rows_needed();
+        window_state.first_window->height = h - window_state.first_window->status_height;
+        window_state.first_window->width = (int)opt_global.p_co;
+        window_state.first_window->row = tabline_rows_needed();
     }
 }
 

@@ -97,8 +97,8 @@ int tag_jump_to_match(char_u *record, int forceit, int keep_help);
 struct tags_state_rec {
     char_u *tag_nofile_name = nullptr;   // the file of the last tag whose file did not exist
     // Preview and split forms of the tag and include commands.
-    int16_t split_postponed_size = 0;    // not 0: the preview window's height
-    int16_t split_postponed = 0;         // -1 or a size: split first
+    int32_t split_postponed_size = 0;    // not 0: the preview window's height
+    int32_t split_postponed = 0;         // -1 or a size: split first
     int16_t split_postponed_flags = 0;   // the split flags for that split
 };
 extern tags_state_rec tags_state;
