@@ -603,6 +603,20 @@ void screen_arrays_resize(int clear)
         opt_global.p_lines = SCREEN_MAX_LINES;
     if (opt_global.p_co > SCREEN_MAX_COLUMNS)
         opt_global.p_co = SCREEN_MAX_COLUMNS;
+    if (screen_state.screen_chars != NULL && opt_global.p_lines == screen_state.screen_alloc_rows
+        && opt_global.p_co == screen_state.screen_alloc_cols && !screen_resize_busy) {
+        // The image has the size, but the layout may have been fitted to a
+        // size the screen never took ('cmdheight' set or a window split
+        // between two values of 'lines' with no redraw): it is fitted to
+        // the screen again.
+        if (!win_layout_is_exact()) {
+            win_fit_shell_height();
+            win_fit_shell_width();
+        }
+        // (windows that need more than the screen made it larger)
+        if (opt_global.p_lines == screen_state.screen_alloc_rows && opt_global.p_co == screen_state.screen_alloc_cols)
+            return;
+    }
     if ((screen_state.screen_chars != NULL && opt_global.p_lines == screen_state.screen_alloc_rows && opt_global.p_co == screen_state.screen_alloc_cols)
         || opt_global.p_lines == 0 || opt_global.p_co == 0 || (!termout_state.full_screen_active && screen_state.screen_chars == NULL)
         || screen_resize_busy)

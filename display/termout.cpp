@@ -417,6 +417,12 @@ void term_apply_shell_size(void)
         termout_state.term_known_cols = opt_global.p_co;
         win_fit_shell_width();
     }
+    // Windows split or sized while 'lines' or 'columns' held a value the
+    // screen never took (set again before a redraw) are fitted too.
+    if (!win_layout_is_exact()) {
+        win_fit_shell_height();
+        win_fit_shell_width();
+    }
 }
 
 // Applies a new screen size (0, 0: the GUI's own) and redraws at it.

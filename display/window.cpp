@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "display/redraw.h"
+#include "display/screen.h"
 #include "display/cursor.h"
 #include "display/fold.h"
 #include "display/statusline.h"
@@ -112,10 +113,15 @@ void frame_unlink(frame_rec *frame)
     frame->next = frame->prev = NULL;
 }
 
-// Gives wp a new, empty row table of 'lines' entries; 0 when memory is short.
+// Gives wp a new, empty row table of 'lines' entries, and no fewer than the
+// screen image has rows: 'lines' may be set again before the next redraw,
+// which draws the window at most as high as the image then is; 0 when
+// memory is short.
 int win_row_table_alloc(window_rec *wp)
 {
     int32_t n = opt_global.p_lines > 0 ? opt_global.p_lines : 1;
+    if (n < screen_state.screen_alloc_rows)
+        n = screen_state.screen_alloc_rows;
     wp->rows_valid = 0;
     wp->row_table = (win_row_rec *)lalloc((uint32_t)(n * (int32_t)sizeof(win_row_rec)), 1);
     if (wp->row_table == NULL)
