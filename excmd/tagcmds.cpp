@@ -48,7 +48,7 @@ void ex_split_tag(excmd_arg_rec *eap)
 
 void ex_preview_tag_variants(excmd_arg_rec *eap)
 {
-    tags_state.split_postponed_size = static_cast<int16_t>(opt_global.p_pvh);
+    tags_state.split_postponed_size = static_cast<int32_t>(opt_global.p_pvh);
     ex_tag_dispatch(eap, command_name(eap) + 1);
 }
 
@@ -101,7 +101,7 @@ void ex_find_in_includes(excmd_arg_rec *eap)
 // ":psearch": ":isearch" that shows the match in the preview window.
 void ex_psearch(excmd_arg_rec *eap)
 {
-    tags_state.split_postponed_size = static_cast<int16_t>(opt_global.p_pvh);
+    tags_state.split_postponed_size = static_cast<int32_t>(opt_global.p_pvh);
     ex_find_in_includes(eap);
     tags_state.split_postponed_size = 0;
 }

@@ -189,7 +189,7 @@ void ex_wincmd(excmd_arg_rec *eap)
 void ex_pedit(excmd_arg_rec *eap)
 {
     window_rec *old = current_window;
-    tags_state.split_postponed_size = static_cast<int16_t>(opt_global.p_pvh);
+    tags_state.split_postponed_size = static_cast<int32_t>(opt_global.p_pvh);
     // taken before the preview window's events, which may close `old`
     int16_t old_is_help = old->buffer != nullptr ? old->buffer->is_help : 0;
     win_prepare_preview(1);
