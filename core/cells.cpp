@@ -15,6 +15,15 @@
 #include "storage/linestore.h"
 
 
+// vcol + n, no further than MAXCOL: a line may be wider than a column can
+// count (a few hundred thousand Tabs of a wide 'tabstop'); its columns from
+// MAXCOL on are all MAXCOL.
+static inline int cells_add(int vcol, int64_t n)
+{
+    int64_t v = (int64_t)vcol + n;
+    return v > MAXCOL ? MAXCOL : v < -MAXCOL ? -MAXCOL : (int)v;
+}
+
 int byte_cells(int b)
 {
     return char_class_table[b & 0xFF] & CT_CELL_MASK;
@@ -41,7 +50,7 @@ int str_cells_len(int n, const char_u *s)
 {
     int cells = 0;
     for (; n > 0 && *s; --n, ++s)
-        cells += byte_cells(*s);
+        cells = cells_add(cells, byte_cells(*s));
     return cells;
 }
 
@@ -87,7 +96,7 @@ int line_cells(const char_u *text)
     int col = 0;
     char_u *p = const_cast<char_u *>(text);
     while (*p)
-        col += char_wrap_cells_adv(col, &p);
+        col = cells_add(col, char_wrap_cells_adv(col, &p));
     return col;
 }
 
@@ -95,7 +104,7 @@ int win_line_cells(int len, const char_u *text, window_rec *win)
 {
     int col = 0;
     for (const char_u *p = text; *p && (len == MAXCOL || p < text + len); ++p)
-        col += win_char_wrap_cells(col, nullptr, p, win);
+        col = cells_add(col, win_char_wrap_cells(col, nullptr, p, win));
     return col;
 }
 
@@ -134,7 +143,7 @@ int win_linebreak_cells(int col, const char_u *p, window_rec *win)
     // the break character, the ones after it and the word that follows
     int vcol = col;
     for (const char_u *s = p; s[1] != 0 && (is_breakat(s[1]) || s == p || !is_breakat(*s)); ++s) {
-        vcol += win_char_tab_cells(vcol, s, win);
+        vcol = cells_add(vcol, win_char_tab_cells(vcol, s, win));
         if (vcol >= colmax)
             return colmax - col;
     }
@@ -235,7 +244,7 @@ static void pos_virtual_cols_from(window_rec *win, const char_u *line, const cha
             incr = *p == '\t' ? ts - (vcol % ts) : win_byte_cells(*p, win);
             if (p >= target)
                 break;
-            vcol += incr;
+            vcol = cells_add(vcol, incr);
             ++p;
         }
     } else {
@@ -248,14 +257,14 @@ static void pos_virtual_cols_from(window_rec *win, const char_u *line, const cha
             incr = win_char_wrap_cells(vcol, &head, p, win);
             if (p >= target)
                 break;
-            vcol += incr;
+            vcol = cells_add(vcol, incr);
             ++p;
         }
     }
     if (start != nullptr)
-        *start = vcol + head;
+        *start = cells_add(vcol, head);
     if (end != nullptr)
-        *end = vcol + incr - 1;
+        *end = cells_add(vcol, incr - 1);
     if (cursor != nullptr) {
         int on_tab_end = *p == '\t' && (typeahead_state.editor_mode & 0x01) && !win->options.p_list
                          && !virtedit_in_effect()
@@ -264,7 +273,7 @@ static void pos_virtual_cols_from(window_rec *win, const char_u *line, const cha
                                   || (pos->lnum < normal_state.visual_start.lnum
                                       || (pos->lnum == normal_state.visual_start.lnum
                                           && pos->col <= normal_state.visual_start.col))));
-        *cursor = on_tab_end ? vcol + incr - 1 : vcol + head;
+        *cursor = on_tab_end ? cells_add(vcol, incr - 1) : cells_add(vcol, head);
     }
 }
 
@@ -279,7 +288,7 @@ void pos_virtual_cols_ve(window_rec *win, const pos_rec *pos, int *start, int *c
     }
     int s;
     pos_virtual_cols(win, pos, &s, nullptr, nullptr);
-    s += pos->coladd;
+    s = cells_add(s, pos->coladd);
     if (start != nullptr)
         *start = s;
     if (cursor != nullptr)

@@ -17,6 +17,10 @@
 
 // Bytes between two checkpoints when they are made.
 static constexpr colnr_t LC_STEP = 256;
+// Lines wider than this many cells are not remembered: the columns of the
+// checkpoints, moved by a change, stay far from overflowing, and the plain
+// walk (which stops counting at MAXCOL) serves such a line.
+static constexpr int LC_MOST = MAXCOL / 4;
 static constexpr int LC_ENTRIES = 4;
 
 struct lc_point_rec {
@@ -74,7 +78,8 @@ static int lc_walk(const lc_line_rec *e, const char_u *line, colnr_t *byte, coln
     for (; i < stop && line[i] != 0; i++) {
         if (line[i] == '\t')
             *tab = 1;
-        vcol += lc_cells(e, line[i], vcol);
+        int64_t v = (int64_t)vcol + lc_cells(e, line[i], vcol);
+        vcol = v > MAXCOL ? MAXCOL : (int)v;
     }
     *byte = i;
     return vcol;
@@ -133,6 +138,8 @@ static int lc_build(lc_line_rec *e, const char_u *line)
         return 0;
     e->count = 0;
     int total = lc_chain(e, line, 0, 0, (colnr_t)len, e->pts, &e->count);
+    if (total > LC_MOST)
+        return 0;
     lc_point_rec *end = &e->pts[e->count++];
     end->byte = (colnr_t)len;
     end->vcol = total;
@@ -290,6 +297,10 @@ static int lc_apply_splice(lc_line_rec *e, const char_u *line)
         return 0;
     int n = 0;
     int vcol = lc_chain(e, line, e->pts[k0].byte, e->pts[k0].vcol, j_byte, mid, &n);
+    if (vcol > LC_MOST) {
+        mem_free(mid);
+        return 0;
+    }
     int new_count = e->count - (j - k0) + n;
     if (!lc_room(e, new_count)) {
         mem_free(mid);
@@ -306,7 +317,10 @@ static int lc_apply_splice(lc_line_rec *e, const char_u *line)
     for (; k < e->count; k++) {
         lc_point_rec *pt = &e->pts[k];
         pt->byte += shift;
-        pt->vcol += diff;
+        int64_t moved = (int64_t)pt->vcol + diff;
+        if (moved < 0 || moved > LC_MOST)
+            return 0;   // grown too wide to be remembered
+        pt->vcol = (int)moved;
         if (k + 1 < e->count && pt->tab && e->tabs && diff % e->ts != 0) {
             colnr_t b = pt->byte;
             int tab = 0;

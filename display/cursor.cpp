@@ -152,9 +152,9 @@ void view_ensure_cursor_line_height(void)
     view_note_cursor_moved(wp);
     if (!(wp->valid_flags & VALID_CHEIGHT)) {
         if (wp->cursor.lnum == wp->topline)
-            wp->cursor_line_height = (int16_t)(line_screen_rows_cur(wp->cursor.lnum) + wp->topfill);
+            wp->cursor_line_height = (line_screen_rows_cur(wp->cursor.lnum) + wp->topfill);
         else
-            wp->cursor_line_height = (int16_t)line_screen_rows_filler(wp->cursor.lnum, 1, wp);
+            wp->cursor_line_height = line_screen_rows_filler(wp->cursor.lnum, 1, wp);
         wp->cursor_line_folded = (int16_t)fold_closed_at(wp->cursor.lnum, NULL, NULL);
         wp->valid_flags |= VALID_CHEIGHT;
     }
@@ -192,7 +192,7 @@ void view_ensure_cursor_col(void)
             if (w2 > 0)
                 col = (col - wp->width) % w2;
         }
-        wp->cursor_col = (int16_t)col;
+        wp->cursor_col = col;
         wp->valid_flags |= VALID_COL;
     }
 }
@@ -220,12 +220,12 @@ void view_set_empty_rows(int used, window_rec *wp)
         wp->empty_rows = 0;
         return;
     }
-    wp->empty_rows = (int16_t)(wp->height - used);
+    wp->empty_rows = (wp->height - used);
     if (wp->bottom_line <= wp->buffer->line_store.line_count) {
         int n = diff_filler_above(wp, wp->bottom_line);
         if (n < wp->empty_rows) {
-            wp->bottom_filler_rows = (int16_t)n;
-            wp->empty_rows -= (int16_t)n;
+            wp->bottom_filler_rows = n;
+            wp->empty_rows -= n;
         } else {
             wp->bottom_filler_rows = wp->empty_rows;
             wp->empty_rows = 0;
@@ -257,8 +257,8 @@ void view_compute_botline(window_rec *wp)
         else
             n = line_screen_rows_filler(lnum, 1, wp);
         if (wp->cursor.lnum >= lnum && wp->cursor.lnum <= last) {
-            wp->cursor_line_row = (int16_t)done;
-            wp->cursor_line_height = (int16_t)n;
+            wp->cursor_line_row = done;
+            wp->cursor_line_height = n;
             wp->cursor_line_folded = (int16_t)folded;
             wp->valid_flags |= VALID_CHEIGHT | VALID_CROW;
         }
@@ -489,7 +489,7 @@ void view_compute_cursor_line_row(int do_botline, window_rec *wp)
         if (row > wp->height)
             break;
     }
-    wp->cursor_line_row = (int16_t)row;
+    wp->cursor_line_row = row;
     view_note_cursor_moved(wp);
     if (!(wp->valid_flags & VALID_CHEIGHT)) {
         if (use_table && i < wp->rows_valid && wp->row_table[i].valid
@@ -500,7 +500,7 @@ void view_compute_cursor_line_row(int do_botline, window_rec *wp)
             wp->cursor_line_height = 0;
             wp->cursor_line_folded = (int16_t)fold_closed_at_win(wp->cursor.lnum, NULL, NULL, wp);
         } else {
-            wp->cursor_line_height = (int16_t)(wp->cursor.lnum == wp->topline
+            wp->cursor_line_height = (wp->cursor.lnum == wp->topline
                 ? line_screen_rows_win(wp->cursor.lnum, 1, wp) + wp->topfill
                 : line_screen_rows_filler(wp->cursor.lnum, 1, wp));
             wp->cursor_line_folded = (int16_t)fold_closed_at_win(wp->cursor.lnum, NULL, NULL, wp);
@@ -700,8 +700,8 @@ void view_compute_cursor_screen_pos(int may_scroll)
     }
     if (wp->skipcol != old_skipcol)
         screen_request_redraw(40);
-    wp->cursor_row = (int16_t)cursor_row;
-    wp->cursor_col = (int16_t)cursor_col;
+    wp->cursor_row = cursor_row;
+    wp->cursor_col = cursor_col;
     if (((wp->options.p_cursorcolumn && !(old_flags & VALID_VIRTCOL))
          || (wp->options.p_cursorline && !(old_flags & VALID_ROW)))
         && !popup_menu_shown())

@@ -16,8 +16,8 @@ void view_sync_wanted_col(void);
 // A line position used while stepping up or down through the window.
 struct line_offset_rec {
     linenr_t lnum;
-    int16_t fill;
-    int16_t height;
+    int32_t fill;
+    int32_t height;
 };
 
 // Not 0: 'scrolloff' plus one to use instead of the option; read by the

@@ -155,7 +155,7 @@ void diff_redraw_windows(int folds)
             want = n < wp->height ? n : wp->height > 0 ? wp->height - 1 : 0;
         wp->diff_top_filler_pending = 0;
         if (want != wp->topfill) {
-            wp->topfill = (int16_t)want;
+            wp->topfill = want;
             view_mark_cursor_rows_stale_win(wp);
             view_mark_botline_stale_win(wp);
         }

@@ -456,7 +456,7 @@ void diff_align_topline(window_rec *from, window_rec *to)
             } else {
                 to_top = dp->line[ti] + dp->count[ti];
                 if (diff_state.diff_flags & DIFF_FILLER)
-                    to->topfill = (int16_t)(most - k);
+                    to->topfill = (most - k);
             }
         }
     }
@@ -473,9 +473,9 @@ void diff_align_topline(window_rec *from, window_rec *to)
     to->valid_flags &= (int16_t)~(VALID_BOTLINE | VALID_BOTLINE_AP | VALID_CROW | VALID_CHEIGHT);
     int filler = diff_filler_above(to, to->topline);
     if (to->topfill > filler)
-        to->topfill = (int16_t)filler;
+        to->topfill = filler;
     if (to->topfill >= to->height)
-        to->topfill = (int16_t)(to->height > 0 ? to->height - 1 : 0);
+        to->topfill = (to->height > 0 ? to->height - 1 : 0);
     fold_closed_at_win(to->topline, &to->topline, nullptr, to);
 }
 

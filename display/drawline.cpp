@@ -161,7 +161,7 @@ void screen_draw_fold_line(int fold_count, int row, linenr_t lnum, window_rec *w
     }
     screen_line_flush(wp->row + row, wp->col, width, 0, width);
     if (wp == current_window && wp->cursor.lnum >= lnum && wp->cursor.lnum < lnum + fold_count) {
-        wp->cursor_line_row = (int16_t)row;
+        wp->cursor_line_row = row;
         wp->cursor_line_height = 1;
         wp->cursor_line_folded = 1;
         wp->valid_flags |= VALID_CHEIGHT | VALID_CROW;
@@ -996,8 +996,8 @@ static int draw_line_end(draw_state_rec *st)
     draw_line_flush(st, st->col, st->width);
     if (wp == current_window && st->lnum == wp->cursor.lnum) {
         // (the filler rows above the line are its rows too)
-        wp->cursor_line_row = (int16_t)st->filler_row;
-        wp->cursor_line_height = (int16_t)(st->row + 1 - st->filler_row);
+        wp->cursor_line_row = st->filler_row;
+        wp->cursor_line_height = (st->row + 1 - st->filler_row);
         wp->cursor_line_folded = 0;
         wp->valid_flags |= VALID_CHEIGHT | VALID_CROW;
     }

@@ -140,7 +140,7 @@ static void draw_plan_changes(window_rec *wp, draw_plan_rec *p)
     int nrwidth = wp->options.p_number ? win_number_column_width(wp) : 0;
     if (nrwidth != wp->number_width_drawn) {
         p->type = 40;
-        wp->number_width_drawn = (int16_t)nrwidth;
+        wp->number_width_drawn = nrwidth;
     } else if (buf->changed_valid && buf->changed_added != 0 && wp->changed_first != 0) {
         p->type = 40;
     } else {
@@ -231,7 +231,7 @@ static void draw_scroll_down(window_rec *wp, draw_plan_rec *p)
                 wp->row_table[k].valid = 0;
                 wp->row_table[k].kept = 0;
             }
-            wp->rows_valid = (int16_t)n;
+            wp->rows_valid = n;
             p->top_end = i;
         }
     } else {
@@ -284,11 +284,11 @@ static void draw_scroll_up(window_rec *wp, draw_plan_rec *p)
                     used += wp->row_table[i].rows;
                     wp->row_table[k++] = wp->row_table[i];
                 }
-                wp->rows_valid = (int16_t)k;
+                wp->rows_valid = k;
             }
             // the top line's rows: its own and the filler rows that show
             if (wp->options.p_diff && wp->rows_valid > 0 && !wp->row_table[0].folded)
-                wp->row_table[0].rows = (int16_t)(line_screen_rows_win(wp->topline, 1, wp) + wp->topfill);
+                wp->row_table[0].rows = line_screen_rows_win(wp->topline, 1, wp) + wp->topfill;
         }
     }
 }
@@ -492,12 +492,12 @@ static int draw_scroll_middle(window_rec *wp, draw_plan_rec *p, int row, int idx
                     wp->row_table[k].rows = 0;
                     wp->row_table[k].kept = 0;
                 }
-                wp->rows_valid = (int16_t)n;
+                wp->rows_valid = n;
             } else if (shift < 0) {
                 int k;
                 for (k = new_idx; k - shift < wp->rows_valid; k++)
                     wp->row_table[k] = wp->row_table[k - shift];
-                wp->rows_valid = (int16_t)k;
+                wp->rows_valid = k;
             }
         }
     } else {
@@ -586,7 +586,7 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
                 idx++;
                 prev_folded = 1;
                 if (idx > wp->rows_valid)
-                    wp->rows_valid = (int16_t)idx;
+                    wp->rows_valid = idx;
                 continue;
             }
             prev_folded = 0;
@@ -611,16 +611,16 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
             t->kept = 0;
             idx++;
             if (idx > wp->rows_valid)
-                wp->rows_valid = (int16_t)idx;
+                wp->rows_valid = idx;
             if (endrow > wp->height) {
                 if (normal_state.dollar_col == 0)
-                    t->rows = (int16_t)line_screen_rows_filler(lp->lnum, 0, wp);
+                    t->rows = line_screen_rows_filler(lp->lnum, 0, wp);
                 lp->row = endrow;
                 lp->not_fit = 1;
                 break;
             }
             if (normal_state.dollar_col == 0)
-                t->rows = (int16_t)(endrow - lp->srow);
+                t->rows = endrow - lp->srow;
             lp->row = endrow;
             lp->lnum++;
         } else {
@@ -637,7 +637,7 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
         }
     }
     if (lp->eof || lp->not_fit)
-        wp->rows_valid = (int16_t)idx;
+        wp->rows_valid = idx;
     syn_parse_end_at(lp->lnum);
     if (!interrupt_flag)
         interrupt_flag = (int16_t)saved_interrupt;
@@ -658,7 +658,7 @@ static void draw_end_rows(window_rec *wp, const draw_loop_rec *lp)
             // the line's filler rows alone fill the rest of the window:
             // they show, the line is the first below the window
             wp->bottom_line = lp->lnum;
-            wp->bottom_filler_rows = (int16_t)(wp->height - lp->srow);
+            wp->bottom_filler_rows = wp->height - lp->srow;
         } else if (opt_derived.display_flags & DY_LASTLINE) {
             int attr = highlight_state.hl_occasion_attrs[HLO_NON_TEXT];
             int c = wp->col + wp->width - 3;

@@ -154,9 +154,9 @@ static void frame_give_along(frame_rec *fr, int size, int firstfirst, int fixed,
         size -= extra;   // what could not be given up stays
     }
     if (heights)
-        fr->height = (int16_t)size;
+        fr->height = size;
     else
-        fr->width = (int16_t)size;
+        fr->width = size;
 }
 
 // Every child of a row (heights) or column (widths) frame gets `size`; a
@@ -176,9 +176,9 @@ static void frame_give_across(frame_rec *fr, int size, int firstfirst, int fixed
         c = c->next;
     }
     if (heights)
-        fr->height = (int16_t)size;
+        fr->height = size;
     else
-        fr->width = (int16_t)size;
+        fr->width = size;
 }
 
 static void frame_give_size(frame_rec *fr, int size, int firstfirst, int fixed, int heights)
@@ -187,12 +187,12 @@ static void frame_give_size(frame_rec *fr, int size, int firstfirst, int fixed, 
         window_rec *wp = fr->window;
         if (heights) {
             win_set_text_height(size - wp->status_height, wp);
-            fr->height = (int16_t)size;
+            fr->height = size;
         } else {
             if (frame_touches_right_edge(fr))
                 wp->vsep_width = 0;
             win_set_text_width(size - wp->vsep_width, wp);
-            fr->width = (int16_t)size;
+            fr->width = size;
         }
     } else if ((fr->kind == FRAME_COL) == (heights != 0)) {
         frame_give_along(fr, size, firstfirst, fixed, heights);
@@ -240,9 +240,9 @@ void frame_add_status_line(frame_rec *fr) { frame_add_border(fr, 1); }
 
 void frame_add_separator(frame_rec *fr) { frame_add_border(fr, 0); }
 
-void frame_sync_height(window_rec *wp) { wp->frame->height = (int16_t)(wp->height + wp->status_height); }
+void frame_sync_height(window_rec *wp) { wp->frame->height = wp->height + wp->status_height; }
 
-void frame_sync_width(window_rec *wp) { wp->frame->width = (int16_t)(wp->width + wp->vsep_width); }
+void frame_sync_width(window_rec *wp) { wp->frame->width = wp->width + wp->vsep_width; }
 
 // Sets the rows and columns of fr's windows from (*row, *col) and moves
 // both past the frame.
@@ -252,8 +252,8 @@ static void frame_positions(frame_rec *fr, int *row, int *col)
     if (fr->kind == FRAME_LEAF) {
         window_rec *wp = fr->window;
         if (wp->row != *row || wp->col != *col) {
-            wp->row = (int16_t)*row;
-            wp->col = (int16_t)*col;
+            wp->row = *row;
+            wp->col = *col;
             screen_request_redraw_win(wp, REDRAW_WINDOW);
             wp->status_dirty = 1;
         }
@@ -350,11 +350,11 @@ static void keep_cursor_fraction(window_rec *wp, int old_height)
 {
     int height = wp->height;
     linenr_t lnum = wp->cursor.lnum < 1 ? 1 : wp->cursor.lnum;
-    wp->cursor_row = (int16_t)(((int32_t)wp->height_fraction * height - 1) / 16384);
+    wp->cursor_row = (int)(((int64_t)wp->height_fraction * height - 1) / 16384);
     int line_size = line_screen_rows_to_col(lnum, wp->cursor.col, wp) - 1;
     int sline = wp->cursor_row - line_size;
     if (sline < 0) {
-        wp->cursor_row = (int16_t)line_size;
+        wp->cursor_row = line_size;
         view_place_line_at_top(lnum, wp);
         return;
     }
@@ -395,10 +395,10 @@ static void keep_cursor_fraction(window_rec *wp, int old_height)
     if (sline < 0) {
         fold_closed_at_win(lnum, NULL, &lnum, wp);
         ++lnum;
-        wp->cursor_row = (int16_t)(wp->cursor_row - (line_size + sline));
+        wp->cursor_row -= line_size + sline;
     } else if (sline > 0) {
         lnum = 1;
-        wp->cursor_row = (int16_t)(wp->cursor_row - sline);
+        wp->cursor_row -= sline;
     }
     view_place_line_at_top(lnum, wp);
 }
@@ -406,7 +406,7 @@ static void keep_cursor_fraction(window_rec *wp, int old_height)
 void win_save_height_fraction(window_rec *wp)
 {
     if (wp->cursor_row != wp->height_fraction_row && wp->height > 0)
-        wp->height_fraction = (int16_t)(((int32_t)wp->cursor_row * 16384 + 8192) / wp->height);
+        wp->height_fraction = (int32_t)(((int64_t)wp->cursor_row * 16384 + 8192) / wp->height);
 }
 
 void win_set_text_height(int height, window_rec *wp)
@@ -417,7 +417,7 @@ void win_set_text_height(int height, window_rec *wp)
         return;
     int old_height = wp->height;
     win_save_height_fraction(wp);
-    wp->height = (int16_t)height;
+    wp->height = height;
     wp->skipcol = 0;
     // the view follows the new height through the folds ('foldexpr' runs)
     // while the other windows may not have their sizes yet
@@ -446,7 +446,7 @@ void win_set_text_width(int width, window_rec *wp)
     // (a fold of long lines may now fit in 'foldminlines' rows, or no more)
     if (wp->width != (width < 0 ? 0 : width))
         fold_rows_changed(wp);
-    wp->width = (int16_t)(width < 0 ? 0 : width);
+    wp->width = width < 0 ? 0 : width;
     wp->rows_valid = 0;
     // lines change their heights: the top line is checked again
     wp->valid_flags &= (int16_t)~(VALID_ROW | VALID_COL | VALID_VIRTCOL | VALID_CHEIGHT | VALID_CROW
@@ -469,16 +469,16 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
     if (fr->kind == FRAME_LEAF) {
         window_rec *wp = fr->window;
         if (fr->height != height || fr->width != width || wp->row != row || wp->col != col) {
-            wp->row = (int16_t)row;
+            wp->row = row;
             frame_give_height(fr, height, 0, 0);
-            wp->col = (int16_t)col;
+            wp->col = col;
             frame_give_width(fr, width, 0, 0);
             screen_request_redraw_all(REDRAW_CLEAR);
         }
         return;
     }
-    fr->width = (int16_t)width;
-    fr->height = (int16_t)height;
+    fr->width = width;
+    fr->height = height;
     int heights = fr->kind == FRAME_COL;
     int keep = heights ? dir == 'h' : dir == 'v';
     int size = heights ? height : width;
@@ -499,9 +499,9 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
                 if (frame_fixed(c, heights)) {
                     int n = frame_needed(c, NOWIN, heights);
                     if (heights)
-                        c->new_height = (int16_t)n;
+                        c->new_height = n;
                     else
-                        c->new_width = (int16_t)n;
+                        c->new_width = n;
                 }
         } else {
             next_curwin_size = -1;
@@ -524,9 +524,9 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
                     room = 0;
                 }
                 if (heights)
-                    c->new_height = (int16_t)new_size;
+                    c->new_height = new_size;
                 else
-                    c->new_width = (int16_t)new_size;
+                    c->new_width = new_size;
             }
             if (next_curwin_size == -1) {
                 if (!has_next_curwin) {
@@ -562,7 +562,7 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
             if (totwincount == 0)
                 new_size = room;
             else
-                new_size = (int)((uint16_t)(wincount * room + totwincount / 2) / (uint16_t)totwincount);
+                new_size = (int)(((int64_t)wincount * room + totwincount / 2) / totwincount);
             if (hnc) {
                 next_curwin_size -= wcur - (frame_needed(c, next_curwin, heights) - n);
                 new_size += next_curwin_size;

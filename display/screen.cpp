@@ -531,8 +531,8 @@ void screen_place_cursor(int row, int col)
         else
             term_goto(row, col);
     }
-    screen_state.screen_cursor_row = (int16_t)row;
-    screen_state.screen_cursor_col = (int16_t)col;
+    screen_state.screen_cursor_row = row;
+    screen_state.screen_cursor_col = col;
 }
 
 // Places the display cursor at the current window's cursor.
@@ -597,6 +597,26 @@ void screen_state_reset(void)
 // text stays aligned to the bottom.
 void screen_arrays_resize(int clear)
 {
+    // a size from any source (":winsize", the host, the GUI) is held within
+    // what a screen can have before anything is sized by it
+    if (opt_global.p_lines > SCREEN_MAX_LINES)
+        opt_global.p_lines = SCREEN_MAX_LINES;
+    if (opt_global.p_co > SCREEN_MAX_COLUMNS)
+        opt_global.p_co = SCREEN_MAX_COLUMNS;
+    if (screen_state.screen_chars != NULL && opt_global.p_lines == screen_state.screen_alloc_rows
+        && opt_global.p_co == screen_state.screen_alloc_cols && !screen_resize_busy) {
+        // The image has the size, but the layout may have been fitted to a
+        // size the screen never took ('cmdheight' set or a window split
+        // between two values of 'lines' with no redraw): it is fitted to
+        // the screen again.
+        if (!win_layout_is_exact()) {
+            win_fit_shell_height();
+            win_fit_shell_width();
+        }
+        // (windows that need more than the screen made it larger)
+        if (opt_global.p_lines == screen_state.screen_alloc_rows && opt_global.p_co == screen_state.screen_alloc_cols)
+            return;
+    }
     if ((screen_state.screen_chars != NULL && opt_global.p_lines == screen_state.screen_alloc_rows && opt_global.p_co == screen_state.screen_alloc_cols)
         || opt_global.p_lines == 0 || opt_global.p_co == 0 || (!termout_state.full_screen_active && screen_state.screen_chars == NULL)
         || screen_resize_busy)
@@ -614,7 +634,9 @@ void screen_arrays_resize(int clear)
             win_row_table_free(w);
     }
     int rows = (int)opt_global.p_lines, cols = (int)opt_global.p_co;
-    uint32_t cells = (uint32_t)((rows + 1) * cols);
+    // within the screen limits the image (and the line buffer row after
+    // it) has far fewer than 2^32 cells
+    uint32_t cells = (uint32_t)(rows + 1) * (uint32_t)cols;
     char_u *nchars = (char_u *)lalloc(cells, 0);
     int16_t *nattrs = (int16_t *)lalloc_items(cells, 2, 0);
     uint32_t *noffs = (uint32_t *)lalloc_items((size_t)rows, sizeof(uint32_t), 0);
@@ -670,8 +692,8 @@ void screen_arrays_resize(int clear)
     screen_state.screen_line_buf = rows * cols;
     memset(screen_state.screen_chars + screen_state.screen_line_buf, ' ', (size_t)cols);
     memset(screen_state.screen_attrs + screen_state.screen_line_buf, 0, (size_t)cols * sizeof(int16_t));
-    screen_state.screen_alloc_rows = (int16_t)rows;
-    screen_state.screen_alloc_cols = (int16_t)cols;
+    screen_state.screen_alloc_rows = rows;
+    screen_state.screen_alloc_cols = cols;
     pending_redraw_level = 50;
     if (clear) {
         screen_clear_now();

@@ -22,13 +22,13 @@ struct screen_state_rec {
     uint32_t *screen_row_offsets = nullptr; // cell index of each row's start
     char_u *screen_row_wraps = nullptr;    // a row's text goes on in the next row
     int16_t *screen_col_tabpage = nullptr; // per column of the tab line: its tab page
-    int16_t screen_alloc_rows = 0, screen_alloc_cols = 0;
+    int32_t screen_alloc_rows = 0, screen_alloc_cols = 0;
     int32_t screen_line_buf = 0;           // cell index of the line buffer row
 
     // The terminal.
     int16_t term_attr_active = 0;          // the attribute the terminal has on
     int16_t screen_output_attr_override = 0; // non-zero: cells are sent with this attribute
-    int16_t screen_cursor_row = 9999, screen_cursor_col = 9999; // where the cursor is, 9999 not known
+    int32_t screen_cursor_row = 9999, screen_cursor_col = 9999; // where the cursor is, 9999 not known
     int16_t screen_was_cleared = 0;        // the screen was cleared
     uint32_t screen_clear_count = 0;       // times the screen was cleared (wraps)
 

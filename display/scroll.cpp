@@ -71,7 +71,7 @@ void view_step_line_up(line_offset_rec *lp)
         lp->lnum = first;
         lp->height = 1;
     } else
-        lp->height = (int16_t)rows_nofill(lp->lnum);
+        lp->height = rows_nofill(lp->lnum);
 }
 
 // One unit down from lp, whose fill counts the filler rows above
@@ -94,7 +94,7 @@ void view_step_line_down(line_offset_rec *lp)
         lp->lnum = last;
         lp->height = 1;
     } else
-        lp->height = (int16_t)rows_nofill(lp->lnum);
+        lp->height = rows_nofill(lp->lnum);
 }
 
 // A position reached going down (its fill counted above the next line from
@@ -104,7 +104,7 @@ static void lineoff_to_next_top(line_offset_rec *lp)
 {
     if (lp->fill > 0) {
         ++lp->lnum;
-        lp->fill = (int16_t)(filler_above(lp->lnum) - lp->fill + 1);
+        lp->fill = (filler_above(lp->lnum) - lp->fill + 1);
     }
 }
 
@@ -127,7 +127,7 @@ void view_clamp_topfill(int down, window_rec *wp)
         --wp->topline;
         wp->topfill = 0;
     } else {
-        wp->topfill = (int16_t)(wp->height - rows > 0 ? wp->height - rows : 0);
+        wp->topfill = (wp->height - rows > 0 ? wp->height - rows : 0);
     }
 }
 
@@ -141,7 +141,7 @@ static void max_topfill(void)
         return;
     }
     int fill = filler_above(wp->topline);
-    wp->topfill = (int16_t)(fill + rows > wp->height ? wp->height - rows : fill);
+    wp->topfill = (fill + rows > wp->height ? wp->height - rows : fill);
 }
 
 // The line of the last row of wp that the cursor may stay on after the
@@ -223,7 +223,7 @@ void view_scroll_text_up(int32_t count, int byfold)
             if (lnum >= line_count())
                 break;
             ++lnum;
-            wp->topfill = (int16_t)filler_above(lnum);
+            wp->topfill = filler_above(lnum);
         }
         wp->bottom_line += lnum - wp->topline;
         wp->topline = lnum;
@@ -326,7 +326,7 @@ static int page_step(int dir, line_offset_rec *lp)
 static void page_overlap(int dir, line_offset_rec *lp)
 {
     int min_height = current_window->height - 2;
-    lp->height = (int16_t)(lp->fill > 0 ? 1 : rows_nofill(lp->lnum));
+    lp->height = (lp->fill > 0 ? 1 : rows_nofill(lp->lnum));
     int h1 = lp->height;
     if (h1 > min_height)
         return;
@@ -364,7 +364,7 @@ static void page_forward(window_rec *wp)
         wp->topfill = 0;
         wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_ROW | VALID_CROW));
     } else {
-        line_offset_rec loff = {wp->bottom_line, (int16_t)(filler_above(wp->bottom_line) - wp->bottom_filler_rows), 0};
+        line_offset_rec loff = {wp->bottom_line, (int32_t)(filler_above(wp->bottom_line) - wp->bottom_filler_rows), 0};
         page_overlap(-1, &loff);
         // (a page always moves on)
         if (!above_window_top(&loff) && (loff.lnum != wp->topline || loff.fill != wp->topfill)) {
@@ -374,7 +374,7 @@ static void page_forward(window_rec *wp)
             --wp->topfill;
         } else if (wp->topline < line_count()) {
             ++wp->topline;
-            wp->topfill = (int16_t)filler_above(wp->topline);
+            wp->topfill = filler_above(wp->topline);
         }
         view_clamp_topfill(0, wp);
         wp->cursor.lnum = wp->topline;
@@ -406,7 +406,7 @@ static void page_backward(window_rec *wp)
     // the row above the window (a filler row of the top line that did not
     // show, counted from above, or the line before it), moved down by the
     // overlap, is the new bottom row
-    line_offset_rec loff = {wp->topline - 1, (int16_t)(filler_above(wp->topline) - wp->topfill), 0};
+    line_offset_rec loff = {wp->topline - 1, (int32_t)(filler_above(wp->topline) - wp->topfill), 0};
     page_overlap(1, &loff);
     int n;
     if (loff.lnum >= line_count()) {
@@ -546,7 +546,7 @@ void view_half_page_scroll(int down, int32_t count)
                 if (fold_closed_at(wp->topline, nullptr, &last))
                     wp->topline = last;
                 ++wp->topline;
-                wp->topfill = (int16_t)filler_above(wp->topline);
+                wp->topfill = filler_above(wp->topline);
                 if (wp->cursor.lnum < line_count()) {
                     ++wp->cursor.lnum;
                     wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_VIRTCOL | VALID_CHEIGHT | VALID_COL));
@@ -678,7 +678,7 @@ void view_cursor_line_to_top(int min_scroll, int always)
     }
     // (a kept top line may have lost filler rows: a copied block, a fold)
     if (wp->topfill > filler_above(wp->topline))
-        wp->topfill = (int16_t)filler_above(wp->topline);
+        wp->topfill = filler_above(wp->topline);
     view_clamp_topfill(0, wp);
     // (callers may have set the top line before)
     drop_row_caches(wp);
@@ -775,7 +775,7 @@ void view_cursor_line_to_bottom(int min_scroll, int set_topbot)
         units = used;
     } else {
         int i = 0;
-        line_offset_rec b = {wp->topline - 1, (int16_t)(filler_above(wp->topline) - wp->topfill), 0};
+        line_offset_rec b = {wp->topline - 1, (int32_t)(filler_above(wp->topline) - wp->topfill), 0};
         while (i < scrolled && b.lnum < bottom) {
             view_step_line_down(&b);
             if (b.height == STEP_OUTSIDE)
@@ -800,7 +800,7 @@ void view_cursor_line_to_bottom(int min_scroll, int set_topbot)
     }
     if (set_topbot && wp->topline == old_topline && wp->topfill == old_topfill) {
         wp->bottom_line = old_botline;
-        wp->empty_rows = (int16_t)old_empty;
+        wp->empty_rows = old_empty;
         wp->valid_flags = old_valid;
     }
     wp->valid_flags |= VALID_TOPLINE;
@@ -846,7 +846,7 @@ void view_cursor_line_to_center(int atend)
     if (fold_closed_at(topline, &first, nullptr))
         topline = first;
     wp->topline = topline;
-    wp->topfill = (int16_t)topfill;
+    wp->topfill = topfill;
     view_clamp_topfill(0, wp);
     drop_row_caches(wp);
     wp->valid_flags |= VALID_TOPLINE;

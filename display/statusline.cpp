@@ -87,7 +87,7 @@ int win_number_column_width(window_rec *wp)
     if (n < wp->options.p_numberwidth - 1)
         n = static_cast<int>(wp->options.p_numberwidth) - 1;
     wp->number_width_lines = lc;
-    wp->number_width_cached = static_cast<int16_t>(n);
+    wp->number_width_cached = (n);
     return n;
 }
 
@@ -506,7 +506,7 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
 
 void msg_goto_last_line(void)
 {
-    msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
+    msg_state.msg_cursor_row = (opt_global.p_lines - 1);
     msg_state.msg_cursor_col = 0;
 }
 
@@ -514,9 +514,9 @@ void msg_goto_last_line(void)
 static void mode_msg_put(const char *s, int attr)
 {
     screen_write_text(msg_state.msg_cursor_row, msg_state.msg_cursor_col, attr, reinterpret_cast<const char_u *>(s));
-    msg_state.msg_cursor_col = static_cast<int16_t>(msg_state.msg_cursor_col + static_cast<int>(strlen(s)));
+    msg_state.msg_cursor_col = (msg_state.msg_cursor_col + static_cast<int>(strlen(s)));
     if (msg_state.msg_cursor_col > opt_global.p_co)
-        msg_state.msg_cursor_col = static_cast<int16_t>(opt_global.p_co);
+        msg_state.msg_cursor_col = (opt_global.p_co);
 }
 
 // Clears the screen from the message position to the end.

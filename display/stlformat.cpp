@@ -719,7 +719,7 @@ static int stl_fill_middle(stl_render_state *st, int maxwidth, int width, int ou
         if (items[n].kind == STL_MIDDLE)
             break;
     size_t len = strlen(reinterpret_cast<char *>(out));
-    if (n == st->count || static_cast<int>(len) + maxwidth - width >= outlen)
+    if (n == st->count || static_cast<int64_t>(len) + maxwidth - width >= outlen)
         return width;
     int pad = maxwidth - width;
     char_u *at = items[n].start;

@@ -276,7 +276,7 @@ tabpage_rec *tabpage_new_made(int after)
     }
     window_state.first_window = window_state.last_window = current_window;
     win_sizes_first();
-    window_state.first_window->row = (int16_t)tabline_rows_needed();
+    window_state.first_window->row = tabline_rows_needed();
     win_reset_scroll_option(current_window);
     tp->top_frame = window_state.top_frame;
     win_update_last_status(0);

@@ -380,11 +380,17 @@ int term_check_required_codes(int fill)
     return termout_state.term_color_count;
 }
 
-// Columns at least 12; rows at least what the window layouts need.
+// Columns at least 12; rows at least what the window layouts need; neither
+// more than a screen can have (the limits of 'lines' and 'columns', which
+// keep the image's cell count and every size sum small).
 void term_limit_screen_size(void)
 {
     if (opt_global.p_co < 12)
         opt_global.p_co = 12;
+    if (opt_global.p_co > SCREEN_MAX_COLUMNS)
+        opt_global.p_co = SCREEN_MAX_COLUMNS;
+    if (opt_global.p_lines > SCREEN_MAX_LINES)
+        opt_global.p_lines = SCREEN_MAX_LINES;
     int need = win_min_total_height();
     if (opt_global.p_lines < need)
         opt_global.p_lines = need;
@@ -404,11 +410,17 @@ void term_apply_shell_size(void)
             || (first && !(opt_table[OPT_IDX_WINDOW].flags & OPT_WAS_SET))
             || opt_global.p_wi >= opt_global.p_lines)
             opt_global.p_wi = opt_global.p_lines - 1;
-        termout_state.term_known_rows = (int16_t)opt_global.p_lines;
+        termout_state.term_known_rows = opt_global.p_lines;
         win_fit_shell_height();
     }
     if (opt_global.p_co != termout_state.term_known_cols) {
-        termout_state.term_known_cols = (int16_t)opt_global.p_co;
+        termout_state.term_known_cols = opt_global.p_co;
+        win_fit_shell_width();
+    }
+    // Windows split or sized while 'lines' or 'columns' held a value the
+    // screen never took (set again before a redraw) are fitted too.
+    if (!win_layout_is_exact()) {
+        win_fit_shell_height();
         win_fit_shell_width();
     }
 }

@@ -35,7 +35,8 @@ struct termout_state_rec {
     int16_t term_mouse_kinds = 0;                // bits of the mouse codes the terminal knows
     int16_t term_resize_busy = 0;                // nesting of a screen size change
     // The screen size last known and the terminal's colour count.
-    int16_t term_known_rows = 0, term_known_cols = 0, term_color_count = 0;
+    int32_t term_known_rows = 0, term_known_cols = 0;
+    int16_t term_color_count = 0;
     // When set, sees every flushed piece of output (tests count bytes with it).
     void (*ui_write_tap)(const char_u *s, int len) = nullptr;
 };

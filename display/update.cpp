@@ -68,7 +68,7 @@ static int repair_message_scroll(int level)
             if (wp->row + wp->height > msgscroll_state.msg_lines_scrolled && wp->redraw_level < 30
                 && wp->rows_valid > 0 && wp->topline == wp->row_table[0].lnum) {
                 wp->redraw_level = 30;
-                wp->redraw_top_rows = (int16_t)(msgscroll_state.msg_lines_scrolled - wp->row);
+                wp->redraw_top_rows = (msgscroll_state.msg_lines_scrolled - wp->row);
                 if (pending_redraw_level < 30)
                     pending_redraw_level = 30;
             } else {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "display/redraw.h"
+#include "display/screen.h"
 #include "display/cursor.h"
 #include "display/fold.h"
 #include "display/statusline.h"
@@ -112,10 +113,15 @@ void frame_unlink(frame_rec *frame)
     frame->next = frame->prev = NULL;
 }
 
-// Gives wp a new, empty row table of 'lines' entries; 0 when memory is short.
+// Gives wp a new, empty row table of 'lines' entries, and no fewer than the
+// screen image has rows: 'lines' may be set again before the next redraw,
+// which draws the window at most as high as the image then is; 0 when
+// memory is short.
 int win_row_table_alloc(window_rec *wp)
 {
     int32_t n = opt_global.p_lines > 0 ? opt_global.p_lines : 1;
+    if (n < screen_state.screen_alloc_rows)
+        n = screen_state.screen_alloc_rows;
     wp->rows_valid = 0;
     wp->row_table = (win_row_rec *)lalloc((uint32_t)(n * (int32_t)sizeof(win_row_rec)), 1);
     if (wp->row_table == NULL)
@@ -148,7 +154,7 @@ window_rec *win_create_record(window_rec *after)
     win_list_append(after, wp);
     wp->scope_vars = scope_dict_new();
     wp->col = 0;
-    wp->width = (int16_t)opt_global.p_co;
+    wp->width = (int)opt_global.p_co;
     wp->topline = 1;
     wp->topfill = 0;
     wp->bottom_line = 2;
@@ -243,8 +249,8 @@ int win_alloc_first_layout(window_rec *oldwin)
     if (window_state.top_frame == NULL)
         return 0;
     window_state.top_frame->kind = FRAME_LEAF;
-    window_state.top_frame->width = (int16_t)opt_global.p_co;
-    window_state.top_frame->height = (int16_t)(opt_global.p_lines - opt_global.p_ch);
+    window_state.top_frame->width = (int)opt_global.p_co;
+    window_state.top_frame->height = (int)(opt_global.p_lines - opt_global.p_ch);
     window_state.top_frame->window = current_window;
     current_window->frame = window_state.top_frame;
     return 1;
@@ -267,15 +273,15 @@ int startup_first_window(void)
 // Sizes the first window and the top frame to the screen.
 void win_sizes_first(void)
 {
-    int16_t h = (int16_t)(opt_global.p_lines - opt_global.p_ch - tabline_rows_needed());
+    int h = (int)(opt_global.p_lines - opt_global.p_ch) - tabline_rows_needed();
     if (h < 0)
         h = 0;
     window_state.top_frame->height = h;
-    window_state.top_frame->width = (int16_t)opt_global.p_co;
+    window_state.top_frame->width = (int)opt_global.p_co;
     if (window_state.first_window != NULL) {
-        window_state.first_window->height = (int16_t)(h - window_state.first_window->status_height);
-        window_state.first_window->width = (int16_t)opt_global.p_co;
-        window_state.first_window->row = (int16_t)tabline_rows_needed();
+        window_state.first_window->height = h - window_state.first_window->status_height;
+        window_state.first_window->width = (int)opt_global.p_co;
+        window_state.first_window->row = tabline_rows_needed();
     }
 }
 

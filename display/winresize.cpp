@@ -142,7 +142,7 @@ void frame_resize_height(frame_rec *fr, int height)
     if (take > 0 && room_cmdline > 0) {
         int from_cmd = take < room_cmdline ? take : room_cmdline;
         take -= from_cmd;
-        window_state.top_frame->height = (int16_t)(window_state.top_frame->height + from_cmd);
+        window_state.top_frame->height += from_cmd;
     }
     frame_give_height(fr, height, 0, 0);
     siblings_take(fr, take, room_reserved, 1);
@@ -182,6 +182,10 @@ void frame_resize_width(frame_rec *fr, int width)
 
 void win_resize_height(int height, window_rec *wp)
 {
+    // another window may be asked for less than nothing (":3resize -8"):
+    // it keeps no text rows, as small as a window can be
+    if (height < 0)
+        height = 0;
     if (wp == current_window) {
         if (height < opt_global.p_wmh)
             height = (int)opt_global.p_wmh;
@@ -196,14 +200,16 @@ void win_resize_height(int height, window_rec *wp)
     int row = win_compute_positions();
     if (termout_state.full_screen_active && msgscroll_state.msg_lines_scrolled == 0 && row < msg_state.cmdline_first_row)
         screen_paint_rect(row, msg_state.cmdline_first_row, 0, (int)opt_global.p_co, ' ', ' ', 0);
-    msg_state.cmdline_first_row = (int16_t)row;
-    msg_state.msg_cursor_row = (int16_t)row;
+    msg_state.cmdline_first_row = row;
+    msg_state.msg_cursor_row = row;
     msg_state.msg_cursor_col = 0;
     screen_request_redraw_all(REDRAW_WINDOW);
 }
 
 void win_resize_width(int width, window_rec *wp)
 {
+    if (width < 0)
+        width = 0;
     if (wp == current_window) {
         if (width < opt_global.p_wmw)
             width = (int)opt_global.p_wmw;
@@ -242,7 +248,7 @@ static void leaf_add_status_line(frame_rec *fr)
         wp->status_height = 1;
     } else {
         wp->status_height = 1;
-        fr->height = (int16_t)(fr->height + 1);
+        fr->height += 1;
         for (frame_rec *node = fr; node->parent != NULL; node = node->parent) {
             frame_rec *p = node->parent;
             if (p->kind == FRAME_COL) {
@@ -258,7 +264,7 @@ static void leaf_add_status_line(frame_rec *fr)
                     if (c != node)
                         frame_give_height(c, c->height + 1, 0, 0);
             }
-            p->height = (int16_t)(p->height + 1);
+            p->height += 1;
         }
     }
     win_compute_positions();
@@ -459,7 +465,7 @@ void win_drag_status_line(window_rec *wp, int offset)
     frames_shrink(up ? cur : cur->next, offset, up, 1);
     int row = win_compute_positions();
     screen_paint_rect(row, msg_state.cmdline_first_row, 0, (int)opt_global.p_co, ' ', ' ', 0);
-    msg_state.cmdline_first_row = (int16_t)row;
+    msg_state.cmdline_first_row = row;
     opt_global.p_ch = opt_global.p_lines - row < 1 ? 1 : opt_global.p_lines - row;
     window_state.current_tabpage->cmdheight = opt_global.p_ch;
     screen_request_redraw_all(REDRAW_SCROLL);
@@ -507,7 +513,7 @@ void win_drag_separator(window_rec *wp, int offset)
 static void frame_ancestors_grow(frame_rec *fr, int delta)
 {
     for (frame_rec *p = fr->parent; p != NULL; p = p->parent)
-        p->height = (int16_t)(p->height + delta);
+        p->height += delta;
 }
 
 void win_cmdheight_changed(void)
@@ -522,7 +528,7 @@ void win_cmdheight_changed(void)
     while (fr->prev != NULL && fr->kind == FRAME_LEAF && fr->window->options.p_winfixheight)
         fr = fr->prev;
     if (main_state.startup_state != 2) {
-        msg_state.cmdline_first_row = (int16_t)(opt_global.p_lines - opt_global.p_ch);
+        msg_state.cmdline_first_row = (int)(opt_global.p_lines - opt_global.p_ch);
         if (opt_global.p_ch > old) {
             int need = (int)(opt_global.p_ch - old);
             for (frame_rec *f = fr; f != NULL && need > 0; f = f->prev) {
@@ -540,9 +546,9 @@ void win_cmdheight_changed(void)
                 // layout to the screen first (which reads them).
                 opt_global.p_ch -= need;
                 window_state.current_tabpage->cmdheight = opt_global.p_ch;
-                msg_state.cmdline_first_row = (int16_t)(opt_global.p_lines - opt_global.p_ch);
+                msg_state.cmdline_first_row = (int)(opt_global.p_lines - opt_global.p_ch);
                 emsg_show("E36: Not enough room");
-                msg_state.cmdline_first_row = (int16_t)(opt_global.p_lines - opt_global.p_ch);
+                msg_state.cmdline_first_row = (int)(opt_global.p_lines - opt_global.p_ch);
             }
             int row = win_compute_positions();
             if (termout_state.full_screen_active)
@@ -609,12 +615,12 @@ void win_check_min_width_room(void)
 
 void win_layout_save_sizes(grow_array_rec *gap)
 {
-    grow_array_init_sized((int)sizeof(int16_t), 1, gap);
+    grow_array_init_sized((int)sizeof(int32_t), 1, gap);
     if (!grow_array_reserve(2 * win_count_current_tab(), gap))
         return;
     for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {
-        ((int16_t *)gap->data)[gap->count++] = (int16_t)(wp->width + wp->vsep_width);
-        ((int16_t *)gap->data)[gap->count++] = wp->height;
+        ((int32_t *)gap->data)[gap->count++] = wp->width + wp->vsep_width;
+        ((int32_t *)gap->data)[gap->count++] = wp->height;
     }
 }
 
@@ -624,8 +630,8 @@ void win_layout_restore_sizes(grow_array_rec *gap)
         return;
     int i = 0;
     for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {
-        frame_resize_width(wp->frame, ((int16_t *)gap->data)[i++]);
-        win_resize_height(((int16_t *)gap->data)[i++], wp);
+        frame_resize_width(wp->frame, ((int32_t *)gap->data)[i++]);
+        win_resize_height(((int32_t *)gap->data)[i++], wp);
     }
     win_compute_positions();
 }

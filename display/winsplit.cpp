@@ -100,7 +100,7 @@ static void frame_siblings_give(frame_rec *ref, frame_rec *newleaf, int over, in
         int below = (int)(opt_global.p_lines - opt_global.p_ch) - tabline_rows_needed() - window_state.top_frame->height;
         int take = below < over ? below : over;
         if (take > 0) {
-            window_state.top_frame->height = (int16_t)(window_state.top_frame->height + take);
+            window_state.top_frame->height = (window_state.top_frame->height + take);
             over -= take;
         }
     }
@@ -336,9 +336,9 @@ static void split_place_columns(split_state *st)
         oldwin->status_height = 1;
     }
     if (st->edge) {
-        wp->row = (int16_t)tabline_rows_needed();
+        wp->row = tabline_rows_needed();
         win_set_text_height(ref->height - (opt_global.p_ls > 0 ? 1 : 0), wp);
-        wp->status_height = (int16_t)(opt_global.p_ls > 0);
+        wp->status_height = (opt_global.p_ls > 0);
     } else {
         wp->row = oldwin->row;
         win_set_text_height(oldwin->height, wp);
@@ -364,9 +364,9 @@ static void split_place_columns(split_state *st)
     }
     if (st->before) {
         wp->col = oldwin->col;
-        oldwin->col = (int16_t)(oldwin->col + new_size + 1);
+        oldwin->col = (oldwin->col + new_size + 1);
     } else {
-        wp->col = (int16_t)(oldwin->col + oldwin->width + 1);
+        wp->col = (oldwin->col + oldwin->width + 1);
     }
     frame_sync_width(wp);
     if (!st->edge)
@@ -406,9 +406,9 @@ static void split_place_rows(split_state *st)
     if (st->before) {
         wp->row = oldwin->row;
         wp->status_height = 1;
-        oldwin->row = (int16_t)(oldwin->row + new_size + 1);
+        oldwin->row = (oldwin->row + new_size + 1);
     } else {
-        wp->row = (int16_t)(oldwin->row + oldwin->height + 1);
+        wp->row = (oldwin->row + oldwin->height + 1);
         // at the bottom edge the rows above were given with a status line
         // for it whenever 'laststatus' asks for one, whether or not the
         // last window had found room for its own
@@ -435,7 +435,7 @@ static void split_finish(split_state *st, int size_given)
     screen_request_redraw_win(st->oldwin, REDRAW_WINDOW);
     st->oldwin->status_dirty = 1;
     if (st->need_status) {
-        msg_state.msg_cursor_row = (int16_t)(opt_global.p_lines - 1);
+        msg_state.msg_cursor_row = (opt_global.p_lines - 1);
         screen_paint_rect((int)opt_global.p_lines - 1, (int)opt_global.p_lines, opt_derived.showcmd_column, (int)opt_global.p_co, ' ', ' ', 0);
         opt_compute_status_cols();
     }

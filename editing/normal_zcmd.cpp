@@ -41,10 +41,14 @@ static void line_to_bottom(void)
 }
 
 // Sets the left column of a window without 'wrap'; redraws when it changed.
-static void set_left_col(window_rec *wp, long col)
+// The column stays within MAXCOL, so that it plus the window's width (and
+// 'sidescrolloff') is still a column.
+static void set_left_col(window_rec *wp, int64_t col)
 {
     if (col < 0)
         col = 0;
+    if (col > MAXCOL)
+        col = MAXCOL;
     if ((colnr_t)col != wp->leftcol) {
         wp->leftcol = (colnr_t)col;
         cursor_into_visible_columns();
@@ -52,13 +56,13 @@ static void set_left_col(window_rec *wp, long col)
     }
 }
 
-static void scroll_sideways(cmdarg_rec *cap, int right, long amount)
+static void scroll_sideways(cmdarg_rec *cap, int right, int64_t amount)
 {
     window_rec *wp = current_window;
     if (wp->options.p_wrap)
         return;
     (void)cap;
-    set_left_col(wp, right ? (long)wp->leftcol + amount : (long)wp->leftcol - amount);
+    set_left_col(wp, right ? (int64_t)wp->leftcol + amount : (int64_t)wp->leftcol - amount);
 }
 
 // The fold commands of "z"; FALSE for a key that is not one of them.
@@ -354,10 +358,10 @@ void normal_z_prefix(cmdarg_rec *cap)
         line_to_bottom();
         break;
     case 'H':
-        scroll_sideways(cap, 0, (long)cap->count_or_one * (wp->width / 2));
+        scroll_sideways(cap, 0, (int64_t)cap->count_or_one * (wp->width / 2));
         break;
     case 'L':
-        scroll_sideways(cap, 1, (long)cap->count_or_one * (wp->width / 2));
+        scroll_sideways(cap, 1, (int64_t)cap->count_or_one * (wp->width / 2));
         break;
     case 'h': case K_LEFT:
         scroll_sideways(cap, 0, cap->count_or_one);

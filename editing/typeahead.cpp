@@ -588,7 +588,7 @@ static int fetch_paste_toggle(fetch_rec *st)
         opt_set_value_by_name(!opt_global.p_paste, 0, nullptr, U("paste"));
         if (!(typeahead_state.editor_mode & MODE_INSERT)) {
             msg_state.msg_cursor_col = 0;
-            msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
+            msg_state.msg_cursor_row = (opt_global.p_lines - 1);
             msg_clear_to_end();
         }
         screen_draw_mode_msg();

@@ -478,7 +478,9 @@ void ex_retab(excmd_arg_rec *eap)
         char_u *line = ml_get_in_curbuf(l);
         int changed = 0;
         char_u *orig = nullptr;   // the line as it was, put back when it cannot be converted whole
-        int32_t vcol = 0, start_vcol = 0, start_col = -1;
+        // (screen columns counted wide: a line may be wider than 2^31 cells)
+        int64_t vcol = 0, start_vcol = 0;
+        int32_t start_col = -1;
         int got_tab = 0, num_spaces = 0;
         for (int32_t col = 0;; ++col) {
             int c = line[col];
@@ -495,16 +497,16 @@ void ex_retab(excmd_arg_rec *eap)
                     ++num_spaces;
             } else if (start_col >= 0) {
                 if (got_tab || (eap->bang && num_spaces > 1)) {
-                    int32_t len = vcol - start_vcol;   // screen width of the run
-                    int32_t tabs = 0, spaces = len;
+                    int64_t len = vcol - start_vcol;   // screen width of the run
+                    int64_t tabs = 0, spaces = len;
                     if (!current_buffer->p_expandtab) {
-                        int32_t first = new_ts - start_vcol % new_ts;
+                        int64_t first = new_ts - start_vcol % new_ts;
                         if (first <= len) {
                             tabs = 1 + (len - first) / new_ts;
                             spaces = (len - first) % new_ts;
                         }
                     }
-                    int32_t new_len = tabs + spaces;
+                    int64_t new_len = tabs + spaces;
                     int32_t old_len = col - start_col;
                     if (current_buffer->p_expandtab || got_tab || new_len < old_len) {
                         if (!changed && (!u_save_range(l - 1, l + 1) || (orig = str_dup(line)) == nullptr)) {
@@ -534,7 +536,7 @@ void ex_retab(excmd_arg_rec *eap)
                             break;
                         }
                         line = ml_get_in_curbuf(l);
-                        col = start_col + new_len;
+                        col = static_cast<int32_t>(start_col + new_len);
                     }
                 }
                 start_col = -1;

@@ -142,7 +142,7 @@ struct window_rec {
     linenr_t bottom_line;
     int32_t empty_rows;
     int32_t bottom_filler_rows;
-    int16_t rows_valid;
+    int32_t rows_valid;
     win_row_rec *row_table;
     fold_array_rec folds;
     int8_t folds_touched, folds_stale;
@@ -187,7 +187,7 @@ struct window_rec {
     int16_t match_highlight[3];
     tag_stack_entry_rec tag_stack[20];
     int32_t tag_index, tag_count;
-    int16_t height_fraction;
+    int32_t height_fraction;
     int32_t height_fraction_row;
     scrollbar_rec scrollbars[2];   // the GUI scroll bars, left then right
     // the number column last computed

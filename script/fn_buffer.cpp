@@ -512,9 +512,12 @@ void f_winrestview(tv_rec *argvars, tv_rec *)
     wp->wanted_col = member("curswant");
     wp->wanted_col_stale = 0;
     wp->topline = member("topline");
-    wp->topfill = static_cast<int16_t>(member("topfill"));
-    wp->leftcol = member("leftcol");
-    wp->skipcol = member("skipcol");
+    wp->topfill = member("topfill");
+    // columns the view starts at: none before the line, none so far right
+    // that adding the window's width passes the largest column
+    auto column = [](int32_t c) { return c < 0 ? 0 : c > MAXCOL ? MAXCOL : c; };
+    wp->leftcol = column(member("leftcol"));
+    wp->skipcol = column(member("skipcol"));
     cursor_clamp();
     view_mark_cursor_stale();
     view_mark_botline_stale();
@@ -526,7 +529,7 @@ void f_winrestview(tv_rec *argvars, tv_rec *)
         wp->topline = last;
     int fill = diff_filler_above(wp, wp->topline);
     if (wp->topfill > fill)
-        wp->topfill = static_cast<int16_t>(fill);
+        wp->topfill = fill;
     if (wp->topfill < 0)
         wp->topfill = 0;
 }
