@@ -17,7 +17,7 @@ namespace {
 // second one and the number of its used slots not seen yet.
 struct compare_frame_rec {
     const void *c1, *c2;          // the containers
-    list_rec *l1, *l2;            // Lists, or NULL
+    list_rec *l1;                 // Lists: the first one, or NULL
     dict_rec *d1;                 // Dictionaries: the first one, or NULL
     list_item_rec *i1, *i2;
     hash_item_rec *slot;
@@ -194,7 +194,6 @@ static compare_result compare_pair(compare_stack_rec *st, tv_rec *tv1, tv_rec *t
         if (f == nullptr)
             return CMP_FAILED;
         f->l1 = l1;
-        f->l2 = l2;
         f->i1 = l1->first;
         f->i2 = l2->first;
         return CMP_ENTERED;
