@@ -257,8 +257,8 @@ char_u *dict_to_string(tv_rec *tv, copy_id_t copy_id)
         char_u *tofree = nullptr;
         char_u *s = key == nullptr ? nullptr : tv2string(&item->value, copy_id, numbuf, &tofree);
         // Half a text is no text: the failure of any entry, the last one
-        // too, fails the whole (memory that ran out as well).
-        failed = s == nullptr || (!first && !value_text_append(&ga, U(", "))) || !value_text_append(&ga, key)
+        // too, fails the whole (memory that ran out or an interrupt as well).
+        failed = s == nullptr || interrupt_flag || (!first && !value_text_append(&ga, U(", "))) || !value_text_append(&ga, key)
                  || !value_text_append(&ga, U(": ")) || !value_text_append(&ga, s);
         first = 0;
         mem_free(key);

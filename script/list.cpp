@@ -405,6 +405,12 @@ int list_join_into(grow_array_rec *ga, list_rec *l, const char_u *sep, int echo,
         char_u *tofree = nullptr;
         char_u *s = echo ? echo_string(&item->value, copy_id, numbuf, &tofree)
                          : tv2string(&item->value, copy_id, numbuf, &tofree);
+        // a text an interrupt cut short is not appended: every level of a
+        // nested List would copy it again on the way out
+        if (s != nullptr && interrupt_flag) {
+            mem_free(tofree);
+            break;
+        }
         int ok = s != nullptr && value_text_append(ga, s);
         mem_free(tofree);
         if (!ok)
