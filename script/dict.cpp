@@ -10,6 +10,8 @@
 #include "display/input.h"
 #include "script/value.h"
 
+static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
+
 // Keys shorter than this are looked up from a local copy.
 constexpr int DICT_LOOKUP_BUF = 200;
 
@@ -198,9 +200,12 @@ dict_rec *dict_duplicate(dict_rec *orig, int deep, copy_id_t copy_id)
         orig->copy = copy;
     }
     uint32_t todo = orig->table.used;
-    for (hash_item_rec *hi = orig->table.array; todo > 0 && !interrupt_flag; ++hi) {
+    for (hash_item_rec *hi = orig->table.array; todo > 0; ++hi) {
         if (hash_item_is_empty(hi))
             continue;
+        // a deep copy of values that share their parts can take for ever
+        if (value_walk_interrupted())
+            break;
         dict_item_rec *src = dict_item_of_key(hi->key);
         dict_item_rec *item = dict_item_new(src->key);
         if (item == nullptr)
@@ -227,34 +232,6 @@ dict_rec *dict_duplicate(dict_rec *orig, int deep, copy_id_t copy_id)
     return copy;
 }
 
-// Equal counts and every entry of d2 equal to d1's entry of that key.
-int dicts_equal(dict_rec *d1, dict_rec *d2, int ic)
-{
-    if (d1 == d2)
-        return 1;
-    if (dict_length(d1) != dict_length(d2))
-        return 0;
-    if (d1 == nullptr || d2 == nullptr)
-        return 1;
-    if (value_compare_enter(d1, d2))
-        return 1;
-    int equal = 1;
-    uint32_t todo = d2->table.used;
-    for (hash_item_rec *hi = d2->table.array; todo > 0; ++hi) {
-        if (hash_item_is_empty(hi))
-            continue;
-        dict_item_rec *item2 = dict_item_of_key(hi->key);
-        dict_item_rec *item1 = dict_lookup(d1, item2->key, -1);
-        if (item1 == nullptr || !tv_equal(&item1->value, &item2->value, ic)) {
-            equal = 0;
-            break;
-        }
-        --todo;
-    }
-    value_compare_leave();
-    return equal;
-}
-
 // The string() form: {'key': value, ...} in slot order; NULL on failure.
 char_u *dict_to_string(tv_rec *tv, copy_id_t copy_id)
 {
@@ -263,43 +240,37 @@ char_u *dict_to_string(tv_rec *tv, copy_id_t copy_id)
         return nullptr;
     grow_array_rec ga;
     grow_array_init_sized(1, 80, &ga);
-    grow_array_append_byte('{', &ga);
+    if (!grow_array_append_byte('{', &ga))
+        return nullptr;
     uint32_t todo = d->table.used;
     int first = 1;
     int failed = 0;
     char_u numbuf[NUMBUFLEN];
-    for (hash_item_rec *hi = d->table.array; todo > 0 && !interrupt_flag; ++hi) {
+    for (hash_item_rec *hi = d->table.array; todo > 0; ++hi) {
         if (hash_item_is_empty(hi))
             continue;
+        if (value_walk_interrupted())
+            break;
         --todo;
         dict_item_rec *item = dict_item_of_key(hi->key);
-        if (!first)
-            grow_array_append_str(&ga, reinterpret_cast<const char_u *>(", "));
-        first = 0;
         char_u *key = quote_string_literal(item->key, 0);
-        if (key != nullptr) {
-            grow_array_append_str(&ga, key);
-            mem_free(key);
-        }
-        grow_array_append_str(&ga, reinterpret_cast<const char_u *>(": "));
         char_u *tofree = nullptr;
-        char_u *s = tv2string(&item->value, copy_id, numbuf, &tofree);
-        if (s != nullptr)
-            grow_array_append_str(&ga, s);
+        char_u *s = key == nullptr ? nullptr : tv2string(&item->value, copy_id, numbuf, &tofree);
+        // Half a text is no text: the failure of any entry, the last one
+        // too, fails the whole (memory that ran out or an interrupt as well).
+        failed = s == nullptr || interrupt_flag || (!first && !value_text_append(&ga, U(", "))) || !value_text_append(&ga, key)
+                 || !value_text_append(&ga, U(": ")) || !value_text_append(&ga, s);
+        first = 0;
+        mem_free(key);
         mem_free(tofree);
-        if (s == nullptr) {
-            // Half a text is no text: the failure of any entry, the last
-            // one too, fails the whole.
-            failed = 1;
+        if (failed)
             break;
-        }
     }
     if (todo > 0 || failed) {
         grow_array_clear(&ga);
         return nullptr;
     }
-    grow_array_append_byte('}', &ga);
-    if (!grow_array_append_byte(0, &ga)) {
+    if (!grow_array_append_byte('}', &ga) || !grow_array_append_byte(0, &ga)) {
         grow_array_clear(&ga);
         return nullptr;
     }

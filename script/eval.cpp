@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
+#include "display/input.h"
 #include "display/window.h"
 #include "editing/register.h"
 #include "excmd/cmdrange.h"
@@ -363,7 +364,11 @@ int expr_compare_values(tv_rec *v1, tv_rec *v2, compare_op type, int ic)
             emsg_show("E692: Invalid operation for Lists");
             return -1;
         }
-        return lists_equal(v1->vval.list, v2->vval.list, ic) != negate;
+        int equal = lists_equal(v1->vval.list, v2->vval.list, ic);
+        // an interrupted walk gives no answer: the expression fails
+        if (!equal && interrupt_flag)
+            return -1;
+        return equal != negate;
     }
     if (v1->type == TV_DICT || v2->type == TV_DICT) {
         if (is_op)
@@ -376,7 +381,10 @@ int expr_compare_values(tv_rec *v1, tv_rec *v2, compare_op type, int ic)
             emsg_show("E736: Invalid operation for Dictionary");
             return -1;
         }
-        return dicts_equal(v1->vval.dict, v2->vval.dict, ic) != negate;
+        int equal = dicts_equal(v1->vval.dict, v2->vval.dict, ic);
+        if (!equal && interrupt_flag)
+            return -1;
+        return equal != negate;
     }
     if (v1->type == TV_FUNC || v2->type == TV_FUNC) {
         if (v1->type != v2->type) {

@@ -143,17 +143,21 @@ void f_writefile(tv_rec *argvars, tv_rec *rettv)
         return;
     }
     int ok = 1;
+    int interrupted = 0;
     for (list_item_rec *li = l->first; li != nullptr && ok; li = li->next) {
+        if ((interrupted = value_walk_interrupted()) != 0)
+            break;
         ok = writefile_text(fd, get_tv_string_or_empty(&li->value));
         if (ok && !(binary && li->next == nullptr))
             ok = std::putc('\n', fd) != EOF;
     }
     if (std::fclose(fd) != 0)
         ok = 0;
-    if (!ok) {
+    if (!ok)
         emsg_show("E80: Error while writing");
+    // an interrupted write failed too: the file holds only the first lines
+    if (!ok || interrupted)
         rettv->vval.number = -1;
-    }
 }
 
 // The file names the text expands to with the options, one a line; NULL

@@ -229,6 +229,11 @@ static void merge_sort(sort_info_rec *si, list_item_rec **items, int32_t *idx, i
 {
     for (int32_t width = 1; width < n; width *= 2) {
         for (int32_t lo = 0; lo < n; lo += 2 * width) {
+            // an interrupt keeps the order (idx is whole after each pass)
+            if (value_walk_interrupted()) {
+                si->error = 1;
+                return;
+            }
             int32_t mid = lo + width < n ? lo + width : n;
             int32_t hi = lo + 2 * width < n ? lo + 2 * width : n;
             int32_t i = lo, j = mid, k = lo;
@@ -256,6 +261,13 @@ static int sort_make_keys(sort_info_rec *si, list_item_rec **items, int32_t n)
         return 0;
     int ok = 1;
     for (int32_t i = 0; i < n; ++i) {
+        // the text of Lists that share their parts can take for ever: an
+        // interrupt keeps the order
+        if (value_walk_interrupted()) {
+            for (; i < n; ++i)
+                si->keys[i] = nullptr;
+            return 0;
+        }
         char_u numbuf[NUMBUFLEN];
         char_u *tofree = nullptr;
         tv_rec *tv = &items[i]->value;

@@ -368,7 +368,7 @@ void f_count(tv_rec *argvars, tv_rec *rettv)
                 if (error)
                     li = nullptr;
             }
-            for (; li != nullptr; li = li->next)
+            for (; li != nullptr && !value_walk_interrupted(); li = li->next)
                 if (tv_equal(&li->value, &argvars[1], ic))
                     ++n;
         }
@@ -381,7 +381,7 @@ void f_count(tv_rec *argvars, tv_rec *rettv)
                     emsg_show("E474: Invalid argument");
             }
             uint32_t todo = error ? 0 : d->table.used;
-            for (hash_item_rec *hi = d->table.array; todo > 0; ++hi) {
+            for (hash_item_rec *hi = d->table.array; todo > 0 && !value_walk_interrupted(); ++hi) {
                 if (hash_item_is_empty(hi))
                     continue;
                 --todo;
@@ -416,7 +416,7 @@ void f_index(tv_rec *argvars, tv_rec *rettv)
         if (error)
             return;
     }
-    for (; item != nullptr; item = item->next, ++idx)
+    for (; item != nullptr && !value_walk_interrupted(); item = item->next, ++idx)
         if (tv_equal(&item->value, &argvars[1], ic)) {
             rettv->vval.number = idx;
             return;

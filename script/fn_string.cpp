@@ -424,7 +424,7 @@ static void match_common(tv_rec *argvars, tv_rec *rettv, int mode)
                 // an earlier item's match does not count once the items
                 // (or their text) run out before the count does
                 match = 0;
-                if (li == nullptr)
+                if (li == nullptr || value_walk_interrupted())
                     break;
                 mem_free(tofree);
                 tofree = nullptr;

@@ -6,6 +6,7 @@
 #include "core/memory.h"
 #include "core/garray.h"
 #include "core/hashtab.h"
+#include "display/input.h"
 #include "display/window.h"
 #include "excmd/docmd.h"
 #include "script/funcs.h"
@@ -24,11 +25,27 @@ static grow_array_rec gc_pending = {0, 0, sizeof(gc_pending_rec), 256, nullptr};
 static int gc_draining;     // the list is being worked off
 static int gc_incomplete;   // a container could not be put on the list
 static int gc_running;      // a collection is under way
+static int gc_had_interrupt; // interrupt_flag was set when the collection began
+
+// 1 when an interrupt came since the collection began (polled): marking
+// ends with nothing freed, freeing ends with the rest left for the next
+// collection. A flag set before is not taken, or no collection would
+// free anything until it is reset.
+static int gc_interrupted(void)
+{
+    return value_walk_interrupted() && !gc_had_interrupt;
+}
 
 // Marks a List or Dictionary value and puts it on the list of those whose
 // items are to be marked, the first time only.
 static void mark_one(copy_id_t copy_id, tv_rec *tv)
 {
+    if (gc_incomplete)
+        return;
+    if (gc_interrupted()) {
+        gc_incomplete = 1;
+        return;
+    }
     gc_pending_rec rec = {nullptr, nullptr};
     if (tv->type == TV_LIST && tv->vval.list != nullptr && tv->vval.list->copy_id != copy_id) {
         tv->vval.list->copy_id = copy_id;
@@ -198,6 +215,7 @@ int script_gc_collect(void)
         return 0;
     gc_running = 1;
     gc_incomplete = 0;
+    gc_had_interrupt = interrupt_flag != 0;
     copy_id_t mark = ++value_state.gc_copy_id;
 
     auto **svars = static_cast<script_vars_rec **>(vars_state.script_vars_table.data);
@@ -249,7 +267,7 @@ int script_gc_collect(void)
         }
 
     int freed = 0;
-    for (dict_rec *d = value_state.all_dicts_head; d != nullptr;) {
+    for (dict_rec *d = value_state.all_dicts_head; d != nullptr && !gc_interrupted();) {
         if (d->copy_id != mark) {
             dict_destroy(d);
             freed = 1;
@@ -258,7 +276,7 @@ int script_gc_collect(void)
             d = d->chain_next;
         }
     }
-    for (list_rec *l = value_state.all_lists_head; l != nullptr;) {
+    for (list_rec *l = value_state.all_lists_head; l != nullptr && !gc_interrupted();) {
         if (l->copy_id != mark) {
             list_destroy(l);
             freed = 1;

@@ -1233,7 +1233,7 @@ static void lock_walk(tv_rec *tv, int deep, int lock)
             l->lock &= static_cast<uint8_t>(~VAR_LOCKED);
         if ((deep < 0 || deep > 1) && !lock_seen(&l->copy_id, deep)) {
             ++lock_nest_depth;
-            for (list_item_rec *li = l->first; li != nullptr; li = li->next)
+            for (list_item_rec *li = l->first; li != nullptr && !value_walk_interrupted(); li = li->next)
                 lock_walk(&li->value, deep - 1, lock);
             --lock_nest_depth;
         }
@@ -1246,7 +1246,7 @@ static void lock_walk(tv_rec *tv, int deep, int lock)
         if ((deep < 0 || deep > 1) && !lock_seen(&d->copy_id, deep)) {
             ++lock_nest_depth;
             uint32_t todo = d->table.used;
-            for (hash_item_rec *hi = d->table.array; todo > 0; ++hi) {
+            for (hash_item_rec *hi = d->table.array; todo > 0 && !value_walk_interrupted(); ++hi) {
                 if (hash_item_is_empty(hi))
                     continue;
                 --todo;

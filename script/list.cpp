@@ -1,13 +1,20 @@
 // Lists: reference-counted, doubly linked sequences of values with a
-// cached index, the watchers of :for loops, copying, joining and the
-// equality of values.
+// cached index, the watchers of :for loops, copying and joining (their
+// equality is in valequal.cpp).
 #include <cstring>
 
 #include "core/garray.h"
+#include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "display/input.h"
 #include "script/value.h"
+
+int value_walk_interrupted(void)
+{
+    break_check_every2000();
+    return interrupt_flag != 0;
+}
 
 // A new empty List (reference count 0) at the head of the chain of all
 // Lists; NULL when out of memory.
@@ -327,7 +334,10 @@ list_rec *list_duplicate(list_rec *orig, int deep, copy_id_t copy_id)
         orig->copy = copy;
     }
     list_item_rec *item;
-    for (item = orig->first; item != nullptr && !interrupt_flag; item = item->next) {
+    for (item = orig->first; item != nullptr; item = item->next) {
+        // a deep copy of Lists that share their parts can take for ever
+        if (value_walk_interrupted())
+            break;
         list_item_rec *ni = list_item_new();
         if (ni == nullptr)
             break;
@@ -370,23 +380,40 @@ void list_unlink_range(list_rec *l, list_item_rec *first, list_item_rec *last)
     l->cache_item = nullptr;
 }
 
+int value_text_append(grow_array_rec *ga, const char_u *s)
+{
+    int before = ga->count;
+    size_t len = std::strlen(reinterpret_cast<const char *>(s));
+    grow_array_append_str(ga, s);
+    return static_cast<size_t>(ga->count - before) == len;
+}
+
 // Appends the items' texts joined by sep: the :echo form with the echo
-// flag, else the string() form. 0 when an item has no text.
+// flag, else the string() form. 0 when an item has no text or memory ran
+// out; an interrupt ends the join early with 1, keeping what was appended.
 int list_join_into(grow_array_rec *ga, list_rec *l, const char_u *sep, int echo, copy_id_t copy_id)
 {
     int first = 1;
     char_u numbuf[NUMBUFLEN];
-    for (list_item_rec *item = l->first; item != nullptr && !interrupt_flag; item = item->next) {
-        if (!first)
-            grow_array_append_str(ga, sep);
+    for (list_item_rec *item = l->first; item != nullptr; item = item->next) {
+        // the text of Lists that share their parts can grow for ever
+        if (value_walk_interrupted())
+            break;
+        if (!first && !value_text_append(ga, sep))
+            return 0;
         first = 0;
         char_u *tofree = nullptr;
         char_u *s = echo ? echo_string(&item->value, copy_id, numbuf, &tofree)
                          : tv2string(&item->value, copy_id, numbuf, &tofree);
-        if (s != nullptr)
-            grow_array_append_str(ga, s);
+        // a text an interrupt cut short is not appended: every level of a
+        // nested List would copy it again on the way out
+        if (s != nullptr && interrupt_flag) {
+            mem_free(tofree);
+            break;
+        }
+        int ok = s != nullptr && value_text_append(ga, s);
         mem_free(tofree);
-        if (s == nullptr)
+        if (!ok)
             return 0;
     }
     return 1;
@@ -399,103 +426,14 @@ char_u *list_to_string(tv_rec *tv, copy_id_t copy_id)
         return nullptr;
     grow_array_rec ga;
     grow_array_init_sized(1, 80, &ga);
-    grow_array_append_byte('[', &ga);
-    if (!list_join_into(&ga, tv->vval.list, reinterpret_cast<const char_u *>(", "), 0, copy_id)) {
-        grow_array_clear(&ga);
-        return nullptr;
-    }
-    grow_array_append_byte(']', &ga);
-    if (!grow_array_append_byte(0, &ga)) {
+    if (!grow_array_append_byte('[', &ga)
+        || !list_join_into(&ga, tv->vval.list, reinterpret_cast<const char_u *>(", "), 0, copy_id)
+        || !grow_array_append_byte(']', &ga) || !grow_array_append_byte(0, &ga)) {
         grow_array_clear(&ga);
         return nullptr;
     }
     return static_cast<char_u *>(ga.data);
 }
-
-// ---- Equality ----
-
-// Containers that contain themselves would make the comparison endless:
-// the pairs being compared are kept, a pair met again inside itself is
-// taken as equal, and so is everything below the depth limit.
-static const void *compare_stack[VALUE_MAX_COMPARE_DEPTH][2];
-static int compare_depth;
-
-// 1 when the pair is on the stack or the limit is reached (take as equal);
-// otherwise pushes the pair and returns 0.
-static int compare_enter(const void *a, const void *b)
-{
-    if (compare_depth >= VALUE_MAX_COMPARE_DEPTH)
-        return 1;
-    for (int i = 0; i < compare_depth; ++i)
-        if (compare_stack[i][0] == a && compare_stack[i][1] == b)
-            return 1;
-    compare_stack[compare_depth][0] = a;
-    compare_stack[compare_depth][1] = b;
-    ++compare_depth;
-    return 0;
-}
-
-// Equal lengths and pairwise equal items; NULL counts as empty.
-int lists_equal(list_rec *l1, list_rec *l2, int ic)
-{
-    if (l1 == l2)
-        return 1;
-    if (list_length(l1) != list_length(l2))
-        return 0;
-    if (l1 == nullptr || l2 == nullptr)
-        return 1;
-    if (compare_enter(l1, l2))
-        return 1;
-    int equal = 1;
-    for (list_item_rec *a = l1->first, *b = l2->first; a != nullptr && b != nullptr; a = a->next, b = b->next)
-        if (!tv_equal(&a->value, &b->value, ic)) {
-            equal = 0;
-            break;
-        }
-    --compare_depth;
-    return equal;
-}
-
-// Equality of two values of one type (different types are unequal).
-int tv_equal(tv_rec *tv1, tv_rec *tv2, int ic)
-{
-    if (tv1->type != tv2->type)
-        return 0;
-    switch (tv1->type) {
-    case TV_NUMBER:
-        return tv1->vval.number == tv2->vval.number;
-    case TV_STRING: {
-        char_u buf1[NUMBUFLEN], buf2[NUMBUFLEN];
-        const char_u *s1 = get_tv_string_buf_or_empty(tv1, buf1);
-        const char_u *s2 = get_tv_string_buf_or_empty(tv2, buf2);
-        if (!ic)
-            return std::strcmp(reinterpret_cast<const char *>(s1), reinterpret_cast<const char *>(s2)) == 0;
-        for (;; ++s1, ++s2) {
-            int c1 = *s1 >= 'a' && *s1 <= 'z' ? *s1 - 32 : *s1;
-            int c2 = *s2 >= 'a' && *s2 <= 'z' ? *s2 - 32 : *s2;
-            if (c1 != c2)
-                return 0;
-            if (c1 == 0)
-                return 1;
-        }
-    }
-    case TV_FUNC:
-        return tv1->vval.string != nullptr && tv2->vval.string != nullptr
-            && std::strcmp(reinterpret_cast<const char *>(tv1->vval.string),
-                           reinterpret_cast<const char *>(tv2->vval.string)) == 0;
-    case TV_LIST:
-        return lists_equal(tv1->vval.list, tv2->vval.list, ic);
-    case TV_DICT:
-        return dicts_equal(tv1->vval.dict, tv2->vval.dict, ic);
-    default:
-        emsg_show_str("E685: Internal error: %s", "tv_equal()");
-        return 1;
-    }
-}
-
-// Called by dicts_equal around its entries: the same cycle guard.
-int value_compare_enter(const void *a, const void *b) { return compare_enter(a, b); }
-void value_compare_leave(void) { --compare_depth; }
 
 // ---- Watchers of :for loops ----
 

@@ -15,8 +15,6 @@ struct gc_root_rec;
 constexpr int NUMBUFLEN = 30;
 // Nesting limit of copying and of displaying values.
 constexpr int VALUE_MAX_NEST = 100;
-// Nesting limit of comparing Lists and Dictionaries that hold each other.
-constexpr int VALUE_MAX_COMPARE_DEPTH = 1000;
 // Reference count of a container being freed: releasing it does nothing.
 constexpr int32_t REFCOUNT_FREEING = INT32_MIN / 2;
 // Reference count of a container no release may free (a scope).
@@ -44,6 +42,10 @@ extern value_state_rec value_state;
 // Puts every member of value_state back to its start-up value: for a clean
 // start when no List or Dictionary is left (it frees nothing).
 void value_state_reset(void);
+
+// 1 when a walk over values is to stop: an interrupt came (CTRL-C or
+// SIGINT; a SIGTERM or SIGHUP ends the editor). Polls on every 2000th call.
+int value_walk_interrupted(void);
 
 // ---- Typed values ----
 tv_rec *value_new(void);
@@ -131,13 +133,15 @@ list_rec *list_duplicate(list_rec *orig, int deep, copy_id_t copy_id);
 void list_unlink_range(list_rec *l, list_item_rec *first, list_item_rec *last);
 char_u *list_to_string(tv_rec *tv, copy_id_t copy_id);
 int list_join_into(grow_array_rec *ga, list_rec *l, const char_u *sep, int echo, copy_id_t copy_id);
+// Appends the bytes of s to a text being built; 0 when memory ran out (the
+// allocator said so).
+int value_text_append(grow_array_rec *ga, const char_u *s);
 int lists_equal(list_rec *l1, list_rec *l2, int ic);
+// 1 when the values are equal: of one type, Strings compared with the
+// ignore-case flag, Lists and Dictionaries item by item to any depth (a
+// pair of containers met again inside itself counts as equal). 0 when an
+// interrupt or a failure to allocate ended the walk.
 int tv_equal(tv_rec *tv1, tv_rec *tv2, int ic);
-// The guard of comparisons against containers that hold themselves: 1 when
-// the pair is being compared already or the depth limit is reached (take
-// them as equal), else the pair is entered and must be left.
-int value_compare_enter(const void *a, const void *b);
-void value_compare_leave(void);
 // The watchers that keep a :for loop's next item valid.
 void list_watch_add(list_rec *l, list_watch_rec *lw);
 void list_watch_remove(list_rec *l, list_watch_rec *lw);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/garray.h"
 #include "core/hashtab.h"
 #include "core_test_support.h"
 #include "display/input.h"
@@ -383,6 +384,87 @@ TEST_F(ScriptList, EqualityOfCycles)
     }
     EXPECT_EQ(tv_equal(&d1, &d2, 0), 1);
     for (tv_rec *tv : {&a, &b, &c, &wide1, &wide2, &d1, &d2})
+        clear_tv(tv);
+}
+
+// Containers nested deeper than any limit compare item by item to the
+// bottom: chains [i, rest] (and {'n': i, 'r': rest}) that differ only in
+// their innermost item are unequal, chains built alike are equal, and a
+// chain 30,000 deep needs no machine stack.
+TEST_F(ScriptList, EqualityOfDeepChains)
+{
+    auto chain = [](int depth, int32_t innermost, bool dicts) {
+        tv_rec tv = numbers({innermost});
+        for (int i = 0; i < depth; ++i) {
+            tv_rec outer = dicts ? new_dict() : numbers({i});
+            if (dicts) {
+                dict_put_number_or_string(outer.vval.dict, "n", i, nullptr);
+                dict_item_rec *item = dict_item_new(U("r"));
+                item->value = tv;   // the reference moves into the entry
+                dict_add_item(outer.vval.dict, item);
+            } else {
+                list_append_value(outer.vval.list, &tv);
+                clear_tv(&tv);
+            }
+            tv = outer;
+        }
+        return tv;
+    };
+    for (bool dicts : {false, true}) {
+        SCOPED_TRACE(dicts ? "Dictionaries" : "Lists");
+        // (the sanitizer build makes a Dictionary slow to create)
+        for (int depth : {1500, dicts ? 3000 : 30000}) {
+            tv_rec a = chain(depth, 0, dicts), a2 = chain(depth, 0, dicts), b = chain(depth, 1, dicts);
+            EXPECT_EQ(tv_equal(&a, &a2, 0), 1);
+            EXPECT_EQ(tv_equal(&a, &b, 0), 0);
+            EXPECT_EQ(tv_equal(&b, &a, 1), 0);
+            for (tv_rec *tv : {&a, &a2, &b})
+                clear_tv(tv);
+        }
+    }
+    // A List holding itself against a chain that ends in an empty List:
+    // the pair repeats nowhere, the bottom decides.
+    tv_rec self = numbers({});
+    list_append_value(self.vval.list, &self);
+    tv_rec deep = numbers({});
+    for (int i = 0; i < 1500; ++i) {
+        tv_rec outer = numbers({});
+        list_append_value(outer.vval.list, &deep);
+        clear_tv(&deep);
+        deep = outer;
+    }
+    EXPECT_EQ(tv_equal(&self, &deep, 0), 0);
+    EXPECT_EQ(tv_equal(&deep, &self, 0), 0);
+    clear_tv(&self);
+    clear_tv(&deep);
+}
+
+// Walks over values stop at an interrupt with the result their callers
+// expect: a comparison does not call containers equal, a copy gives
+// NULL, the text of a Dictionary is NULL, a join keeps what it had; the
+// same container is equal to itself without a walk.
+TEST_F(ScriptValue, WalksStopAtAnInterrupt)
+{
+    tv_rec a = numbers({1, 2}), b = numbers({1, 2});
+    tv_rec d = new_dict();
+    dict_put_number_or_string(d.vval.dict, "k", 1, nullptr);
+    interrupt_flag = 1;
+    EXPECT_EQ(tv_equal(&a, &b, 0), 0);
+    EXPECT_EQ(tv_equal(&a, &a, 0), 1);
+    tv_rec copy = {};
+    EXPECT_EQ(item_copy(&a, &copy, 1, 0), 0);
+    EXPECT_EQ(copy.vval.list, nullptr);
+    EXPECT_EQ(item_copy(&d, &copy, 1, ++value_state.gc_copy_id), 0);
+    EXPECT_EQ(copy.vval.dict, nullptr);
+    EXPECT_EQ(dict_to_string(&d, 0), nullptr);
+    grow_array_rec ga;
+    grow_array_init_sized(1, 80, &ga);
+    EXPECT_EQ(list_join_into(&ga, a.vval.list, U(","), 0, 0), 1);
+    EXPECT_EQ(ga.count, 0);
+    grow_array_clear(&ga);
+    interrupt_flag = 0;
+    EXPECT_EQ(tv_equal(&a, &b, 0), 1);
+    for (tv_rec *tv : {&a, &b, &d})
         clear_tv(tv);
 }
 
