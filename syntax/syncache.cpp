@@ -421,6 +421,10 @@ static void cache_load(syn_state_cache_rec *from)
             syn_keyword_set_attr(i);
         }
         syn_item_set_attr(i);
+        // (a transparent item that found its end took the end pattern's
+        // flags and so lost the mark that it shares the contains list of
+        // the item below; the attributes set it again)
+        si->flags = items[i].flags;
         // (after the attributes: a transparent item takes the highlight end
         // of the item below, which the parse from above had not for it)
         if (items[i].ended & SYN_ENDED_HL)
