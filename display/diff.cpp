@@ -358,7 +358,8 @@ void diff_shift_blocks(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t
             shift_blocks_in(tp, idx, line1, 0, amount, busy);
         } else if (amount == MAXLNUM) {
             linenr_t deleted = line2 >= line1 ? line2 - line1 + 1 : 0;
-            shift_blocks_in(tp, idx, line1, deleted, deleted + amount_after, busy);
+            linenr_t filled = diff_state.diff_filling_empty && !busy ? 1 : 0;
+            shift_blocks_in(tp, idx, line1, deleted, deleted + amount_after + filled, busy);
         } else {
             // lines moved inside the buffer: compare again when next asked
             tp->diff_invalid = 1;

@@ -26,6 +26,10 @@ constexpr int DIFF_VERTICAL = 16;
 struct diff_state_rec {
     int16_t diff_flags = DIFF_FILLER, diff_context = 6, diff_foldcolumn = 2;
     int16_t diff_busy = 0;   // the differences are being worked out
+    // A copy fills an empty buffer: its one line, which the blocks never
+    // counted, is replaced, so the blocks of another tab page count one
+    // line more than the buffer grew by.
+    int16_t diff_filling_empty = 0;
 };
 extern diff_state_rec diff_state;
 

@@ -178,6 +178,9 @@ static void copy_blocks(int from, int to, int cur, linenr_t line1, linenr_t line
                 if (i != from && i != to && tp->diff_buffers[i] != nullptr && !diff_entries_equal(dp, from, i))
                     unlink = 0;
         }
+        // (the blocks of another tab page never counted the line of an
+        // empty buffer: for them the lines that came in are all new)
+        diff_state.diff_filling_empty = (int16_t)dummy_gone;
         if (shift != 0) {
             mark_shift_lines(lnum, lnum + count - 1, MAXLNUM, shift);
             pos_rec *c = &current_window->cursor;
@@ -185,7 +188,10 @@ static void copy_blocks(int from, int to, int cur, linenr_t line1, linenr_t line
                 c->lnum += shift;
             else if (c->lnum >= lnum && shift < 0)
                 c->lnum = lnum;
+        } else if (dummy_gone) {
+            diff_shift_blocks(lnum, lnum + count - 1, MAXLNUM, 0);
         }
+        diff_state.diff_filling_empty = 0;
         chg_lines_range(lnum, 0, lnum + count + dummy_gone, shift);
         diff_block_rec *next = dp->next;
         if (unlink) {

@@ -274,6 +274,14 @@ int syn_line_state_replaced(window_rec *wp, linenr_t lnum)
            && lnum <= b->replaced_last;
 }
 
+// The first line from which the saved states agree with the parse that
+// reached line: the line itself when the parse compared none above it.
+static linenr_t chain_start(linenr_t line)
+{
+    linenr_t from = syntax_state.syn_chain_from;
+    return from == 0 || from > line ? line : from;
+}
+
 // Saves the state at the start of syn_cur_line; the entry, or NULL when the
 // state cannot be saved.
 static syn_state_cache_rec *cache_store()
@@ -371,6 +379,7 @@ static syn_state_cache_rec *cache_store()
         sp->nextgroup_list = syntax_state.syn_pending_nextgroup;
         sp->tick = screen_state.screen_update_count;
         sp->recheck_from = 0;
+        sp->follows_from = chain_start(sp->line);
     }
     syntax_state.syn_line_start_saved = 1;
     return sp;
@@ -412,6 +421,10 @@ static void cache_load(syn_state_cache_rec *from)
             syn_keyword_set_attr(i);
         }
         syn_item_set_attr(i);
+        // (a transparent item that found its end took the end pattern's
+        // flags and so lost the mark that it shares the contains list of
+        // the item below; the attributes set it again)
+        si->flags = items[i].flags;
         // (after the attributes: a transparent item takes the highlight end
         // of the item below, which the parse from above had not for it)
         if (items[i].ended & SYN_ENDED_HL)
@@ -627,14 +640,19 @@ void syn_start_at_line(linenr_t lnum, window_rec *wp)
                     last_near = p;
             }
         }
-        if (last_near != nullptr)
+        if (last_near != nullptr) {
             cache_load(last_near);
+            syntax_state.syn_chain_from = last_near->follows_from;
+        }
     }
     int64_t first_stored;
     if (!syn_state_valid()) {
         syn_find_start_state(wp, lnum, last_valid);
         // The first line is always a valid start, whatever "minlines" says.
         first_stored = syntax_state.syn_cur_line == 1 ? 1 : (int64_t)syntax_state.syn_cur_line + b->sync_min_lines;
+        // (the saved states above the first one compared say nothing about
+        // the ones this parse saves)
+        syntax_state.syn_chain_from = first_stored > line_count ? line_count : (linenr_t)first_stored;
     } else {
         first_stored = syntax_state.syn_cur_line;
     }
@@ -653,15 +671,21 @@ void syn_start_at_line(linenr_t lnum, window_rec *wp)
             while (sp != nullptr && sp->line < syntax_state.syn_cur_line)
                 sp = sp->next;
             if (sp != nullptr && sp->line == syntax_state.syn_cur_line && cache_same_state(sp)) {
+                // The entries below that follow from this one without a
+                // change since are confirmed; one saved by a parse that did
+                // not pass here (or passed with another state) stops that.
                 linenr_t parsed = syntax_state.syn_cur_line;
+                linenr_t from = chain_start(parsed);
                 prev = sp;
-                while (sp != nullptr && sp->recheck_from <= parsed) {
+                for (syn_state_cache_rec *match = sp; sp != nullptr && sp->recheck_from <= parsed; sp = sp->next) {
+                    if (sp != match && sp->follows_from > parsed)
+                        break;
                     if (sp->line <= lnum)
                         prev = sp;
                     else if (sp->recheck_from == 0)
                         break;
                     sp->recheck_from = 0;
-                    sp = sp->next;
+                    sp->follows_from = from;
                 }
                 cache_load(prev);
             } else if (prev == nullptr || syntax_state.syn_cur_line == lnum || syntax_state.syn_cur_line >= prev->line + dist
@@ -713,6 +737,8 @@ static void cache_shift_block(syn_block_rec *b, buffer_rec *buf)
             }
             if (p->recheck_from == 0 || p->recheck_from < bot)
                 p->recheck_from = bot;
+            if (p->follows_from > top)
+                p->follows_from = p->follows_from + added > top ? p->follows_from + added : top;
             p->line = n;
         }
         prev = p;

@@ -150,6 +150,7 @@ void syn_state_invalidate()
     syntax_state.syn_state_stack.item_size = 0;
     syntax_state.syn_pending_nextgroup = nullptr;
     syntax_state.syn_keepend_index = -1;
+    syntax_state.syn_chain_from = 0;
 }
 
 // Forgets everything the engine holds (definitions changed or went away).

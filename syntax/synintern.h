@@ -151,6 +151,10 @@ struct syn_state_cache_rec {
     int16_t item_count;
     int16_t tick;
     linenr_t recheck_from;
+    // The saved states from this line down to the entry's agree with the
+    // parse that gave the entry: only an equal state found at one of those
+    // lines (after a change above) confirms the entry again.
+    linenr_t follows_from;
 };
 
 inline syn_pattern_rec *syn_pattern_at(syn_block_rec *block, int i)
@@ -208,6 +212,8 @@ struct syntax_state_rec {
     int syn_cur_col = 0;
     grow_array_rec syn_state_stack = {};  // the open items, outermost first
     int16_t syn_line_start_saved = 0;     // the state at the line's start is in the cache
+    linenr_t syn_chain_from = 0;          // the saved states from this line down to syn_cur_line
+                                          // agree with the parse that gave the state (0 none)
     int16_t syn_keepend_index = -1;       // the outermost open item with "keepend", -1 none
     int16_t *syn_pending_nextgroup = nullptr; // "nextgroup" list still to be tried
     uint32_t syn_pending_skip_flags = 0;  // its skipwhite/skipnl/skipempty flags

@@ -9,7 +9,7 @@ jub = sys.argv[1]
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 import editor_run  # noqa: E402
-SEEDS, RUNS = editor_run.seeds_and_runs('9 25 1 2 3 4 391', 2)
+SEEDS, RUNS = editor_run.seeds_and_runs('9 25 1 2 3 4 391 7009', 2)
 STEPS = 30
 GROUPS = ['G%d' % i for i in range(1, 7)]
 PATTERNS = ['a', 'xa', '(', ']', 'a(', 'a(', ']', 'b\\+', 'x.', 'q', '[(\\]]', 'ab*', '$', '^x']
