@@ -629,7 +629,7 @@ static int extend_previous(read_state_rec *st, parsed_line_rec *pl)
         const char_u *fname = pl->fname[0] != '\0' || st->dir_stack_top != nullptr ? pl->fname
                               : st->file_stack_top != nullptr                       ? st->file_stack_top
                                                                                     : nullptr;
-        e->bufnr = static_cast<int16_t>(qf_buffer_number_for_file(st->dir_stack_top, fname));
+        e->bufnr = static_cast<int32_t>(qf_buffer_number_for_file(st->dir_stack_top, fname));
     }
     return 1;
 }

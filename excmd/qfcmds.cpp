@@ -722,7 +722,7 @@ int qf_list_from_script(int action, list_rec *list, window_rec *wp)
             break;
         }
         if (bufnr != 0)
-            last->bufnr = static_cast<int16_t>(bufnr);
+            last->bufnr = static_cast<int32_t>(bufnr);
     }
     qf_list_rec *ql = &qs->lists[qs->current];
     ql->no_valid = 0;

@@ -164,7 +164,7 @@ static int add_match_entry(qf_stack_rec *qs, qf_entry_rec **last, buffer_rec *bu
              && qf_entry_append(qs, last, nullptr, nullptr, text, 0, nullptr, 0, 0, 1, m->lnum, m->col + 1);
     mem_free(text);
     if (ok)
-        (*last)->bufnr = static_cast<int16_t>(*fnum);
+        (*last)->bufnr = static_cast<int32_t>(*fnum);
     m->lnum = 0;
     return ok;
 }

@@ -131,7 +131,7 @@ int qf_entry_append(qf_stack_rec *qs, qf_entry_rec **last, const char_u *dir, co
     auto *e = static_cast<qf_entry_rec *>(mem_alloc_zeroed(sizeof(qf_entry_rec)));
     if (e == nullptr)
         return 0;
-    e->bufnr = static_cast<int16_t>(qf_buffer_number_for_file(dir, fname));
+    e->bufnr = static_cast<int32_t>(qf_buffer_number_for_file(dir, fname));
     e->text = str_dup(text != nullptr ? text : U(""));
     if (pattern != nullptr && *pattern != '\0')
         e->pattern = str_dup(pattern);

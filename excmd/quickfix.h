@@ -26,7 +26,7 @@ struct qf_entry_rec {
     qf_entry_rec *next;   // the last entry points to itself
     qf_entry_rec *prev;   // the first entry points to itself
     linenr_t lnum;        // 0: none
-    int16_t bufnr;        // 0: no file
+    int32_t bufnr;        // 0: no file
     int32_t col;          // 0: none
     int32_t nr;           // -1: none
     char_u *pattern;      // finds the line, or NULL

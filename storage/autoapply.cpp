@@ -50,7 +50,7 @@ struct au_walk_rec {
     char_u *short_name;        // as given, or NULL
     char_u *tail;              // last component of full_name
     int16_t event;
-    int16_t buffer_number;     // matched by buffer-local patterns; 0 none
+    int32_t buffer_number;     // matched by buffer-local patterns; 0 none
     au_walk_rec *next;         // the enclosing run
     char_u *source_name;       // the place errors name while it runs
 };
@@ -210,7 +210,7 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
     }
 
     char_u *saved_afile = autocmd_state.au_afile_name;
-    int16_t saved_abuf = autocmd_state.au_abuf_number;
+    int32_t saved_abuf = autocmd_state.au_abuf_number;
     char_u *saved_amatch = autocmd_state.au_amatch_name;
     int16_t saved_busy = autocmd_state.au_busy;
     int16_t saved_nested = au_nested_allowed;
@@ -227,7 +227,7 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
                           : buf != nullptr ? buf->display_name : nullptr;
     autocmd_state.au_afile_name = afile != nullptr ? str_dup(afile) : nullptr;
     autocmd_state.au_abuf_number = buf != nullptr ? buf->number : 0;
-    const int16_t buf_number = autocmd_state.au_abuf_number;
+    const int32_t buf_number = autocmd_state.au_abuf_number;
 
     char_u *short_name = nullptr;
     char_u *match = nullptr;

@@ -377,7 +377,7 @@ static au_pattern_rec *pattern_new(int event, const char_u *pat, size_t len, int
     }
     ap->pattern_length = static_cast<int32_t>(len);
     if (buflocal) {
-        ap->buffer_number = static_cast<int16_t>(bufnr);
+        ap->buffer_number = static_cast<int32_t>(bufnr);
     } else {
         int allow_dirs = 0;
         char_u *re = pat_file_glob_to_regex(1, pat, pat + len, &allow_dirs);

@@ -113,7 +113,7 @@ struct au_pattern_rec {
     int8_t last;               // the last pattern of a running event
     au_cmd_rec *commands;
     au_pattern_rec *next;
-    int16_t buffer_number;     // "<buffer=N>"; 0 file pattern; -1 removed
+    int32_t buffer_number;     // "<buffer=N>"; 0 file pattern; -1 removed
 };
 
 // One command of a pattern.
@@ -143,7 +143,7 @@ struct autocmd_state_rec {
 
     // What "<afile>", "<abuf>" and "<amatch>" stand for while autocommands run.
     char_u *au_afile_name = nullptr;
-    int16_t au_abuf_number = 0;
+    int32_t au_abuf_number = 0;
     char_u *au_amatch_name = nullptr;
 };
 extern autocmd_state_rec autocmd_state;

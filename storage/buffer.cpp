@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -63,39 +64,67 @@ void buffer_state_reset(void)
     numbers_full = 0;
 }
 
-// The highest buffer number: the counter is 16 bits.
-constexpr int32_t BUFFER_NUMBER_MAX = 32767;
+static int buf_number_order(const void *a, const void *b)
+{
+    int32_t x = *static_cast<const int32_t *>(a), y = *static_cast<const int32_t *>(b);
+    return x < y ? -1 : x > y;
+}
 
-// The number for a new buffer: the counter's, and once it wrapped the next
-// number that no buffer holds. 0 after an error when every number is held.
+// The first number from `from` up to `max`, then from 1 up to `from` - 1,
+// that no buffer holds; 0 when every one is held (or no memory).
+static int32_t buf_free_number_from(int32_t from, int32_t max)
+{
+    size_t held = 0;
+    for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
+        ++held;
+    auto *nums = static_cast<int32_t *>(mem_alloc((held + 1) * sizeof(int32_t)));
+    if (nums == nullptr)
+        return 0;
+    size_t k = 0;
+    for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
+        nums[k++] = b->number;
+    std::qsort(nums, k, sizeof *nums, buf_number_order);
+    int32_t result = 0;
+    for (int pass = 0; pass < 2 && result == 0; pass++) {
+        int64_t n = pass == 0 ? from : 1;
+        int64_t last = pass == 0 ? max : (int64_t)from - 1;
+        size_t i = 0;
+        while (i < k && nums[i] < n)
+            ++i;
+        // (the numbers are distinct: a run of held ones ends at a free one)
+        for (; i < k && nums[i] == n; ++i)
+            ++n;
+        if (n >= 1 && n <= last)
+            result = (int32_t)n;
+    }
+    mem_free(nums);
+    return result;
+}
+
+// The number for a new buffer: the counter's, and once it passed the
+// highest number the next number that no buffer holds. 0 after an error
+// when every number is held.
 static int32_t buf_take_number(void)
 {
+    int32_t max = buffer_state.buffer_number_max;
     if (!buffer_numbers_wrapped) {
-        int32_t n = buffer_state.next_buffer_number++;
-        if (buffer_state.next_buffer_number < 0) {
-            emsg_show((const char_u *)"W14: Warning: List of file names overflow");
-            buffer_state.next_buffer_number = 1;
-            buffer_numbers_wrapped = 1;
+        int32_t n = buffer_state.next_buffer_number;
+        if (n < max) {
+            buffer_state.next_buffer_number = n + 1;
+            return n;
         }
+        emsg_show((const char_u *)"W14: Warning: List of file names overflow");
+        buffer_state.next_buffer_number = 1;
+        buffer_numbers_wrapped = 1;
         return n;
     }
     if (!numbers_full || numbers_full_free_count != buffer_state.buffer_free_count) {
         numbers_full = 0;
-        auto *held = (uint8_t *)mem_alloc_zeroed(BUFFER_NUMBER_MAX / 8 + 1);
-        if (held == nullptr)
-            return 0;
-        for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
-            if (b->number > 0 && b->number <= BUFFER_NUMBER_MAX)
-                held[b->number / 8] |= (uint8_t)(1u << (b->number % 8));
-        int32_t n = buffer_state.next_buffer_number;
-        for (int32_t tried = 0; tried < BUFFER_NUMBER_MAX; ++tried, n = n >= BUFFER_NUMBER_MAX ? 1 : n + 1) {
-            if (n < 1 || (held[n / 8] & (1u << (n % 8))))
-                continue;
-            mem_free(held);
-            buffer_state.next_buffer_number = (int16_t)(n >= BUFFER_NUMBER_MAX ? 1 : n + 1);
+        int32_t n = buf_free_number_from(buffer_state.next_buffer_number, max);
+        if (n > 0) {
+            buffer_state.next_buffer_number = n >= max ? 1 : n + 1;
             return n;
         }
-        mem_free(held);
         numbers_full = 1;
         numbers_full_free_count = buffer_state.buffer_free_count;
     }

@@ -24,7 +24,10 @@ constexpr int DOBUF_WIPE = 4;
 struct buffer_state_rec {
     buffer_rec *buffer_list_head = nullptr;
     buffer_rec *buffer_list_tail = nullptr;
-    int16_t next_buffer_number = 1;
+    int32_t next_buffer_number = 1;
+    // The highest number a buffer gets; the counter starts again at 1 past
+    // it (tests lower it to reach that end quickly).
+    int32_t buffer_number_max = INT32_MAX;
     // Counts the buffer records freed: a pointer to a buffer kept aside is
     // still good while the count has not changed.
     uint32_t buffer_free_count = 0;

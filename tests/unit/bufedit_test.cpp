@@ -153,8 +153,8 @@ TEST_F(EditFixture, BufferNumbers)
     buf_wipe_out(b2, 0);
     EXPECT_EQ(buf_find_or_create((const char_u *)"/x/five", nullptr, 0, 0)->number, 4);
     // After the numbers ran out they restart at 1, skipping those in use.
-    buffer_state.next_buffer_number = 32767;
-    EXPECT_EQ(buf_find_or_create((const char_u *)"/x/six", nullptr, 0, 0)->number, 32767);
+    buffer_state.next_buffer_number = INT32_MAX;
+    EXPECT_EQ(buf_find_or_create((const char_u *)"/x/six", nullptr, 0, 0)->number, INT32_MAX);
     buffer_rec *wrapped = buf_find_or_create((const char_u *)"/x/seven", nullptr, 0, 0);
     EXPECT_EQ(wrapped->number, 2);
     EXPECT_EQ(buf_find_by_number(2), wrapped);
@@ -164,6 +164,7 @@ TEST_F(EditFixture, NoBufferNumberFree)
 {
     // Every number held: no buffer is made (W14 each time, at once), the
     // list stays as it was; a number wiped out is taken again.
+    buffer_state.buffer_number_max = 32767;
     std::vector<buffer_rec *> made;
     uint32_t failures = buf_number_failures();
     for (buffer_rec *b; (b = buf_find_or_create(nullptr, nullptr, 0, 0)) != nullptr;) {

@@ -218,7 +218,7 @@ protected:
     struct Saved {
         window_rec *current, *first, *last;
         buffer_rec *buffer;
-        int16_t buffer_number;
+        int32_t buffer_number;
         int32_t lines, columns, cmdheight, scrolloff, showtabline, writedelay;
         int16_t ruler, showmode, full_screen, startup, scroll_region;
         void (*tap)(const char_u *s, int len);
