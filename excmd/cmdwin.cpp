@@ -13,6 +13,7 @@
 #include "core/msgscroll.h"
 #include "core/option.h"
 #include "core/option_vars.h"
+#include "display/cursor.h"
 #include "display/redraw.h"
 #include "display/termout.h"
 #include "display/window.h"
@@ -67,6 +68,9 @@ static void fill_with_history(int type, const cmdline_state_rec *line)
     current_window->cursor.col = line->cursor;
     current_window->cursor.coladd = 0;
     current_window->wanted_col_stale = 1;
+    // (the lines went in under the window: what it knew of its rows was
+    // found for the empty buffer)
+    view_set_topline_win(current_window, 1, 0);
     screen_request_redraw(REDRAW_SCROLL);
 }
 
