@@ -532,7 +532,14 @@ static int edit_load_text(buf_edit_call_rec *st)
     buffer_rec *buf = st->buf;
     window_rec *win = st->win;
     int retval = OK;
-    if (win == current_window) {
+    // Where the load starts: a cursor line or top line the autocommands
+    // of the load (or of entering a loaded buffer) leave is theirs. (An
+    // autocommand before this may have closed the window: only the
+    // current window is looked at.)
+    int was_current = win == current_window;
+    linenr_t line_before = 1;
+    linenr_t top_before = 1;
+    if (was_current) {
         win->cursor = pos_rec{1, 0, 0};
         win->topline = 1;
         // The window's cached rows and cursor place were those of the
@@ -540,10 +547,6 @@ static int edit_load_text(buf_edit_call_rec *st)
         // the same file) with other text and another top line.
         view_layout_changed_cur();
     }
-    // Where the load starts: a cursor line or top line the autocommands
-    // of the load (or of entering a loaded buffer) leave is theirs.
-    linenr_t line_before = win->cursor.lnum;
-    linenr_t top_before = win->topline;
     if (st->oldbuf) {
         modeline_check_buffer(OPT_WINONLY);
         au_fire_event(EVENT_BUFENTER, 0, nullptr, nullptr, buf);
@@ -561,7 +564,7 @@ static int edit_load_text(buf_edit_call_rec *st)
         if (buf_exists(buf) && current_buffer == buf && buf->is_help)
             help_buffer_prepare();
     }
-    if (win == current_window && buf_exists(buf) && current_buffer == buf) {
+    if (was_current && win == current_window && buf_exists(buf) && current_buffer == buf) {
         if (win->cursor.lnum != line_before) {
             st->auto_moved = 1;
             st->auto_cursor = win->cursor;
