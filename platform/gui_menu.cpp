@@ -473,15 +473,17 @@ static menu_item_rec *find_path(const char_u *arg, const char **err)
     return m;
 }
 
-// Shows the children of an item as a pop-up menu at a text-area cell.
+// Shows the children of an item as a pop-up menu at a text-area cell (its
+// place on the screen is below the menu bar and the toolbar).
 static void show_popup(menu_item_rec *item, int row, int col)
 {
     if (item == nullptr || item->children == nullptr || !gui_state.in_use)
         return;
     host_hmenu popup = host_create_popup_menu();
     fill_popup(popup, item->children);
-    host_track_popup_menu(popup, wingui_state.wingui_text_area_x + col * gui_state.char_width,
-                          wingui_state.wingui_text_area_y + row * gui_state.char_height, wingui_state.wingui_main_window);
+    host_point at = host_client_to_screen(wingui_state.wingui_text_area,
+                                          host_point{col * gui_state.char_width, row * gui_state.char_height});
+    host_track_popup_menu(popup, at.x, at.y, wingui_state.wingui_main_window);
     host_destroy_menu(popup);
 }
 
