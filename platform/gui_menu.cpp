@@ -377,8 +377,9 @@ void menu_create_gui_tree(menu_item_rec *first)
 
 int menu_has_mnemonic(int key)
 {
+    // (a menu that only ":tmenu" made has nothing to open)
     for (menu_item_rec *m = wingui_state.menu_root; m != nullptr; m = m->next)
-        if (m->mnemonic != 0 && (m->mnemonic | 0x20) == (key | 0x20))
+        if (m->mnemonic != 0 && (m->mnemonic | 0x20) == (key | 0x20) && has_real_mode(m))
             return 1;
     return 0;
 }
