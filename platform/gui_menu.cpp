@@ -289,7 +289,8 @@ static int is_hidden(const char_u *name)
 // TRUE for a top-level item the menu bar shows.
 static int on_menu_bar(const menu_item_rec *m)
 {
-    if (!has_real_mode(m) || is_hidden(m->display_name) || std::strncmp(reinterpret_cast<char *>(m->display_name), "PopUp", 5) == 0
+    if (!has_real_mode(m) || is_hidden(m->display_name)
+        || std::strncmp(reinterpret_cast<char *>(m->display_name), "PopUp", 5) == 0
         || std::strncmp(reinterpret_cast<char *>(m->display_name), "ToolBar", 7) == 0)
         return 0;
     return m->children != nullptr || !menu_name_marks_separator(m->display_name);
