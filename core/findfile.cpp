@@ -489,7 +489,7 @@ char_u *find_nth_in_path_or_cdpath(int len, int options, const char_u *rel_file,
     char_u *raw = str_dup_len(static_cast<uint32_t>(len), name_text);
     if (raw == nullptr)
         return nullptr;
-    char_u *name = env_expand_vars_copy(raw);
+    char_u *name = (options & FFIND_LITERAL) ? nullptr : env_expand_vars_copy(raw);
     if (name == nullptr)
         name = raw;
     else
