@@ -554,6 +554,19 @@ static tag_scan_step tag_scan_read_line(tag_file_scan *sc)
     return SCAN_LINE_DONE;
 }
 
+// A tags file opened for reading; null when it cannot be, as for a
+// directory (the file search along 'tags' finds directories too).
+static FILE *tags_file_open(const char_u *name)
+{
+    FILE *fp = std::fopen(reinterpret_cast<const char *>(name), "r");
+    struct stat sb;
+    if (fp != nullptr && (fstat(fileno(fp), &sb) != 0 || S_ISDIR(sb.st_mode))) {
+        std::fclose(fp);
+        fp = nullptr;
+    }
+    return fp;
+}
+
 // An Emacs section starts with a form feed, then a line with its file name
 // and size, or with "include" for a file to read first.
 static tag_scan_step tag_scan_emacs_section(tag_file_scan *sc)
@@ -584,7 +597,7 @@ static tag_scan_step tag_scan_emacs_section(tag_file_scan *sc)
         emsg_show_str("E430: Tag file path truncated for %s\n", reinterpret_cast<char *>(line));
         full[TAG_FNAME_MAX] = '\0';
     }
-    FILE *inc = std::fopen(reinterpret_cast<char *>(full), "r");
+    FILE *inc = tags_file_open(full);
     if (inc == nullptr) {
         mem_free(full);
         return SCAN_LINE_DONE;
@@ -847,7 +860,7 @@ static void tag_scan_finish(tag_file_scan *sc, const char_u *tag_fname)
 // Searches one tags file (and the files an Emacs file includes).
 static void tag_search_one_file(tag_search_rec *st, const char_u *tag_fname, int help_pri)
 {
-    FILE *fp = std::fopen(reinterpret_cast<const char *>(tag_fname), "r");
+    FILE *fp = tags_file_open(tag_fname);
     if (fp == nullptr)
         return;
     st->did_open = 1;
