@@ -1126,7 +1126,8 @@ void ex_menu(excmd_arg_rec *eap)
     char_u *arg = menu_parse_prefix(eap->arg, &a);
     // a count in front of a definition is the priority of the first element
     if (!a.unmenu && a.nprio == 0 && eap->address_count > 0 && eap->last_line != 0) {
-        a.prio[0] = (int16_t)(uint16_t)(eap->last_line & 0xFFFF);
+        // priorities are 16-bit: a larger count is held at the largest
+        a.prio[0] = (int16_t)(eap->last_line > INT16_MAX ? INT16_MAX : eap->last_line);
         a.nprio = 1;
     }
     if (*arg == 0) {
