@@ -369,6 +369,8 @@ static void normal_swap_case_chars(cmdarg_rec *cap)
             if (n > 1 && !u_save_cursor_line())
                 break;
         }
+        if (normal_count_interrupted())
+            break;
     }
     cursor_clamp_col();
     wp->wanted_col_stale = 1;
