@@ -60,10 +60,12 @@ int32_t os_time_seconds(void)
     return static_cast<int32_t>(base_seconds + (wrapped_ms + tick) / 1000);
 }
 
+// Through the host, whose clock the editor's time follows: the pause is
+// part of that time (a change after ":sleep 3" is three seconds younger).
 void os_sleep_ms(int32_t msec)
 {
-    struct timespec ts = {msec / 1000, static_cast<long>(msec % 1000) * 1000000L};
-    nanosleep(&ts, nullptr);
+    if (msec > 0)
+        host_sleep_ms(static_cast<uint32_t>(msec));
 }
 
 void os_exit_on_deadly_signal(void)
