@@ -11,17 +11,23 @@ jub=$1
 terminal_test_begin jubahead
 printf 'line one\nline two\n' > "$scratch/f.txt"
 
+# After the editor has ended, f.txt holds its first line with $1 added;
+# $2 says when the keys were typed.
+expect_written() {
+  for _ in $(seq 300); do
+    tmux -L "$sock" has-session 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ "$(cat "$scratch/f.txt")" != "$(printf 'line one%s\nline two' "$1")" ]; then
+    echo "FAIL: keys typed $2 were lost; the file holds:"
+    cat "$scratch/f.txt"
+    exit 1
+  fi
+}
+
 start_in_terminal -N f.txt
 tmux -L "$sock" send-keys 'A' ' extra' Escape ':wq' Enter
-for _ in $(seq 300); do
-  tmux -L "$sock" has-session 2>/dev/null || break
-  sleep 0.1
-done
-if [ "$(cat "$scratch/f.txt")" != "$(printf 'line one extra\nline two')" ]; then
-  echo "FAIL: keys typed during the start were lost; the file holds:"
-  cat "$scratch/f.txt"
-  exit 1
-fi
+expect_written ' extra' 'during the start'
 
 # The first command waits until the keys are in the terminal; the second
 # one starts before the editor has read them.
@@ -31,19 +37,10 @@ start_in_terminal -N f.txt
 wait_for "line two" || fail "the file is not shown"
 tmux -L "$sock" send-keys -l ":call system('touch inside; while [ ! -e go ]; do sleep 0.05; done') | call system('true')"
 tmux -L "$sock" send-keys Enter
-for _ in $(seq 300); do [ -e "$scratch/inside" ] && break; sleep 0.1; done
-[ -e "$scratch/inside" ] || fail "the first command never ran"
+wait_until '[ -e "$scratch/inside" ]' || fail "the first command never ran"
 tmux -L "$sock" send-keys 'A' ' typed' Escape ':wq' Enter
 # the terminal echoes them while the command has it: they are there
 wait_for "A typed" || fail "the keys typed during the command are not echoed"
 : > "$scratch/go"
-for _ in $(seq 300); do
-  tmux -L "$sock" has-session 2>/dev/null || break
-  sleep 0.1
-done
-if [ "$(cat "$scratch/f.txt")" != "$(printf 'line one typed\nline two')" ]; then
-  echo "FAIL: keys typed while a shell command ran were lost; the file holds:"
-  cat "$scratch/f.txt"
-  exit 1
-fi
+expect_written ' typed' 'while a shell command ran'
 echo ok
