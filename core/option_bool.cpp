@@ -18,6 +18,8 @@
 #include "display/cursor.h"
 #include "display/fold.h"
 #include "display/redraw.h"
+#include "display/screen.h"
+#include "display/statusline.h"
 #include "display/window.h"
 #include "excmd/cmdline.h"
 #include "excmd/source.h"
@@ -510,8 +512,21 @@ static void number_option_effect(number_set_state *st)
     case OPT_IDX_WINMINWIDTH:
         number_window_size(st);
         break;
+    case OPT_IDX_SHOWTABLINE: {
+        // A tab line that appears takes a row the windows must spare: the
+        // screen is not made higher for it.
+        int32_t now = *varp;
+        *varp = st->old_value;
+        int before = tabline_rows_needed();
+        *varp = now;
+        if (tabline_rows_needed() > before && !win_room_for_tabline()) {
+            st->err = "E36: Not enough room";
+            *varp = st->old_value;
+        }
+        opt_hook_display(row, opt_flags);
+        break;
+    }
     case OPT_IDX_LASTSTATUS:
-    case OPT_IDX_SHOWTABLINE:
     case OPT_IDX_LINESPACE:
     case OPT_IDX_FOLDMINLINES:
     case OPT_IDX_FOLDNESTMAX:
@@ -621,6 +636,12 @@ static void number_screen_size(number_set_state *st)
         opt_global.p_co = SCREEN_MAX_COLUMNS;
     if (opt_global.p_lines > SCREEN_MAX_LINES)
         opt_global.p_lines = SCREEN_MAX_LINES;
+    if ((opt_global.p_lines != st->old_lines || opt_global.p_co != st->old_columns) && screen_state.screen_update_active) {
+        // (an expression of the status line: the screen being drawn keeps
+        // its size)
+        opt_global.p_lines = st->old_lines;
+        opt_global.p_co = st->old_columns;
+    }
     if (opt_global.p_lines != st->old_lines || opt_global.p_co != st->old_columns) {
         opt_hook_display(OPT_IDX_LINES, st->opt_flags);
         if (opt_global.p_wi >= opt_global.p_lines || !(opt_table[OPT_IDX_WINDOW].flags & OPT_WAS_SET))

@@ -632,6 +632,8 @@ int win_min_total_height(void)
 
 int win_min_total_width(void) { return tabpages_most_needed(frame_needed_width); }
 
+int win_room_for_tabline(void) { return tabpages_most_needed(frame_needed_height) + 2 <= opt_global.p_lines; }
+
 int win_min_lines_needed(void) { return win_min_total_height(); }
 
 int win_height_of(window_rec *wp) { return wp->height; }

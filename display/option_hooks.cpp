@@ -1,14 +1,19 @@
 // What a changed option does to the window layout: 'equalalways',
 // 'winheight' and 'winwidth' and their minimums, 'laststatus',
-// 'showtabline' and 'cmdheight'. Other rows ask nothing of the display.
+// 'showtabline', 'cmdheight', and 'lines' and 'columns'. Other rows ask
+// nothing of the display.
 #include "core/option.h"
 #include "core/option_vars.h"
 #include "core/option_intern.h"
 #include "core/option_rows.h"
+#include "core/message.h"
 #include "display/diff.h"
 #include "display/fold.h"
 #include "display/statusline.h"
+#include "display/termout.h"
 #include "display/window.h"
+#include "excmd/cmdline.h"
+#include "platform/gui.h"
 #include "storage/buffer.h"
 
 const char *opt_hook_display(int row, int)
@@ -45,6 +50,20 @@ const char *opt_hook_display(int row, int)
         break;
     case OPT_IDX_CMDHEIGHT:
         win_cmdheight_changed();
+        break;
+    case OPT_IDX_LINES:
+        // A new 'lines' or 'columns' is the screen's size: the window the
+        // screen is shown in takes it (a terminal keeps its own and shows
+        // the screen in its top-left part). Before the screen exists it is
+        // only held within what the windows need.
+        if (!termout_state.full_screen_active || gui_not_active()) {
+            term_limit_screen_size();
+            cmdline_screen_row();
+            if (msg_state.cmdline_first_row >= opt_global.p_lines)
+                msg_state.cmdline_first_row = opt_global.p_lines - 1;
+        } else {
+            term_set_shell_size((int)opt_global.p_co, (int)opt_global.p_lines, 1);
+        }
         break;
     case OPT_IDX_TITLE:
     case OPT_IDX_ICON:

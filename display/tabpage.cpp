@@ -9,6 +9,7 @@
 
 #include "core/dialog.h"
 #include "core/main.h"
+#include "core/message.h"
 #include "core/option.h"
 #include "core/option_vars.h"
 #include "display/cursor.h"
@@ -224,6 +225,12 @@ int tabpage_new(int after) { return tabpage_new_made(after) != NULL; }
 
 tabpage_rec *tabpage_new_made(int after)
 {
+    // The tab line a second tab page brings takes a row the windows must
+    // spare: the screen is not made higher for it.
+    if (opt_global.p_stal == 1 && window_state.first_tabpage->next == NULL && !win_room_for_tabline()) {
+        emsg_show("E36: Not enough room");
+        return NULL;
+    }
     tabpage_rec *tp = tabpage_alloc();
     if (tp == NULL)
         return NULL;

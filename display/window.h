@@ -147,6 +147,9 @@ void win_save_height_fraction(window_rec *wp);
 void win_set_text_width(int width, window_rec *wp);
 void win_reset_scroll_option(window_rec *wp);
 int win_min_total_height(void);
+// Whether a tab line fits above every tab page's layout and a row of
+// command line within 'lines'.
+int win_room_for_tabline(void);
 // The columns the widest window layout of all tab pages needs.
 int win_min_total_width(void);
 int layout_has_vertical_split(void);
@@ -168,6 +171,8 @@ void win_drag_status_line(window_rec *wp, int offset);
 void win_drag_separator(window_rec *wp, int offset);
 void win_fit_shell_height(void);
 void win_fit_shell_width(void);
+// Lowers 'winminheight' (E36, once) until the windows leave room for
+// 'winheight' and every tab page's layout fits above the command line.
 void win_check_min_height_room(void);
 // Lowers 'winminwidth' (E36, once) until the windows side by side fit in
 // the screen's columns.

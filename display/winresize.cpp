@@ -584,7 +584,10 @@ void win_check_min_height_room(void)
         int64_t total = 0;
         for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next)
             total += wp->height - (int64_t)opt_global.p_wmh;
-        if (total >= opt_global.p_wh)
+        // Windows side by side share their rows: the sum above counts
+        // them once each, so the layouts' needed heights must also fit
+        // above the command line, or the screen would be made taller.
+        if (total >= opt_global.p_wh && win_min_total_height() - 1 + opt_global.p_ch <= opt_global.p_lines)
             break;
         --opt_global.p_wmh;
         if (first) {

@@ -443,10 +443,16 @@ static void split_finish(split_state *st, int size_given)
     if (st->do_equal || dir != 0)
         win_even_out_sizes(0, st->vertical ? (dir == 'v' ? 'b' : 'h') : (dir == 'h' ? 'b' : 'v'), wp);
 
+    // A size that was asked for is the wanted size while the window is
+    // entered, so that entering keeps it; a size larger than the window
+    // got (the split window had less room) is not: entering would take
+    // the rest from every other window.
     int32_t *opt = st->vertical ? &opt_global.p_wiw : &opt_global.p_wh;
     int32_t saved = *opt;
-    if (size_given != 0)
-        *opt = size_given;
+    if (size_given != 0) {
+        int got = st->vertical ? wp->width : wp->height;
+        *opt = size_given < got ? size_given : got;
+    }
     win_make_current(0, wp);
     *opt = saved;
     window_state.mouse_follow_pending = 1;

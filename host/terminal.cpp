@@ -268,6 +268,16 @@ static void term_release(int new_row)
 {
     host_term_flush();
     int was_active = term_active;
+    // Keys typed before the command started were typed for the editor:
+    // they are taken now and wait for it, not dropped with the input the
+    // terminal still holds when raw mode ends.
+    if (was_active && !hung_up) {
+        struct pollfd fd = {tty_in, POLLIN, 0};
+        char buf[4096];
+        ssize_t n;
+        while (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) && (n = read(tty_in, buf, sizeof buf)) > 0)
+            inbuf.append(buf, static_cast<size_t>(n));
+    }
     term_leave();
     if (was_active && new_row && !hung_up) raw_write("\r\n", 2);
 }
@@ -288,6 +298,11 @@ static int term_wait_return(const char *prompt)
 {
     raw_write("\r\n", 2);
     raw_write(prompt, strlen(prompt));
+    // a key typed before the command answers the prompt as one typed now
+    if (!inbuf.empty()) {
+        if (inbuf[0] == '\r' || inbuf[0] == '\n' || inbuf[0] == ' ') inbuf.erase(0, 1);
+        return 1;
+    }
     struct termios keys = raw_tio;
     keys.c_cc[VMIN] = 1;
     keys.c_cc[VTIME] = 0;

@@ -269,6 +269,16 @@ void gui_resize_shell(int width, int height)
         if (typeahead_state.editor_mode == 0x300 || typeahead_state.editor_mode == 0x800) gui_state.out_row = gui_state.text_rows;
         if (!screen_valid() || gui_state.text_rows != opt_global.p_lines || gui_state.text_columns != opt_global.p_co)
             term_shell_resized();
+        if (gui_state.text_rows != opt_global.p_lines || gui_state.text_columns != opt_global.p_co) {
+            // The screen is not the window's size: smaller than what the
+            // windows need (held there), or one the editor set that a
+            // window keeping its own size (a terminal) did not take. The
+            // text area is the screen's size, cut off by the window.
+            gui_state.text_columns = opt_global.p_co;
+            gui_state.text_rows = opt_global.p_lines;
+            gui_position_components(width);
+            gui_reset_scroll_region();
+        }
         gui_refresh_scrollbars(1);
         gui_draw_cursor(0, 0);
         wingui_state.gui_resizing = 0;
@@ -328,6 +338,11 @@ void gui_fit_window_to_text(int must_set, int fit_to_screen, int direction)
     gui_state.text_rows = (int16_t)opt_global.p_lines;
     (void)must_set;
     wingui_set_window_size(width, height, direction);
+    // A main window that keeps its own size (a terminal's) told its size
+    // back: the text area is still the screen's size, in its top-left
+    // part, and the bars go beside it.
+    gui_state.text_columns = opt_global.p_co;
+    gui_state.text_rows = opt_global.p_lines;
     if (fit_to_screen) {
         wingui_pump_messages();
         host_rect wr = host_get_window_rect(wingui_state.wingui_main_window);

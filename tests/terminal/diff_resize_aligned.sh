@@ -13,11 +13,14 @@ terminal_test_begin jubdiffresize
 for i in $(seq 1 200); do echo "line $i"; done > "$scratch/a.txt"
 for i in $(seq 1 200); do echo "line $i"; ((i % 17 == 0)) && echo "extra $i"; done > "$scratch/b.txt"
 start_in_terminal -u NONE -i NONE -N -d a.txt b.txt
-wait_for "b.txt" || fail "the diff windows are not shown"
+# (the file messages of the start name b.txt before any window is drawn:
+# the status lines are waited for)
+wait_until 'grep -q "a.txt  *b.txt" "$scratch/cap"' || fail "the diff windows are not shown"
 # A second window on the first file; then in turn each window scrolls and
 # goes to the next change, and the terminal takes a new size.
 tmux -L "$sock" send-keys -t0 -l ':vsplit'
 tmux -L "$sock" send-keys -t0 Enter
+wait_until 'grep -q "a.txt  *a.txt  *b.txt" "$scratch/cap"' || fail "the second window is not shown"
 # Rows of the text: the windows that show a line on a row all show the same
 # line number there (a filler row or "extra" stands across nothing to
 # compare).
@@ -29,10 +32,12 @@ aligned() {
 }
 for size in "100 30" "120 12" "90 20" "140 9" "100 25" "110 14"; do
   read -r w h <<< "$size"
+  # (the command leaves a file: a message could be drawn over by a
+  # resize the terminal repeats)
   tmux -L "$sock" send-keys -t0 C-w w C-e C-e
-  tmux -L "$sock" send-keys -t0 -l "]c:echo 'before ${w}x$h'"
+  tmux -L "$sock" send-keys -t0 -l "]c:call writefile([], 'before-${w}x$h')"
   tmux -L "$sock" send-keys -t0 Enter
-  wait_for "before ${w}x$h" || fail "the keys before the resize to ${w}x$h were not taken"
+  wait_until '[ -e "$scratch/before-${w}x$h" ]' || fail "the keys before the resize to ${w}x$h were not taken"
   wait_until aligned || fail "the windows are not aligned before the resize to ${w}x$h"
   tmux -L "$sock" resize-window -t0 -x "$w" -y "$h"
   # the status lines stand on the last row but one of the new size
