@@ -626,10 +626,17 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     ++excmd_state.excmd_loop_depth;
     if (!(flags & EXRUN_KEEP_TYPED) && getter != ex_mode_read_line && getter != cmdline_typed_line_getter)
         typeahead_state.key_typed = 0;
+    // The state of the script the lines run in is set aside before the
+    // run starts its own, and comes back when the run is done.
+    exc_error_state_rec outer_errors;
+    if (flags & EXRUN_FRESH_ERRORS)
+        exc_error_state_save(&outer_errors);
     msg_state.emsg_was_shown = 0;
 
     run_state_rec rs;
     if (!run_begin(&rs, flags, line, getter, cookie)) {
+        if (flags & EXRUN_FRESH_ERRORS)
+            exc_error_state_restore(&outer_errors);
         --excmd_state.excmd_loop_depth;
         return FAIL;
     }
@@ -653,6 +660,8 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
             break;
     }
     run_end(&rs);
+    if (flags & EXRUN_FRESH_ERRORS)
+        exc_error_state_restore(&outer_errors);
     excmd_state.typed_line_further = saved_further;
     --excmd_state.excmd_loop_depth;
     return rs.retval;
