@@ -591,9 +591,7 @@ void ex_try(excmd_arg_rec *eap)
     cs->for_info[idx] = nullptr;
     cs->loop_line[idx] = -1;
     ++cs->try_count;
-    int skip = msg_state.emsg_was_shown || interrupt_flag || exception_thrown
-               || (idx > 0 && !(cs->flags[idx - 1] & cond_active));
-    if (skip)
+    if (cond_level_skipping(cs, idx))
         return;
     cs->flags[idx] |= cond_active | cond_true;
     // The level kept for ":endtry" is the one outside this command: a
