@@ -708,12 +708,14 @@ static void do_for_each(excmd_arg_rec *eap, excmd_replay_rec *replay);
 
 void ex_do_for_each(excmd_arg_rec *eap)
 {
-    auto getter = reinterpret_cast<excmd_line_getter>(eap->line_getter);
+    // The command's text reads further lines (the rest of a block, a
+    // function body) as a command of the script or function would: once,
+    // the runs for the later items taking the same lines again. In an
+    // inactive block it is only parsed.
+    excmd_replay_rec *replay =
+        excmd_replay_new(reinterpret_cast<excmd_line_getter>(eap->line_getter), eap->getter_cookie);
     if (eap->skip) {
-        // In an inactive block the text is only parsed, once: the lines its
-        // blocks read are passed over with it, not taken for the script's.
-        if (getter != nullptr)
-            excmd_run_lines(EXRUN_SKIP | EXRUN_FRESH_ERRORS | EXRUN_NO_WAIT, eap->arg, getter, eap->getter_cookie);
+        excmd_replay_end(replay, eap->arg);
         return;
     }
     // ":argdo" and ":bufdo" hold the Syntax event back while they run and
@@ -722,12 +724,8 @@ void ex_do_for_each(excmd_arg_rec *eap)
     char_u *saved_ei = idx == CMD_argdo || idx == CMD_bufdo
                            ? au_ignore_events_add(reinterpret_cast<const char_u *>("Syntax"))
                            : nullptr;
-    // The command's text reads further lines (the rest of a block, a
-    // function body) as a command of the script or function would: once,
-    // the runs for the later items taking the same lines again.
-    excmd_replay_rec *replay = excmd_replay_new(getter, eap->getter_cookie);
     do_for_each(eap, replay);
-    excmd_replay_free(replay);
+    excmd_replay_end(replay, eap->arg);
     if (saved_ei != nullptr) {
         au_ignore_events_restore(saved_ei);
         au_fire_event(EVENT_SYNTAX, 1, current_buffer->p_syntax, current_buffer->display_name, current_buffer);

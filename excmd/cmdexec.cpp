@@ -689,6 +689,7 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
 
 struct excmd_replay_rec {
     loop_lines_rec lines;
+    int runs;   // the text has run this many times
 };
 
 excmd_replay_rec *excmd_replay_new(excmd_line_getter getter, void *cookie)
@@ -708,6 +709,7 @@ excmd_replay_rec *excmd_replay_new(excmd_line_getter getter, void *cookie)
         replay->lines.tick = nullptr;
     }
     replay->lines.keep_all = 1;
+    replay->runs = 0;
     return replay;
 }
 
@@ -716,13 +718,17 @@ int excmd_replay_run(excmd_replay_rec *replay, int flags, const char_u *text, ex
     if (replay == nullptr)
         return excmd_run_lines(flags, text, getter, cookie);
     loop_lines_rewind(&replay->lines, 0);
+    ++replay->runs;
     return excmd_run_lines(flags, text, loop_line_getter, &replay->lines);
 }
 
-void excmd_replay_free(excmd_replay_rec *replay)
+void excmd_replay_end(excmd_replay_rec *replay, const char_u *text)
 {
     if (replay == nullptr)
         return;
+    if (replay->runs == 0)
+        excmd_run_lines(EXRUN_SKIP | EXRUN_FRESH_ERRORS | EXRUN_NO_WAIT, text, replay->lines.getter,
+                        replay->lines.cookie);
     loop_lines_clear(&replay->lines);
     mem_free(replay);
 }

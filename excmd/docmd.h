@@ -100,7 +100,11 @@ excmd_replay_rec *excmd_replay_new(excmd_line_getter getter, void *cookie);
 // Runs text once as excmd_run_lines(flags) does, its lines from the
 // replay; without one (NULL), from getter and cookie.
 int excmd_replay_run(excmd_replay_rec *replay, int flags, const char_u *text, excmd_line_getter getter, void *cookie);
-void excmd_replay_free(excmd_replay_rec *replay);
+// Ends the replay and frees it. A text that never ran (in an inactive
+// block, or with no item to run for) is parsed once with every command
+// skipped, so that the lines its blocks read are passed over with it and
+// not taken for the caller's.
+void excmd_replay_end(excmd_replay_rec *replay, const char_u *text);
 // TRUE (with E12 or E48) when writing files is not allowed here.
 int excmd_refuse_insecure(void);
 // TRUE (with E145) in restricted mode.
