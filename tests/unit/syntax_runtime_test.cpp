@@ -196,18 +196,20 @@ static char sh_open_at_end(buffer_rec *buf, window_rec *win, linenr_t l, int *in
 TEST_F(RuntimeSyntax, ShellQuotesOpenAtLineEndsMatchBash)
 {
     // Shell scripts: those of the system's commands, start-up scripts and
-    // shared files, and always those with a construct the script once got
-    // wrong (a backquoted command with escaped double quotes inside a
-    // double-quoted string).
+    // shared files, and always a sample of the constructs the script once
+    // got wrong and those of the system's scripts with one of them (a
+    // backquoted command with escaped double quotes inside a double-quoted
+    // string).
     const char *scripts =
         "{ find /usr/bin /usr/sbin /etc/init.d -maxdepth 1 -type f; find /usr/share -mindepth 2 -maxdepth 2 -type f"
         " -name '*.sh'; } 2>/dev/null | xargs -d '\\n' awk 'FNR == 1 { if ($0 ~ /^#! ?\\/(usr\\/)?bin\\/(env )?(ba|da)?sh"
         "([ \\t]|$)/) print FILENAME; nextfile }' 2>/dev/null";
     std::vector<std::string> files = syncheck_split_lines(syncheck_run_output(std::string(scripts) + " | sort"));
-    if (files.empty() || syncheck_run_output("bash -c 'echo ok' 2>/dev/null") != "ok\n")
-        GTEST_SKIP() << "no shell scripts or no bash on this machine";
+    if (syncheck_run_output("bash -c 'echo ok' 2>/dev/null") != "ok\n")
+        GTEST_SKIP() << "no bash on this machine";
     std::vector<std::string> chosen = syncheck_split_lines(syncheck_run_output(
         std::string(scripts) + " | xargs -d '\\n' grep -lE '\"[^\"`]*`[^`]*\\\\\"' 2>/dev/null | head -3"));
+    chosen.insert(chosen.begin(), syncheck_here_dir() + "sh_quotes_sample.sh");
     size_t always = chosen.size();
     int all = getenv("JUB_SYNCHECK_ALL") != nullptr;
     size_t step = all ? 1 : std::max<size_t>(1, files.size() / 8);
