@@ -22,6 +22,7 @@
 #include "excmd/cmdline.h"
 #include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
+#include "excmd/source.h"
 #include "pattern/regexp.h"
 #include "platform/os_services.h"
 #include "storage/bufedit.h"
@@ -703,17 +704,28 @@ void ex_argdelete(excmd_arg_rec *eap)
     }
 }
 
-static void do_for_each(excmd_arg_rec *eap);
+static void do_for_each(excmd_arg_rec *eap, excmd_replay_rec *replay);
 
 void ex_do_for_each(excmd_arg_rec *eap)
 {
+    // The command's text reads further lines (the rest of a block, a
+    // function body) as a command of the script or function would: once,
+    // the runs for the later items taking the same lines again. In an
+    // inactive block it is only parsed.
+    excmd_replay_rec *replay =
+        excmd_replay_new(reinterpret_cast<excmd_line_getter>(eap->line_getter), eap->getter_cookie);
+    if (eap->skip) {
+        excmd_replay_end(replay, eap->arg);
+        return;
+    }
     // ":argdo" and ":bufdo" hold the Syntax event back while they run and
     // fire it once at the end, for the buffer they end in.
     int idx = eap->command_index;
     char_u *saved_ei = idx == CMD_argdo || idx == CMD_bufdo
                            ? au_ignore_events_add(reinterpret_cast<const char_u *>("Syntax"))
                            : nullptr;
-    do_for_each(eap);
+    do_for_each(eap, replay);
+    excmd_replay_end(replay, eap->arg);
     if (saved_ei != nullptr) {
         au_ignore_events_restore(saved_ei);
         au_fire_event(EVENT_SYNTAX, 1, current_buffer->p_syntax, current_buffer->display_name, current_buffer);
@@ -723,17 +735,19 @@ void ex_do_for_each(excmd_arg_rec *eap)
 // Runs the command of ":argdo" and the like for one item, then polls for
 // an interrupt: a command that adds items (":bufdo tabnew") would
 // otherwise never let the loop end. FALSE when the walk stops here: the
-// command returned from the function running it, whose later commands
-// never run.
-static int run_for_one(excmd_arg_rec *eap)
+// command returned from the function running it, or finished the sourced
+// file, whose later commands never run.
+static int run_for_one(excmd_arg_rec *eap, excmd_replay_rec *replay)
 {
-    excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, eap->arg, nullptr, nullptr);
+    auto getter = reinterpret_cast<excmd_line_getter>(eap->line_getter);
+    excmd_replay_run(replay, EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, eap->arg, getter, eap->getter_cookie);
     ui_poll_interrupt();
-    return !func_call_returned();
+    const int16_t *finished = source_finished_flag(getter, eap->getter_cookie);
+    return !func_call_returned() && !(finished != nullptr && *finished);
 }
 
 // The loop of ex_do_for_each.
-static void do_for_each(excmd_arg_rec *eap)
+static void do_for_each(excmd_arg_rec *eap, excmd_replay_rec *replay)
 {
     int idx = eap->command_index;
     if (idx != CMD_windo && idx != CMD_tabdo && !buf_should_hide(current_buffer)
@@ -749,7 +763,7 @@ static void do_for_each(excmd_arg_rec *eap)
                 if (current_window->arg_index != i)
                     break;
             }
-            if (!run_for_one(eap))
+            if (!run_for_one(eap, replay))
                 break;
         }
     } else if (idx == CMD_bufdo) {
@@ -765,7 +779,7 @@ static void do_for_each(excmd_arg_rec *eap)
                     next = b->number;
                     break;
                 }
-            if (!run_for_one(eap))
+            if (!run_for_one(eap, replay))
                 break;
             buf = next != 0 ? buf_find_by_number(next) : nullptr;
             if (buf == nullptr)
@@ -783,7 +797,7 @@ static void do_for_each(excmd_arg_rec *eap)
             if (current_window != wp)
                 break;
             window_rec *next = wp->next;
-            if (!run_for_one(eap))
+            if (!run_for_one(eap, replay))
                 break;
             cursor_clamp();
             wp = next;
@@ -797,7 +811,7 @@ static void do_for_each(excmd_arg_rec *eap)
             if (window_state.current_tabpage != tp)
                 break;
             tabpage_rec *next = tp->next;
-            if (!run_for_one(eap))
+            if (!run_for_one(eap, replay))
                 break;
             tp = next;
         }

@@ -44,7 +44,9 @@ void excmd_state_reset(void) { excmd_state = excmd_state_rec{}; }
 
 // The lines of the loops being run, kept for replay: the executor reads
 // through this record while a loop is open, and so does a command that
-// reads lines of its own (a function body) inside a loop.
+// reads lines of its own (a function body) inside a loop. A command whose
+// text runs once per item (":windo") reads through one of its own (see
+// excmd_replay_new), which keeps every line.
 struct loop_line_rec {
     char_u *text;          // in a block of a multiple of KEPT_PIECE bytes, zeros after the text
     uint32_t length;       // its length
@@ -56,7 +58,8 @@ struct loop_lines_rec {
     int32_t next;               // index of the next line to take
     excmd_line_getter getter;   // where new lines come from
     void *cookie;
-    cond_stack_rec *cs;
+    cond_stack_rec *cs;         // the blocks of the run; NULL for a command's replay
+    int keep_all;               // every line read is kept, not only those of loops
     // The breakpoint fields of the function or file the lines come from
     // (see debug_fields_of), found once for the run; next_bp is NULL when
     // the lines come from elsewhere.
@@ -214,8 +217,10 @@ constexpr int INDENT_OF_BLOCKS = INT32_MIN;
     *index = -1;
     if (ll->getter == nullptr)
         return nullptr;
-    if (indent == INDENT_OF_BLOCKS)
+    if (indent == INDENT_OF_BLOCKS) {
+        JUB_ASSERT(ll->cs != nullptr);
         indent = ll->cs->top >= 0 ? 2 * (ll->cs->top + 1) : 0;
+    }
     char_u *text;
     if (block != nullptr && ll->getter == func_line_getter) {
         // The function's line is copied here, not by its getter.
@@ -229,7 +234,7 @@ constexpr int INDENT_OF_BLOCKS = INT32_MIN;
     } else {
         text = ll->getter(prompt, ll->cookie, indent);
     }
-    if (text == nullptr || !(store_always || ll->cs->loop_count > 0))
+    if (text == nullptr || !(store_always || ll->keep_all || ll->cs->loop_count > 0))
         return text;
     *index = loop_line_store(ll, text);
     return text;
@@ -262,6 +267,33 @@ static void loop_lines_clear(loop_lines_rec *ll)
     ll->next = 0;
 }
 
+// Sets where the lines come from and finds their breakpoint fields.
+static void loop_lines_init(loop_lines_rec *ll, excmd_line_getter getter, void *cookie, cond_stack_rec *cs)
+{
+    grow_array_init_sized(sizeof(loop_line_rec), 10, &ll->lines);
+    ll->next = 0;
+    ll->getter = getter;
+    ll->cookie = cookie;
+    ll->cs = cs;
+    ll->keep_all = 0;
+    if (!debug_fields_of(getter, cookie, &ll->file, &ll->name, &ll->next_bp, &ll->tick)) {
+        ll->next_bp = nullptr;
+        ll->tick = nullptr;
+    }
+}
+
+// The kept lines are taken again from the first: breakpoints among them
+// stop again.
+static void loop_lines_rewind(loop_lines_rec *ll, int first)
+{
+    ll->next = first;
+    if (ll->next_bp != nullptr && first < ll->lines.count) {
+        linenr_t line = static_cast<loop_line_rec *>(ll->lines.data)[first].source_line;
+        *ll->next_bp = breakpoint_next_line(ll->file, ll->name, line - 1);
+        *ll->tick = debugger_state.debug_tick;
+    }
+}
+
 // After a command inside a loop: jumps back to the loop's start line, pops
 // a finished loop, or notes the line where a loop starts. TRUE when the
 // rest of the line is to be dropped.
@@ -273,15 +305,10 @@ static int loop_after_command(loop_lines_rec *ll, int line_index)
         if (!msg_state.emsg_was_shown && !interrupt_flag && !exception_thrown && cs->top >= 0
             && (cs->flags[cs->top] & cond_loop) && cs->loop_line[cs->top] >= 0
             && (cs->flags[cs->top] & cond_active)) {
-            ll->next = cs->loop_line[cs->top];
+            // Breakpoints inside the loop stop again on this pass.
+            loop_lines_rewind(ll, cs->loop_line[cs->top]);
             cs->loop_flags |= loopf_started;
             break_check_every200();   // CTRL-C stops a loop that calls nothing
-            // Breakpoints inside the loop stop again on this pass.
-            if (ll->next_bp != nullptr) {
-                linenr_t first = static_cast<loop_line_rec *>(ll->lines.data)[ll->next].source_line;
-                *ll->next_bp = breakpoint_next_line(ll->file, ll->name, first - 1);
-                *ll->tick = debugger_state.debug_tick;
-            }
             return 1;
         }
         cond_stack_rewind(cs, cs->top - 1, cond_loop, &cs->loop_count);
@@ -342,6 +369,7 @@ static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_lin
     rs->cookie = cookie;
     rs->retval = OK;
     cond_stack_init(&rs->cstack);
+    rs->cstack.skip_all = (flags & EXRUN_SKIP) != 0;
     // Errors of this run's commands are collected here inside ":try".
     rs->collected_errors = nullptr;
     rs->saved_error_list = except_state.error_list_ptr;
@@ -352,15 +380,7 @@ static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_lin
         exc_abort_reset();
     }
     loop_lines_rec *ll = &rs->loop_lines;
-    grow_array_init_sized(sizeof(loop_line_rec), 10, &ll->lines);
-    ll->next = 0;
-    ll->getter = getter;
-    ll->cookie = cookie;
-    ll->cs = &rs->cstack;
-    if (!debug_fields_of(getter, cookie, &ll->file, &ll->name, &ll->next_bp, &ll->tick)) {
-        ll->next_bp = nullptr;
-        ll->tick = nullptr;
-    }
+    loop_lines_init(ll, getter, cookie, &rs->cstack);
     rs->source_finished = getter == func_line_getter ? nullptr : source_finished_flag(getter, cookie);
     rs->line_index = rs->text != nullptr && line_is_loop_start(rs->text) ? loop_line_store(ll, rs->text) : -1;
     rs->held = 0;
@@ -626,10 +646,17 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     ++excmd_state.excmd_loop_depth;
     if (!(flags & EXRUN_KEEP_TYPED) && getter != ex_mode_read_line && getter != cmdline_typed_line_getter)
         typeahead_state.key_typed = 0;
+    // The state of the script the lines run in is set aside before the
+    // run starts its own, and comes back when the run is done.
+    exc_error_state_rec outer_errors;
+    if (flags & EXRUN_FRESH_ERRORS)
+        exc_error_state_save(&outer_errors);
     msg_state.emsg_was_shown = 0;
 
     run_state_rec rs;
     if (!run_begin(&rs, flags, line, getter, cookie)) {
+        if (flags & EXRUN_FRESH_ERRORS)
+            exc_error_state_restore(&outer_errors);
         --excmd_state.excmd_loop_depth;
         return FAIL;
     }
@@ -653,9 +680,57 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
             break;
     }
     run_end(&rs);
+    if (flags & EXRUN_FRESH_ERRORS)
+        exc_error_state_restore(&outer_errors);
     excmd_state.typed_line_further = saved_further;
     --excmd_state.excmd_loop_depth;
     return rs.retval;
+}
+
+struct excmd_replay_rec {
+    loop_lines_rec lines;
+    int runs;   // the text has run this many times
+};
+
+excmd_replay_rec *excmd_replay_new(excmd_line_getter getter, void *cookie)
+{
+    if (getter == nullptr)
+        return nullptr;
+    auto *replay = static_cast<excmd_replay_rec *>(mem_alloc(sizeof(excmd_replay_rec)));
+    if (replay == nullptr)
+        return nullptr;
+    // Breakpoints are those of where the lines really come from.
+    void *real_cookie = cookie;
+    excmd_line_getter real = excmd_real_getter(getter, &real_cookie);
+    loop_lines_init(&replay->lines, getter, cookie, nullptr);
+    if (!debug_fields_of(real, real_cookie, &replay->lines.file, &replay->lines.name, &replay->lines.next_bp,
+                         &replay->lines.tick)) {
+        replay->lines.next_bp = nullptr;
+        replay->lines.tick = nullptr;
+    }
+    replay->lines.keep_all = 1;
+    replay->runs = 0;
+    return replay;
+}
+
+int excmd_replay_run(excmd_replay_rec *replay, int flags, const char_u *text, excmd_line_getter getter, void *cookie)
+{
+    if (replay == nullptr)
+        return excmd_run_lines(flags, text, getter, cookie);
+    loop_lines_rewind(&replay->lines, 0);
+    ++replay->runs;
+    return excmd_run_lines(flags, text, loop_line_getter, &replay->lines);
+}
+
+void excmd_replay_end(excmd_replay_rec *replay, const char_u *text)
+{
+    if (replay == nullptr)
+        return;
+    if (replay->runs == 0)
+        excmd_run_lines(EXRUN_SKIP | EXRUN_FRESH_ERRORS | EXRUN_NO_WAIT, text, replay->lines.getter,
+                        replay->lines.cookie);
+    loop_lines_clear(&replay->lines);
+    mem_free(replay);
 }
 
 int excmd_run_string(const char_u *text)

@@ -94,7 +94,7 @@ void text_edit_lock_report(void)
 static int runs_while_skipping(int idx)
 {
     switch (idx) {
-    case CMD_aboveleft: case CMD_belowright: case CMD_botright: case CMD_browse:
+    case CMD_aboveleft: case CMD_argdo: case CMD_belowright: case CMD_botright: case CMD_browse: case CMD_bufdo:
     case CMD_call: case CMD_catch: case CMD_confirm: case CMD_delfunction:
     case CMD_djump: case CMD_dlist: case CMD_dsearch: case CMD_dsplit:
     case CMD_echo: case CMD_echoerr: case CMD_echomsg: case CMD_echon:
@@ -107,8 +107,8 @@ static int runs_while_skipping(int idx)
     case CMD_perl: case CMD_psearch: case CMD_python: case CMD_return:
     case CMD_rightbelow: case CMD_ruby: case CMD_substitute: case CMD_silent:
     case CMD_smagic: case CMD_snomagic: case CMD_syntax: case CMD_tab:
-    case CMD_tcl: case CMD_throw: case CMD_topleft: case CMD_try: case CMD_unlet:
-    case CMD_verbose: case CMD_vertical: case CMD_while: case CMD_and: case CMD_tilde:
+    case CMD_tabdo: case CMD_tcl: case CMD_throw: case CMD_topleft: case CMD_try: case CMD_unlet:
+    case CMD_verbose: case CMD_vertical: case CMD_while: case CMD_windo: case CMD_and: case CMD_tilde:
         return 1;
     default:
         return 0;

@@ -22,6 +22,7 @@ enum {
     EXRUN_KEEP_TYPED = 0x8,       // leave key_typed alone
     EXRUN_FRESH_ERRORS = 0x10,    // run with a fresh error state
     EXRUN_KEEP_LINE = 0x20,       // keep a copy of the first line
+    EXRUN_SKIP = 0x40,            // only parse, as in an inactive block
 };
 
 // The executor's state between commands.
@@ -89,6 +90,21 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
 // The getter that lines really come from, seen through the executor's
 // replay of loop lines; *cookie becomes its cookie.
 excmd_line_getter excmd_real_getter(excmd_line_getter getter, void **cookie);
+// The lines a command's text reads from the command's line getter (the
+// rest of a block, a function body) when the text runs once per item
+// (":windo", ":bufdo", ":argdo", ":tabdo"): the first run reads them, each
+// later run is handed the same lines again, and the lines after them are
+// left to the command's caller. NULL when getter is NULL or out of memory.
+struct excmd_replay_rec;
+excmd_replay_rec *excmd_replay_new(excmd_line_getter getter, void *cookie);
+// Runs text once as excmd_run_lines(flags) does, its lines from the
+// replay; without one (NULL), from getter and cookie.
+int excmd_replay_run(excmd_replay_rec *replay, int flags, const char_u *text, excmd_line_getter getter, void *cookie);
+// Ends the replay and frees it. A text that never ran (in an inactive
+// block, or with no item to run for) is parsed once with every command
+// skipped, so that the lines its blocks read are passed over with it and
+// not taken for the caller's.
+void excmd_replay_end(excmd_replay_rec *replay, const char_u *text);
 // TRUE (with E12 or E48) when writing files is not allowed here.
 int excmd_refuse_insecure(void);
 // TRUE (with E145) in restricted mode.

@@ -27,6 +27,7 @@ void cond_stack_init(cond_stack_rec *cs)
     cs->try_count = 0;
     cs->silent_saves = nullptr;
     cs->loop_flags = 0;
+    cs->skip_all = 0;
 }
 
 void cond_stack_gc_mark(copy_id_t copy_id, void *cs)
@@ -35,13 +36,6 @@ void cond_stack_gc_mark(copy_id_t copy_id, void *cs)
     for (int idx = 0; idx <= stack->top; ++idx)
         if (stack->pending[idx] == pend_return && stack->pending_value[idx] != nullptr)
             gc_mark_value(copy_id, static_cast<tv_rec *>(stack->pending_value[idx]));
-}
-
-// The skip condition for a level opened or re-entered at index idx.
-static int skip_for_level(const cond_stack_rec *cs, int idx)
-{
-    return msg_state.emsg_was_shown || interrupt_flag || exception_thrown
-           || (idx > 0 && !(cs->flags[idx - 1] & cond_active));
 }
 
 static int is_if_level(int16_t flags) { return !(flags & (cond_loop | cond_try)); }
@@ -72,7 +66,7 @@ void ex_if(excmd_arg_rec *eap)
         return;
     }
     int idx = push_level(cs);
-    int skip = skip_for_level(cs, idx);
+    int skip = cond_level_skipping(cs, idx);
     int error = 0;
     int result = expr_eval_condition(eap->arg, &error, &eap->next_command, skip, eap->cond_plan);
     if (!skip && !error)
@@ -85,7 +79,7 @@ void ex_else_variants(excmd_arg_rec *eap)
 {
     cond_stack_rec *cs = stack_of(eap);
     int is_elseif = eap->command_index == CMD_elseif;
-    int skip = cs == nullptr || skip_for_level(cs, cs->top);
+    int skip = cs == nullptr || cond_level_skipping(cs, cs->top);
     if (cs == nullptr || cs->top < 0 || !is_if_level(cs->flags[cs->top])) {
         if (!is_elseif) {
             eap->error_message = "E581: :else without :if";
@@ -168,7 +162,7 @@ void ex_loop_start(excmd_arg_rec *eap)
     }
     int is_while = eap->command_index == CMD_while;
     cs->flags[idx] = is_while ? cond_while : cond_for;
-    int skip = skip_for_level(cs, idx);
+    int skip = cond_level_skipping(cs, idx);
     int error = 0;
     int result = 0;
     if (is_while) {

@@ -55,6 +55,9 @@ struct cond_stack_rec {
     int16_t try_count;
     void *silent_saves;
     uint8_t loop_flags;
+    // Every command of the run is only parsed, as in an inactive block:
+    // the lines of a skipped command's own blocks (":windo if 1").
+    uint8_t skip_all;
 };
 
 // Makes the stack empty.
@@ -93,5 +96,13 @@ inline int cond_stack_skipping(const cond_stack_rec *cs)
 {
     if (msg_state.emsg_was_shown || interrupt_flag || exception_thrown)
         return 1;
-    return cs != nullptr && cs->top >= 0 && !(cs->flags[cs->top] & cond_active);
+    return cs != nullptr && (cs->skip_all || (cs->top >= 0 && !(cs->flags[cs->top] & cond_active)));
+}
+// TRUE when a level opened (or entered again) at index idx is skipped:
+// as above, with the level below it in place of the innermost one.
+inline int cond_level_skipping(const cond_stack_rec *cs, int idx)
+{
+    if (msg_state.emsg_was_shown || interrupt_flag || exception_thrown)
+        return 1;
+    return idx > 0 ? !(cs->flags[idx - 1] & cond_active) : cs->skip_all;
 }

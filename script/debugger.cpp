@@ -83,17 +83,15 @@ static int debug_command_of(const char_u *line)
 }
 
 // Runs a line typed at the prompt as Ex commands, undebugged, with the
-// error and exception state of the debugged code set aside.
+// error and exception state of the debugged code set aside: its errors
+// and exceptions are shown here, none reaches the debugged code's ":try",
+// and a CTRL-C that stops it interrupts only the typed line.
 static void debug_run_typed(const char_u *line)
 {
     int16_t saved_level = debugger_state.debug_break_level;
     debugger_state.debug_break_level = -1;
-    exc_state_rec state;
-    exc_state_suspend(&state);
-    int16_t saved_shown = msg_state.emsg_was_shown;
-    excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT | EXRUN_KEEP_TYPED, line, nullptr, nullptr);
-    msg_state.emsg_was_shown = saved_shown;
-    exc_state_resume(&state);
+    excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT | EXRUN_KEEP_TYPED | EXRUN_FRESH_ERRORS, line, nullptr,
+                    nullptr);
     debugger_state.debug_break_level = saved_level;
 }
 
@@ -148,9 +146,14 @@ void debug_prompt_loop(const char_u *cmd)
             typeahead_restore_saved(&save);
         typeahead_state.normal_cmd_busy = saved_normal;
         if (line == nullptr) {
-            // Abandoned (CTRL-C, end of input): go on as "cont" does.
-            debugger_state.debug_break_level = -1;
-            break;
+            // Abandoned (CTRL-C, <Esc>): no debug command, ask again. A
+            // line that could not even start for want of memory leaves
+            // as "cont" does, rather than ask in vain forever.
+            if (memory_state.oom_reported) {
+                debugger_state.debug_break_level = -1;
+                break;
+            }
+            continue;
         }
         int which = *skip_blanks(line) == '\0' ? debug_last_command : debug_command_of(line);
         debug_last_command = static_cast<int16_t>(which);

@@ -505,6 +505,52 @@ void exc_state_resume(exc_state_rec *state)
     exc_report_pending(1, state->pending, state->exception);
 }
 
+void exc_error_state_save(exc_error_state_rec *state)
+{
+    state->try_level = except_state.try_level;
+    state->force_abort = except_state.force_abort;
+    state->cause_abort = except_state.cause_abort;
+    state->error_conversion_off = except_state.error_conversion_off;
+    state->emsg_was_shown = msg_state.emsg_was_shown;
+    state->interrupt = interrupt_flag;
+    state->exception_thrown = exception_thrown;
+    state->exception_rethrow = except_state.exception_rethrow;
+    state->current_exception = except_state.current_exception;
+    state->caught = caught_exceptions;
+    except_state.try_level = 0;
+    except_state.force_abort = 0;
+    except_state.cause_abort = 0;
+    except_state.error_conversion_off = 0;
+    msg_state.emsg_was_shown = 0;
+    interrupt_flag = 0;
+    exception_thrown = 0;
+    except_state.exception_rethrow = 0;
+    except_state.current_exception = nullptr;
+    caught_exceptions = nullptr;
+    set_exception_vars();
+}
+
+void exc_error_state_restore(exc_error_state_rec *state)
+{
+    // The lines ran at the outermost level: an exception they threw was
+    // reported there, and every ":catch" they entered was left again.
+    if (except_state.current_exception != nullptr)
+        exc_discard_current();
+    while (caught_exceptions != nullptr)
+        exc_finish(caught_exceptions);
+    except_state.try_level = state->try_level;
+    except_state.force_abort = state->force_abort;
+    except_state.cause_abort = state->cause_abort;
+    except_state.error_conversion_off = state->error_conversion_off;
+    msg_state.emsg_was_shown = state->emsg_was_shown;
+    interrupt_flag = state->interrupt;
+    exception_thrown = state->exception_thrown;
+    except_state.exception_rethrow = state->exception_rethrow;
+    except_state.current_exception = state->current_exception;
+    caught_exceptions = state->caught;
+    set_exception_vars();
+}
+
 // ":throw {expr}".
 void ex_throw(excmd_arg_rec *eap)
 {
@@ -545,9 +591,7 @@ void ex_try(excmd_arg_rec *eap)
     cs->for_info[idx] = nullptr;
     cs->loop_line[idx] = -1;
     ++cs->try_count;
-    int skip = msg_state.emsg_was_shown || interrupt_flag || exception_thrown
-               || (idx > 0 && !(cs->flags[idx - 1] & cond_active));
-    if (skip)
+    if (cond_level_skipping(cs, idx))
         return;
     cs->flags[idx] |= cond_active | cond_true;
     // The level kept for ":endtry" is the one outside this command: a

@@ -87,6 +87,28 @@ void exc_report_uncaught(void);
 void exc_state_suspend(exc_state_rec *state);
 void exc_state_resume(exc_state_rec *state);
 
+// The whole error, interrupt and exception state of the running script,
+// ":try" levels and caught exceptions (v:exception) included.
+struct exc_error_state_rec {
+    int16_t try_level;
+    int16_t force_abort;
+    int16_t cause_abort;
+    int16_t error_conversion_off;
+    int16_t emsg_was_shown;
+    int16_t interrupt;
+    int16_t exception_thrown;
+    int16_t exception_rethrow;
+    exception_rec *current_exception;
+    exception_rec *caught;
+};
+// Sets the state aside and starts a fresh one, as outside every script:
+// lines run then (those typed at the debugger's prompt) show their errors
+// and throw their exceptions as their own, not into the script's ":try".
+void exc_error_state_save(exc_error_state_rec *state);
+// Puts the state saved back; what the lines run meanwhile left of theirs
+// (an exception, an error, an interrupt) is dropped.
+void exc_error_state_restore(exc_error_state_rec *state);
+
 // Restores the silence level saved by the newest ":try" under ":silent!".
 void exc_silent_restore(cond_stack_rec *cs);
 

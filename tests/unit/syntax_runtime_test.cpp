@@ -150,6 +150,116 @@ struct RuntimeSyntax : SyntaxBufferTest {
 
 }  // namespace
 
+// What the shell script has open at the end of the buffer's line l: the
+// character that closes the innermost quote, substitution, parenthesis or
+// here-document (as tests/unit/sh_open_lines.bash names them), or '.' for
+// none; *in_backquotes tells whether a backquoted command is open at all.
+static char sh_open_at_end(buffer_rec *buf, window_rec *win, linenr_t l, int *in_backquotes)
+{
+    const char *text = (const char *)ml_get(buf, l, 0);
+    syn_start_at_line(l, win);
+    syn_attr_at_column((int)strlen(text), nullptr, nullptr);   // past the end, where "$" ends items
+    char kind = '.';
+    *in_backquotes = 0;
+    for (int k = 0; k < syntax_state.syn_state_stack.count; ++k) {
+        const syn_state_item_rec *si = syn_stack_item(k);
+        std::string name = (const char *)hl_group_name_by_id(si->group);
+        char start = ((const char *)ml_get(buf, si->match_line, 0))[si->match_col];
+        if (name == "shDQString")
+            kind = start == '$' ? '\'' : '"';
+        else if (name == "shSQString")
+            kind = '\'';
+        else if (name == "shSubst")
+            kind = start == '`' ? '`' : ')';
+        else if (name == "shArith" || name == "shParen")
+            kind = ')';
+        else if (name == "shParam")
+            kind = '}';
+        else if (name == "shHereDoc")
+            kind = 'H';
+        *in_backquotes |= kind == '`';
+    }
+    return kind;
+}
+
+// The shell script against bash: at the end of every line of a shell
+// script bash, having read the script up to there, is inside a quote, a
+// substitution or a here-document, or not. Where bash names a quote or a
+// here-document, the script must have the same one open innermost; where
+// it names a substitution or a parenthesis, one of those; where it names
+// none, the script must have no quote or here-document open (a "$(...)"
+// may be: bash names no substitution whose innermost open part is an
+// "if"). bash reads a backquoted command whole before it parses it, so it
+// names the backquote where the script has a quote of the command open. A
+// region that runs on where bash closed it colours the rest of the file as
+// a string.
+TEST_F(RuntimeSyntax, ShellQuotesOpenAtLineEndsMatchBash)
+{
+    // Shell scripts: those of the system's commands, start-up scripts and
+    // shared files, and always a sample of the constructs the script once
+    // got wrong and those of the system's scripts with one of them (a
+    // backquoted command with escaped double quotes inside a double-quoted
+    // string).
+    const char *scripts =
+        "{ find /usr/bin /usr/sbin /etc/init.d -maxdepth 1 -type f; find /usr/share -mindepth 2 -maxdepth 2 -type f"
+        " -name '*.sh'; } 2>/dev/null | xargs -d '\\n' awk 'FNR == 1 { if ($0 ~ /^#! ?\\/(usr\\/)?bin\\/(env )?(ba|da)?sh"
+        "([ \\t]|$)/) print FILENAME; nextfile }' 2>/dev/null";
+    std::vector<std::string> files = syncheck_split_lines(syncheck_run_output(std::string(scripts) + " | sort"));
+    if (syncheck_run_output("bash -c 'echo ok' 2>/dev/null") != "ok\n")
+        GTEST_SKIP() << "no bash on this machine";
+    std::vector<std::string> chosen = syncheck_split_lines(syncheck_run_output(
+        std::string(scripts) + " | xargs -d '\\n' grep -lE '\"[^\"`]*`[^`]*\\\\\"' 2>/dev/null | head -3"));
+    chosen.insert(chosen.begin(), syncheck_here_dir() + "sh_quotes_sample.sh");
+    size_t always = chosen.size();
+    int all = getenv("JUB_SYNCHECK_ALL") != nullptr;
+    size_t step = all ? 1 : std::max<size_t>(1, files.size() / 8);
+    for (size_t i = 0; i < files.size(); i += step)
+        if (std::find(chosen.begin(), chosen.end(), files[i]) == chosen.end())
+            chosen.push_back(files[i]);
+    load_script("sh");
+    size_t budget = all ? SIZE_MAX : 800, lines_done = 0, lines_agree = 0, always_lines = 0, always_agree = 0;
+    int checked = 0;
+    for (size_t i = 0; i < chosen.size() && (i < always || lines_done - always_lines < budget); ++i) {
+        if (chosen[i].find('\'') != std::string::npos)
+            continue;
+        std::string tokens =
+            syncheck_run_output("bash '" + syncheck_here_dir() + "sh_open_lines.bash' '" + chosen[i] + "' 2>/dev/null");
+        if (tokens.compare(0, 6, "LINES ") != 0)
+            continue;
+        std::vector<std::string> lines = syncheck_read_lines(chosen[i]);
+        std::vector<char> want(lines.size() + 1, '.');
+        for (const std::string &t : syncheck_split_lines(tokens)) {
+            size_t l;
+            char c;
+            if (sscanf(t.c_str(), "O %zu %c", &l, &c) == 2 && l <= lines.size())
+                want[l] = c;
+        }
+        syncheck_load(buf, lines);
+        ++checked;
+        for (size_t l = 1; l <= lines.size(); ++l) {
+            int in_backquotes;
+            char got = sh_open_at_end(buf, &win, (linenr_t)l, &in_backquotes);
+            int agree = want[l] == '.' ? std::strchr("\"'`H", got) == nullptr
+                        : want[l] == ')' || want[l] == '}' ? got == ')' || got == '}'
+                        : want[l] == '`'                   ? in_backquotes
+                                                           : got == want[l];
+            ++lines_done;
+            always_lines += i < always;
+            if (agree) {
+                ++lines_agree;
+                always_agree += i < always;
+            } else if (getenv("JUB_SYNCHECK_SHOW") != nullptr) {
+                printf("%s:%zu: bash %c, syntax %c\n  %s\n", chosen[i].c_str(), l, want[l], got, lines[l - 1].c_str());
+            }
+        }
+    }
+    double share = lines_done ? (double)lines_agree / (double)lines_done : 0;
+    printf("sh: %d files, %zu line ends, %zu agree (%.2f%%)\n", checked, lines_done, lines_agree, 100 * share);
+    ASSERT_GT(checked, 0);
+    EXPECT_EQ(always_agree, always_lines) << "the chosen files: " << always_agree << " of " << always_lines << " agree";
+    EXPECT_GE(share, 0.99) << lines_agree << " of " << lines_done << " line ends agree";
+}
+
 TEST_F(RuntimeSyntax, CCommentsLiteralsAndNumbersMatchTheCompilersLexer) { check(languages[0], 2500, 0.99); }
 
 TEST_F(RuntimeSyntax, PythonStringsCommentsAndNumbersMatchTokenize) { check(languages[1], 2500, 0.995); }
