@@ -89,7 +89,17 @@ static void update_screen_for_pass(void)
     view_ensure_cursor_pos();
 
     statusline_state.format_failed = 0;
+    window_rec *cw = current_window;
+    linenr_t top = cw->topline;
+    int32_t topfill = cw->topfill;
     draw_screen_parts();
+    // the drawing checks the top line again against the bottom line it
+    // found: the windows bound to the current one follow a top line that
+    // moved there, and are drawn again
+    if (cw == current_window && cw->options.p_scrollbind && (cw->topline != top || cw->topfill != topfill)) {
+        scrollbind_check(1);
+        draw_screen_parts();
+    }
     // a format that failed meanwhile is empty now: the screen its errors
     // covered is drawn again
     if (statusline_state.format_failed) {

@@ -88,15 +88,36 @@ void diff_buffer_removed(buffer_rec *buf)
     }
 }
 
-void diff_outdated_for_buffer(buffer_rec *buf)
+void diff_redraw_other_tab(tabpage_rec *tp)
 {
-    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
-        if (diff_buffer_slot_in(buf, tp) != DIFF_MAX_BUFFERS) {
-            tp->diff_invalid = 1;
-            if (tp == window_state.current_tabpage)
-                diff_redraw_windows(1);
+    for (window_rec *wp = tabpage_first_window(tp); wp != nullptr; wp = wp->next)
+        if (wp->options.p_diff) {
+            if (fold_uses_diff(wp))
+                fold_mark_win_stale(wp);
+            view_layout_changed_win(wp);
         }
 }
+
+// The differences of the tab pages that compare buf (but the current one
+// with others_only) are computed again when next used.
+static void outdate_tabs_of(buffer_rec *buf, int others_only)
+{
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next) {
+        if (diff_buffer_slot_in(buf, tp) == DIFF_MAX_BUFFERS)
+            continue;
+        if (tp != window_state.current_tabpage) {
+            tp->diff_invalid = 1;
+            diff_redraw_other_tab(tp);
+        } else if (!others_only) {
+            tp->diff_invalid = 1;
+            diff_redraw_windows(1);
+        }
+    }
+}
+
+void diff_outdated_for_buffer(buffer_rec *buf) { outdate_tabs_of(buf, 0); }
+
+void diff_outdated_in_other_tabs(buffer_rec *buf) { outdate_tabs_of(buf, 1); }
 
 diff_block_rec *diff_block_alloc(tabpage_rec *tp, diff_block_rec *prev, diff_block_rec *next)
 {
@@ -351,30 +372,24 @@ void diff_shift_blocks(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t
         int idx = diff_buffer_slot_in(current_buffer, tp);
         if (idx == DIFF_MAX_BUFFERS || tp->diff_invalid)
             continue;
-        // (a copy between the buffers of the current tab page changes
-        // another tab page's diff of them as any edit does)
-        int busy = diff_state.diff_busy && tp == window_state.current_tabpage;
+        // (a copy between the buffers of the current tab page has the
+        // other tab pages compute theirs again when it ends)
+        if (diff_state.diff_busy && tp != window_state.current_tabpage)
+            continue;
+        int busy = diff_state.diff_busy;
         if (line2 == MAXLNUM) {
             shift_blocks_in(tp, idx, line1, 0, amount, busy);
         } else if (amount == MAXLNUM) {
             linenr_t deleted = line2 >= line1 ? line2 - line1 + 1 : 0;
-            linenr_t filled = diff_state.diff_filling_empty && !busy ? 1 : 0;
-            shift_blocks_in(tp, idx, line1, deleted, deleted + amount_after + filled, busy);
+            shift_blocks_in(tp, idx, line1, deleted, deleted + amount_after, busy);
         } else {
             // lines moved inside the buffer: compare again when next asked
             tp->diff_invalid = 1;
         }
-        if (tp == window_state.current_tabpage) {
+        if (tp == window_state.current_tabpage)
             diff_redraw_windows(1);
-        } else {
-            // shown again when the tab page is entered
-            for (window_rec *wp = tabpage_first_window(tp); wp != nullptr; wp = wp->next)
-                if (wp->options.p_diff) {
-                    if (fold_uses_diff(wp))
-                        fold_mark_win_stale(wp);
-                    view_layout_changed_win(wp);
-                }
-        }
+        else
+            diff_redraw_other_tab(tp);
         main_state.diff_scrollbind_pending = 1;
     }
 }

@@ -26,10 +26,6 @@ constexpr int DIFF_VERTICAL = 16;
 struct diff_state_rec {
     int16_t diff_flags = DIFF_FILLER, diff_context = 6, diff_foldcolumn = 2;
     int16_t diff_busy = 0;   // the differences are being worked out
-    // A copy fills an empty buffer: its one line, which the blocks never
-    // counted, is replaced, so the blocks of another tab page count one
-    // line more than the buffer grew by.
-    int16_t diff_filling_empty = 0;
 };
 extern diff_state_rec diff_state;
 
@@ -43,6 +39,12 @@ void diff_enlist_buffer(buffer_rec *buf);
 void diff_window_option_changed(window_rec *wp);
 void diff_buffer_removed(buffer_rec *buf);
 void diff_outdated_for_buffer(buffer_rec *buf);
+// A copy changed buf: the tab pages other than the current one that compare
+// it compute their differences again when next used.
+void diff_outdated_in_other_tabs(buffer_rec *buf);
+// The diff windows of tab page tp (not the current one) find their folds
+// and rows again when it is shown.
+void diff_redraw_other_tab(tabpage_rec *tp);
 void diff_shift_blocks(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t amount_after);
 diff_block_rec *diff_block_alloc(tabpage_rec *tp, diff_block_rec *prev, diff_block_rec *next);
 void diff_clear_blocks(tabpage_rec *tp);

@@ -86,6 +86,10 @@ int diff_parse_options(const char_u *value)
     diff_state.diff_flags = (int16_t)flags;
     diff_state.diff_context = (int16_t)context;
     diff_state.diff_foldcolumn = (int16_t)(fdc > 12 ? 12 : fdc);
+    // (the context of the folds holds in every tab page)
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
+        if (tp != window_state.current_tabpage)
+            diff_redraw_other_tab(tp);
     diff_redraw_windows(1);
     main_state.diff_scrollbind_pending = 1;
     return 1;

@@ -178,9 +178,6 @@ static void copy_blocks(int from, int to, int cur, linenr_t line1, linenr_t line
                 if (i != from && i != to && tp->diff_buffers[i] != nullptr && !diff_entries_equal(dp, from, i))
                     unlink = 0;
         }
-        // (the blocks of another tab page never counted the line of an
-        // empty buffer: for them the lines that came in are all new)
-        diff_state.diff_filling_empty = (int16_t)dummy_gone;
         if (shift != 0) {
             mark_shift_lines(lnum, lnum + count - 1, MAXLNUM, shift);
             pos_rec *c = &current_window->cursor;
@@ -188,10 +185,7 @@ static void copy_blocks(int from, int to, int cur, linenr_t line1, linenr_t line
                 c->lnum += shift;
             else if (c->lnum >= lnum && shift < 0)
                 c->lnum = lnum;
-        } else if (dummy_gone) {
-            diff_shift_blocks(lnum, lnum + count - 1, MAXLNUM, 0);
         }
-        diff_state.diff_filling_empty = 0;
         chg_lines_range(lnum, 0, lnum + count + dummy_gone, shift);
         diff_block_rec *next = dp->next;
         if (unlink) {
@@ -267,10 +261,16 @@ void ex_diff_get_put(excmd_arg_rec *eap)
     }
     if (!current_buffer->modified)
         warn_changing_readonly(0);
-    if (diff_buffer_slot(current_buffer) != to)
+    if (diff_buffer_slot(current_buffer) != to) {
         emsg_show("E787: Buffer changed unexpectedly");
-    else
+    } else {
+        int64_t tick = current_buffer->changedtick;
         copy_blocks(from, to, cur, line1, line2, has_range, !put);
+        // (other tab pages comparing the buffer see what came in, be it
+        // lines changed in place or lines added or deleted)
+        if (current_buffer->changedtick != tick)
+            diff_outdated_in_other_tabs(current_buffer);
+    }
     if (put) {
         u_sync_point(0);
         current_window = saved_win;

@@ -1045,7 +1045,11 @@ static int draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
     int width = st->width;
     while (1) {
         if (st->col >= width) {
-            // The window is too narrow for any text after its left columns.
+            // The window is too narrow for any text after its left columns:
+            // a line that does not wrap ends in its one row, as its rows are
+            // counted and as a closed fold does; one that wraps never ends.
+            if (!st->wrap)
+                return draw_line_end(st);
             draw_line_flush(st, width, width);
             if (st->row + 1 < endrow)
                 screen_draw_window_end('@', ' ', st->row + 1, endrow, HLO_NON_TEXT, wp);

@@ -138,15 +138,9 @@ void screen_draw_pending(int level)
         cw->redraw_level = (int16_t)level;
     if (statusline_state.tabline_needs_redraw || level >= 40)
         screen_draw_tabline();
-    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {
-        if (wp->buffer == NULL || !wp->buffer->changed_valid)
-            continue;
-        window_rec *first = window_state.first_window;
-        while (first->buffer != wp->buffer)
-            first = first->next;
-        if (first == wp && syn_window_has_items(wp))
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next)
+        if (wp->buffer != NULL)
             syn_cache_invalidate_changes(wp->buffer);
-    }
     search_hl_forget_last();
     int did_one = 0;
     for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {

@@ -415,6 +415,29 @@ int win_count_all_tabs(void)
     return n;
 }
 
+// Every window of every tab page, one after the other: start with a NULL
+// window and call until it gives NULL.
+window_rec *win_next_all_tabs(tabpage_rec **tp, window_rec *wp)
+{
+    if (wp != NULL && wp->next != NULL)
+        return wp->next;
+    if (wp == NULL) {
+        *tp = window_state.first_tabpage;
+        if (*tp == NULL)
+            return window_state.first_window;  // no tab page record: the current list alone
+    } else if (*tp == NULL) {
+        return NULL;
+    } else {
+        *tp = (*tp)->next;
+    }
+    for (; *tp != NULL; *tp = (*tp)->next) {
+        window_rec *first = *tp == window_state.current_tabpage ? window_state.first_window : (*tp)->first_window;
+        if (first != NULL)
+            return first;
+    }
+    return NULL;
+}
+
 void win_make_current(int undo_sync, window_rec *wp)
 {
     win_make_current_ext(undo_sync, 0, wp);

@@ -44,6 +44,9 @@ void win_sizes_first(void);
 int win_count_current_tab(void);
 // The number of windows in all tab pages.
 int win_count_all_tabs(void);
+// Every window of every tab page, one after the other: start with a NULL
+// window and call until it gives NULL.
+window_rec *win_next_all_tabs(tabpage_rec **tp, window_rec *wp);
 // Makes wp the current window.
 void win_make_current(int undo_sync, window_rec *wp);
 // Splits the current window into up to count windows; the number made.

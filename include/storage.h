@@ -178,6 +178,12 @@ struct buffer_rec {
     linenr_t changed_first;
     linenr_t changed_below;
     linenr_t changed_added;
+    // the same for the syntax state caches of the buffer, until they follow
+    // (before any parse, also one between a change and the next redraw)
+    int16_t syn_changed_valid;
+    linenr_t syn_changed_first;
+    linenr_t syn_changed_below;
+    linenr_t syn_changed_added;
     buf_wininfo_rec *window_memory;
     int32_t file_mtime;            // file time when last checked
     int32_t read_mtime;            // file time when read or written

@@ -47,29 +47,6 @@ static int fileformat_differs(const buffer_rec *buf)
     return buf->p_binary && buf->p_endofline != buf->start_eol;
 }
 
-// Every window of every tab page, one after the other: start with a NULL
-// window and call until it gives NULL.
-static window_rec *next_window(tabpage_rec **tp, window_rec *wp)
-{
-    if (wp != nullptr && wp->next != nullptr)
-        return wp->next;
-    if (wp == nullptr) {
-        *tp = window_state.first_tabpage;
-        if (*tp == nullptr)
-            return window_state.first_window;  // no tab page record: the current list alone
-    } else if (*tp == nullptr) {
-        return nullptr;
-    } else {
-        *tp = (*tp)->next;
-    }
-    for (; *tp != nullptr; *tp = (*tp)->next) {
-        window_rec *first = *tp == window_state.current_tabpage ? window_state.first_window : (*tp)->first_window;
-        if (first != nullptr)
-            return first;
-    }
-    return nullptr;
-}
-
 int buf_is_modified(buffer_rec *buf)
 {
     if (buf == nullptr || buf_type_not_written(buf))
@@ -85,7 +62,7 @@ int buf_current_is_modified(void)
 void chg_redraw_status_of_buffer(buffer_rec *buf)
 {
     tabpage_rec *tp = nullptr;
-    for (window_rec *wp = next_window(&tp, nullptr); wp != nullptr; wp = next_window(&tp, wp))
+    for (window_rec *wp = win_next_all_tabs(&tp, nullptr); wp != nullptr; wp = win_next_all_tabs(&tp, wp))
         if (wp->buffer == buf && wp->status_height != 0)
             wp->status_dirty = 1;
     if (pending_redraw_level < REDRAW_LINES)
@@ -138,48 +115,50 @@ void chg_buffer_unchanged(buffer_rec *buf, int ff)
 void chg_tick_without_text(buffer_rec *buf)
 {
     tabpage_rec *tp = nullptr;
-    for (window_rec *wp = next_window(&tp, nullptr); wp != nullptr; wp = next_window(&tp, wp))
+    for (window_rec *wp = win_next_all_tabs(&tp, nullptr); wp != nullptr; wp = win_next_all_tabs(&tp, wp))
         if (wp->buffer == buf)
             fold_note_same_text(wp);
 }
 
-// Widens buf's changed range by one line.
-static void range_add_line(buffer_rec *buf, linenr_t lnum)
+// Widens a changed range (valid, first, below, added) by lines lnum up to
+// below (old numbering) with extra lines added.
+static void range_widen(int16_t *valid, linenr_t *first, linenr_t *below_out, linenr_t *added, linenr_t lnum,
+                        linenr_t below, linenr_t extra)
 {
-    if (!buf->changed_valid) {
-        buf->changed_valid = 1;
-        buf->changed_first = lnum;
-        buf->changed_below = lnum + 1;
-        buf->changed_added = 0;
+    if (!*valid) {
+        *valid = 1;
+        *first = lnum;
+        *below_out = below + extra;
+        *added = extra;
         return;
     }
-    if (lnum < buf->changed_first)
-        buf->changed_first = lnum;
-    else if (lnum >= buf->changed_below)
-        buf->changed_below = lnum + 1;
+    if (lnum < *first)
+        *first = lnum;
+    if (*below_out > lnum) {
+        *below_out += extra;
+        if (*below_out < lnum)
+            *below_out = lnum;
+    }
+    if (below + extra > *below_out)
+        *below_out = below + extra;
+    *added += extra;
 }
 
-// Widens buf's changed range by lines lnum up to below (old numbering)
-// with extra lines added.
+// Widens buf's changed range for the screen by lines lnum up to below (old
+// numbering) with extra lines added.
 static void range_add_lines(buffer_rec *buf, linenr_t lnum, linenr_t below, linenr_t extra)
 {
-    if (!buf->changed_valid) {
-        buf->changed_valid = 1;
-        buf->changed_first = lnum;
-        buf->changed_below = below + extra;
-        buf->changed_added = extra;
-        return;
-    }
-    if (lnum < buf->changed_first)
-        buf->changed_first = lnum;
-    if (buf->changed_below > lnum) {
-        buf->changed_below += extra;
-        if (buf->changed_below < lnum)
-            buf->changed_below = lnum;
-    }
-    if (below + extra > buf->changed_below)
-        buf->changed_below = below + extra;
-    buf->changed_added += extra;
+    range_widen(&buf->changed_valid, &buf->changed_first, &buf->changed_below, &buf->changed_added, lnum, below,
+                extra);
+}
+
+// The text of lines lnum up to below changed, with extra lines added: the
+// screen and the syntax state caches follow.
+static void range_add_text(buffer_rec *buf, linenr_t lnum, linenr_t below, linenr_t extra)
+{
+    range_add_lines(buf, lnum, below, extra);
+    range_widen(&buf->syn_changed_valid, &buf->syn_changed_first, &buf->syn_changed_below, &buf->syn_changed_added,
+                lnum, below, extra);
 }
 
 // The '. mark and the change list follow a change at (lnum, col).
@@ -210,12 +189,12 @@ static void note_change_position(buffer_rec *buf, linenr_t lnum, colnr_t col)
             memmove(buf->change_list, buf->change_list + 1,
                     sizeof(pos_rec) * (BUF_CHANGE_LIST_SIZE - 1));
             tabpage_rec *tp = nullptr;
-            for (window_rec *wp = next_window(&tp, nullptr); wp != nullptr; wp = next_window(&tp, wp))
+            for (window_rec *wp = win_next_all_tabs(&tp, nullptr); wp != nullptr; wp = win_next_all_tabs(&tp, wp))
                 if (wp->buffer == buf && wp->changelist_index > 0)
                     wp->changelist_index--;
         }
         tabpage_rec *tp = nullptr;
-        for (window_rec *wp = next_window(&tp, nullptr); wp != nullptr; wp = next_window(&tp, wp))
+        for (window_rec *wp = win_next_all_tabs(&tp, nullptr); wp != nullptr; wp = win_next_all_tabs(&tp, wp))
             if (wp->buffer == buf && wp->changelist_index == buf->change_list_len)
                 wp->changelist_index++;
         buf->change_list_len++;
@@ -275,7 +254,7 @@ static void chg_common(linenr_t lnum, colnr_t col, linenr_t below, linenr_t extr
     if (!cmdmod.keepjumps)
         note_change_position(buf, lnum, col);
     tabpage_rec *tp = nullptr;
-    for (window_rec *wp = next_window(&tp, nullptr); wp != nullptr; wp = next_window(&tp, wp))
+    for (window_rec *wp = win_next_all_tabs(&tp, nullptr); wp != nullptr; wp = win_next_all_tabs(&tp, wp))
         if (wp->buffer == buf) {
             window_rows_follow(wp, lnum, col, below, extra, kept);
             fold_note_change(wp, lnum, below, extra);
@@ -306,14 +285,14 @@ static void diff_windows_follow(linenr_t lnum, linenr_t count)
 
 void chg_line_bytes(linenr_t lnum, colnr_t col)
 {
-    range_add_line(current_buffer, lnum);
+    range_add_text(current_buffer, lnum, lnum + 1, 0);
     diff_windows_follow(lnum, 1);
     chg_common(lnum, col, lnum + 1, 0, col);
 }
 
 void chg_lines_range(linenr_t lnum, colnr_t col, linenr_t below, linenr_t extra)
 {
-    range_add_lines(current_buffer, lnum, below, extra);
+    range_add_text(current_buffer, lnum, below, extra);
     if (extra == 0)
         diff_windows_follow(lnum, below - lnum);
     chg_common(lnum, col, below, extra, 0);

@@ -254,11 +254,15 @@ static void cache_unchain_below(syn_state_cache_rec *e)
 }
 
 // The saved state of line lnum gave way to another one (or to the first
-// one) in this screen update.
+// one) in this screen update; outside one (a script asked for the syntax
+// after a change), in the next: the screen still shows the old state.
 static void note_replaced(syn_block_rec *b, linenr_t lnum)
 {
-    if (b->replaced_tick != screen_state.screen_update_count || b->replaced_first == 0) {
-        b->replaced_tick = screen_state.screen_update_count;
+    int16_t tick = screen_state.screen_update_count;
+    if (!screen_state.screen_update_active)
+        tick = (int16_t)(tick + 1);
+    if (b->replaced_tick != tick || b->replaced_first == 0) {
+        b->replaced_tick = tick;
         b->replaced_first = b->replaced_last = lnum;
     } else if (lnum < b->replaced_first) {
         b->replaced_first = lnum;
@@ -603,6 +607,8 @@ int syn_find_start_state(window_rec *wp, linenr_t start_line, syn_state_cache_re
 void syn_start_at_line(linenr_t lnum, window_rec *wp)
 {
     syn_forget_line_len();
+    // (a script may ask between a change and the redraw that hands it over)
+    syn_cache_invalidate_changes(wp->buffer);
     syn_block_rec *b = syn_window_block(wp);
     if (b != syntax_state.syn_cur_block || wp->buffer != syntax_state.syn_cur_buffer || wp->buffer->changedtick != syn_saved_tick) {
         syn_state_invalidate();
@@ -714,7 +720,7 @@ static void cache_shift_block(syn_block_rec *b, buffer_rec *buf)
     if (b->cache == nullptr)
         return;
     find_hint = nullptr;
-    linenr_t top = buf->changed_first, bot = buf->changed_below, added = buf->changed_added;
+    linenr_t top = buf->syn_changed_first, bot = buf->syn_changed_below, added = buf->syn_changed_added;
     syn_state_cache_rec *prev = nullptr;
     for (syn_state_cache_rec *p = b->cache_first; p != nullptr;) {
         if ((int64_t)p->line + b->sync_line_breaks > top) {
@@ -746,14 +752,18 @@ static void cache_shift_block(syn_block_rec *b, buffer_rec *buf)
     }
 }
 
+// The caches of the buffer's block and of the own block of every window on
+// it, in every tab page, follow the changes since they last did.
 void syn_cache_invalidate_changes(buffer_rec *buf)
 {
-    if (!buf->changed_valid)
+    if (!buf->syn_changed_valid)
         return;
     cache_shift_block(&buf->syntax_block, buf);
-    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
+    tabpage_rec *tp = nullptr;
+    for (window_rec *wp = win_next_all_tabs(&tp, nullptr); wp != nullptr; wp = win_next_all_tabs(&tp, wp))
         if (wp->buffer == buf && wp->syntax_block != nullptr && wp->syntax_block != &buf->syntax_block)
             cache_shift_block(wp->syntax_block, buf);
+    buf->syn_changed_valid = 0;
 }
 
 // Drawing stopped at line: the first entry at or after it that waits for a

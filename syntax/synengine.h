@@ -38,7 +38,8 @@ int syn_id_at_column(window_rec *wp, linenr_t lnum, int col, int resolved, int *
 // The fold level that syntax items give a line.
 int syn_fold_level_at_line(window_rec *wp, linenr_t lnum);
 
-// Before a redraw: the buffer's changed lines move or drop saved states.
+// The buffer's lines changed since its caches last followed move or drop
+// their saved states (before a redraw, and before a parse needs them).
 void syn_cache_invalidate_changes(buffer_rec *buf);
 // Drawing stopped at lnum.
 void syn_parse_end_at(linenr_t lnum);

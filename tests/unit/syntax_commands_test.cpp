@@ -277,10 +277,10 @@ TEST_F(SyntaxCommands, CacheSizeAndShift)
     };
     ASSERT_NE(has(51), nullptr);
     ASSERT_NE(has(49), nullptr);
-    buf->changed_valid = 1;
-    buf->changed_first = 50;
-    buf->changed_below = 51;
-    buf->changed_added = 0;
+    buf->syn_changed_valid = 1;
+    buf->syn_changed_first = 50;
+    buf->syn_changed_below = 51;
+    buf->syn_changed_added = 0;
     syn_cache_invalidate_changes(buf);
     EXPECT_EQ(has(49), nullptr);
     EXPECT_EQ(has(50), nullptr);
@@ -289,12 +289,12 @@ TEST_F(SyntaxCommands, CacheSizeAndShift)
     EXPECT_EQ(has(52)->recheck_from, 51);
     ASSERT_NE(has(48), nullptr);
     EXPECT_EQ(has(48)->recheck_from, 0);
-    buf->changed_added = 3;
-    buf->changed_below = 54;
+    buf->syn_changed_valid = 1;
+    buf->syn_changed_added = 3;
+    buf->syn_changed_below = 54;
     syn_cache_invalidate_changes(buf);
     EXPECT_EQ(has(52), nullptr);
     EXPECT_NE(has(55), nullptr);
-    buf->changed_valid = 0;
     opt_global.p_lines = lines;
 }
 
