@@ -494,6 +494,10 @@ int host_process_running(long pid);
 int host_process_status(long pid);
 // The full process id of this program.
 long host_process_id(void);
+// Sends sig to the process pid and to every process descended from it
+// (what a shell command started), as a key typed on the terminal reaches
+// them all.
+void host_signal_process_tree(long pid, int sig);
 // Full path of the running executable, or "" when unknown.
 const char *host_module_file_name(void);
 // Free memory in bytes (at most 2^31 - 1).

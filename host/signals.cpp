@@ -23,16 +23,17 @@
 
 static volatile sig_atomic_t break_pending;   // SIGINT came since it was last taken
 static volatile sig_atomic_t deadly_pending;  // the deadly signal that came first
-static volatile sig_atomic_t deadly_second;   // the monotonic second it came in
+static volatile sig_atomic_t deadly_ms;       // the monotonic millisecond it came in (low bits)
 static volatile sig_atomic_t deadly_acted;    // the swap files are safe since
 static volatile sig_atomic_t child_pid;       // the shell command waited for, 0 none
 static int wake_pipe[2] = {-1, -1};
 static void (*restore_before_kill)(void);     // gives the terminal back (async-signal-safe)
 static std::string exit_message;
 
-// A repeat of the signal within this many seconds is the same request
-// again (timeout(1) sends it to the program and to its process group).
-constexpr int DEADLY_REPEAT_SECONDS = 2;
+// A repeat of the signal within this many milliseconds is the same
+// request again (timeout(1) sends it to the program and to its process
+// group).
+constexpr unsigned DEADLY_REPEAT_MS = 2000;
 
 // The signals that end the editor by the fatal exit: those whose default
 // action ends the program, less the faults of the program itself (which
@@ -68,12 +69,14 @@ static const struct {
 #endif
 };
 
-// The monotonic clock in whole seconds (safe in a signal handler).
-static sig_atomic_t monotonic_second(void)
+// The monotonic clock in milliseconds, its low 31 bits (safe in a signal
+// handler; differences are taken modulo 2^31).
+static sig_atomic_t monotonic_ms(void)
 {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<sig_atomic_t>(ts.tv_sec);
+    unsigned long long ms = static_cast<unsigned long long>(ts.tv_sec) * 1000u + static_cast<unsigned long long>(ts.tv_nsec) / 1000000u;
+    return static_cast<sig_atomic_t>(ms & 0x7FFFFFFFu);
 }
 
 // Makes the wake pipe readable (async-signal-safe).
@@ -92,11 +95,12 @@ static void wake(void)
 static int note_deadly_signal(int sig)
 {
     if (!deadly_pending) {
-        deadly_second = monotonic_second();
+        deadly_ms = monotonic_ms();
         deadly_pending = sig;
         return 0;
     }
-    return deadly_acted && monotonic_second() - deadly_second >= DEADLY_REPEAT_SECONDS;
+    unsigned since = (static_cast<unsigned>(monotonic_ms()) - static_cast<unsigned>(deadly_ms)) & 0x7FFFFFFFu;
+    return deadly_acted && since >= DEADLY_REPEAT_MS;
 }
 
 // Whether a signal came from the terminal's keyboard (CTRL-C, CTRL-\)
@@ -183,7 +187,9 @@ const char *host_signal_name(int sig)
         if (n.sig == sig)
             return n.name;
     static char rt[16];
-    if (sig >= SIGRTMIN && sig <= SIGRTMAX)
+    if (sig == SIGRTMIN)
+        return "RTMIN";
+    if (sig > SIGRTMIN && sig <= SIGRTMAX)
         std::snprintf(rt, sizeof rt, "RTMIN+%d", sig - SIGRTMIN);
     else
         std::snprintf(rt, sizeof rt, "%d", sig);
@@ -197,9 +203,7 @@ void host_deadly_signal_acted(void)
     deadly_acted = 1;
     // The command the editor waited for is ended now that nothing can be
     // lost; it is not waited for. It hangs up when the terminal did.
-    pid_t pid = child_pid;
-    if (pid > 0)
-        kill(pid, deadly_pending == SIGHUP ? SIGHUP : SIGTERM);
+    host_signal_process_tree(child_pid, deadly_pending == SIGHUP ? SIGHUP : SIGTERM);
 }
 
 int host_take_break(void)
@@ -230,6 +234,9 @@ int host_wait_fd(int fd, int timeout_ms)
     int n = poll(fds, 2, timeout_ms);
     if (n > 0 && (fds[1].revents & POLLIN))
         host_signal_drain();
+    // a signal that came with the input goes first: it was sent before
+    if (break_pending || deadly_pending)
+        return 0;
     return n > 0 && fd >= 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
@@ -252,9 +259,10 @@ int host_wait_child(long pid, int *status)
             return 0;
         }
         // SIGINT sent to the editor interrupts what it runs: the command
+        // (and what it started, as CTRL-C typed would)
         if (break_pending) {
             break_pending = 0;
-            kill(static_cast<pid_t>(pid), SIGINT);
+            host_signal_process_tree(pid, SIGINT);
         }
         host_wait_fd(-1, -1);
     }
@@ -264,10 +272,9 @@ int host_wait_child(long pid, int *status)
 
 void host_end_child(void)
 {
-    pid_t pid = child_pid;
+    long pid = child_pid;
     child_pid = 0;
-    if (pid > 0)
-        kill(pid, deadly_pending == SIGHUP ? SIGHUP : SIGTERM);
+    host_signal_process_tree(pid, deadly_pending == SIGHUP ? SIGHUP : SIGTERM);
 }
 
 void host_pause_ms(int ms)

@@ -72,12 +72,19 @@ int os_deadly_signal(void) { return host_deadly_signal(); }
 
 void os_deadly_signal_acted(void) { host_deadly_signal_acted(); }
 
+// Set once the fatal exit for a deadly signal runs.
+static int deadly_exit_running;
+
+int os_deadly_exit_running(void) { return deadly_exit_running; }
+
 void os_exit_on_deadly_signal(void)
 {
     int sig = host_deadly_signal();
-    // (the exit itself polls while its autocommands run)
-    if (sig == 0 || main_state.exiting_now)
+    // The exit itself polls while its autocommands run. (A quit that still
+    // asks whether to save is no exit yet: the signal ends it.)
+    if (sig == 0 || deadly_exit_running || main_state.exit_in_progress)
         return;
+    deadly_exit_running = 1;
     // Continued in the background after a stop ("kill %1" sends SIGCONT
     // after the signal): what the exit writes on the terminal must not
     // stop the editor again before its swap files are safe.

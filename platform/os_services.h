@@ -15,6 +15,8 @@ void os_poll_interrupt();
 void os_exit_on_deadly_signal(void);
 // The deadly signal that came, else 0.
 int os_deadly_signal(void);
+// 1 once the fatal exit for a deadly signal runs.
+int os_deadly_exit_running(void);
 // The fatal exit made the swap files safe: a shell command still running
 // is ended, and a deadly signal repeated from now on may end the editor.
 void os_deadly_signal_acted(void);
