@@ -222,8 +222,9 @@ int host_deadly_signal(void);
 // The name of a signal without "SIG" ("TERM", "HUP", "RTMIN+3").
 const char *host_signal_name(int sig);
 // The swap files are safe after a deadly signal: the shell command still
-// running is ended (SIGHUP after SIGHUP, else SIGTERM; not waited for),
-// and a further deadly signal may end the program the default way.
+// running is ended (SIGHUP and SIGTERM to it and what it started; not
+// waited for), and a further deadly signal may end the program the
+// default way.
 void host_deadly_signal_acted(void);
 // Polls for an interrupt: HOST_BREAK_SIGNAL when SIGINT came since the
 // last call; with read_input, what the terminal has sent is taken into the

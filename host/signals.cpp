@@ -196,14 +196,24 @@ const char *host_signal_name(int sig)
     return rt;
 }
 
+// Ends the shell command a deadly signal left running, and what it
+// started, as the end of their terminal would: SIGHUP (an interactive
+// shell ignores SIGTERM), then SIGTERM. It is not waited for.
+static void end_child(void)
+{
+    long pid = child_pid;
+    child_pid = 0;
+    host_signal_process_tree(pid, SIGHUP);
+    host_signal_process_tree(pid, SIGTERM);
+}
+
 void host_deadly_signal_acted(void)
 {
     if (!deadly_pending)
         return;
     deadly_acted = 1;
-    // The command the editor waited for is ended now that nothing can be
-    // lost; it is not waited for. It hangs up when the terminal did.
-    host_signal_process_tree(child_pid, deadly_pending == SIGHUP ? SIGHUP : SIGTERM);
+    // nothing can be lost now
+    end_child();
 }
 
 int host_take_break(void)
@@ -270,12 +280,7 @@ int host_wait_child(long pid, int *status)
     return result;
 }
 
-void host_end_child(void)
-{
-    long pid = child_pid;
-    child_pid = 0;
-    host_signal_process_tree(pid, deadly_pending == SIGHUP ? SIGHUP : SIGTERM);
-}
+void host_end_child(void) { end_child(); }
 
 void host_pause_ms(int ms)
 {
