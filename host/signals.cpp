@@ -156,7 +156,13 @@ void host_signals_init(void)
         }
     }
     struct sigaction sa{};
+    // one handler at a time notes what came
     sigemptyset(&sa.sa_mask);
+    sigaddset(&sa.sa_mask, SIGINT);
+    for (int sig : deadly_signals)
+        sigaddset(&sa.sa_mask, sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
+        sigaddset(&sa.sa_mask, sig);
     // no SA_RESTART: a read of standard input that waits ends at once, and
     // the caller polls
     sa.sa_flags = SA_SIGINFO;

@@ -114,8 +114,10 @@ run() {
       # the editor goes on: the command ended, the prompt is left with a
       # key; the text written shows it whole
       if [ $state = child ]; then
-        wait_for 'Press ENTER' || report "$what: the command went on"
-        tmux -L "$sock" send-keys Enter
+        # (a second SIGINT ends the prompt as a key would)
+        wait_until 'grep -q "Press ENTER" "$scratch/cap" || grep -q "^HELLO" "$scratch/cap"' \
+          || report "$what: the command went on"
+        grep -q "Press ENTER" "$scratch/cap" && tmux -L "$sock" send-keys Enter
       else
         tmux -L "$sock" send-keys Escape
       fi
