@@ -501,6 +501,24 @@ char_u *parse_decimal_clamped(const char_u *p, int32_t limit, int32_t *value)
     return const_cast<char_u *>(p);
 }
 
+// The unsigned decimal number at p into *value, or -1 when it is above
+// limit (a number that names nothing, such as a buffer number past the
+// largest); returns the position after its digits.
+char_u *parse_decimal_within(const char_u *p, int32_t limit, int32_t *value)
+{
+    int over = 0;
+    int32_t n = 0;
+    for (; char_is_decimal_digit(*p); ++p) {
+        int d = *p - '0';
+        if (n > (limit - d) / 10)
+            over = 1;
+        else
+            n = n * 10 + d;
+    }
+    *value = over ? -1 : n;
+    return const_cast<char_u *>(p);
+}
+
 char_u *parse_signed_clamped(const char_u *p, int32_t *value)
 {
     int neg = *p == '-';

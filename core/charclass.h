@@ -62,6 +62,7 @@ int str_is_blank_line(const char_u *p);
 
 int32_t parse_decimal_advance(char_u **text);
 char_u *parse_decimal_clamped(const char_u *p, int32_t limit, int32_t *value);
+char_u *parse_decimal_within(const char_u *p, int32_t limit, int32_t *value);
 // The same for an optional "-" and the digits after it, held at
 // -INT32_MAX..INT32_MAX; returns the end.
 char_u *parse_signed_clamped(const char_u *p, int32_t *value);

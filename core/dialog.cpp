@@ -4,6 +4,7 @@
 // browser.
 #include "core/dialog.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -328,7 +329,8 @@ int prompt_read_number(int colon, int *mouse_used)
     for (;;) {
         int c = typeahead_get_key_or_raw();
         if (c >= '0' && c <= '9') {
-            n = n * 10 + c - '0';
+            // a number too large for an int stops at the largest
+            n = n > (INT_MAX - (c - '0')) / 10 ? INT_MAX : n * 10 + c - '0';
             msg_put_char(c);
             ++typed;
         } else if (c == KEY_BS || c == KEY_DEL || c == TERMCAP2KEY('k', 'b') ||

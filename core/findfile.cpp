@@ -32,13 +32,15 @@
 constexpr int FFIND_STAR_DEPTH = 30;
 constexpr int FFIND_MAX_DEPTH = 100;
 
-// Whether path exists and is of the kind searched for.
+// Whether path exists and is of the kind searched for: a directory for
+// directories, anything that exists for files (a directory too: the name
+// of a package is one).
 static int is_wanted(const char *path, int find_dir)
 {
     struct stat st;
     if (stat(path, &st) != 0)
         return 0;
-    return find_dir ? S_ISDIR(st.st_mode) : !S_ISDIR(st.st_mode);
+    return !find_dir || S_ISDIR(st.st_mode);
 }
 
 // What one search has visited: the files found (by device and inode, a
@@ -487,14 +489,16 @@ char_u *find_nth_in_path_or_cdpath(int len, int options, const char_u *rel_file,
     char_u *raw = str_dup_len(static_cast<uint32_t>(len), name_text);
     if (raw == nullptr)
         return nullptr;
-    char_u *name = env_expand_vars_copy(raw);
+    char_u *name = (options & FFIND_LITERAL) ? nullptr : env_expand_vars_copy(raw);
     if (name == nullptr)
         name = raw;
     else
         mem_free(raw);
     const char *n = reinterpret_cast<const char *>(name);
     char_u *found = nullptr;
-    if (path_has_url_scheme(name)) {
+    if (*name == '\0') {
+        // no name: not the directory searched in, which exists
+    } else if (path_has_url_scheme(name)) {
         // a URL names no file here: it is given back as it is, once
         if (nth <= 1)
             found = str_dup(name);

@@ -9,6 +9,8 @@ constexpr int FFIND_REPORT = 0x01;     // give E344/E345 when nothing is found
 constexpr int FFIND_DOT_REL = 0x10;    // "./" is relative to rel_file's directory
 constexpr int FFIND_CPO_D = 0x20;      // with "d" in 'cpoptions' an entry "." or "./" is the
                                        // current directory (the tags search)
+constexpr int FFIND_LITERAL = 0x40;    // the name is taken as it is: its caller expanded
+                                       // "$" and "~" where that was wanted
 
 // The first match of name (len bytes) along the comma- or blank-separated
 // list of directories, in new memory, or NULL. An entry may hold "**" (with

@@ -53,6 +53,7 @@ static int diffopt_number(const char **p, const char *name, int *value)
         return 0;
     char *end;
     long v = std::strtol(*p + n, &end, 10);
+    // a context or fold column wider than any window is held at 32,767
     *value = v > 0x7FFF ? 0x7FFF : (int)v;
     *p = end;
     return 1;
@@ -306,6 +307,8 @@ int diff_line_kind(linenr_t lnum, window_rec *wp)
     for (int i = 0; i < DIFF_MAX_BUFFERS; i++)
         if (tp->diff_buffers[i] != nullptr && dp->count[i] > most)
             most = dp->count[i];
+    // filler rows are counted in 16 bits (a window's top filler): a longer
+    // run is held at the largest
     linenr_t n = most - dp->count[idx];
     return n > 0x7FFF ? 0x7FFF : (int)n;
 }

@@ -54,10 +54,12 @@ static int url_separator_near(const char_u *line, const char_u *p)
 }
 
 // The name (len bytes) looked up along the list of directories, also with
-// each of 'suffixesadd' appended; NULL when there is none.
+// each of 'suffixesadd' appended; NULL when there is none. (The name is
+// taken as it is: "$" and "~" in it were expanded with FNAME_EXP, or are
+// part of a name that came from "%" or a buffer line.)
 static char_u *find_one(int len, const char_u *rel, const char_u *dirs, const char_u *name)
 {
-    char_u *found = find_in_path_or_cdpath(len, FFIND_DOT_REL, rel, 0, dirs, name);
+    char_u *found = find_in_path_or_cdpath(len, FFIND_DOT_REL | FFIND_LITERAL, rel, 0, dirs, name);
     const char_u *sua = current_buffer->p_suffixesadd;
     for (const char_u *s = sua; found == nullptr && s != nullptr && *s != 0;) {
         const char_u *e = s;
@@ -70,7 +72,7 @@ static char_u *find_one(int len, const char_u *rel, const char_u *dirs, const ch
         std::memcpy(with, name, static_cast<size_t>(len));
         std::memcpy(with + len, s, static_cast<size_t>(e - s));
         with[n] = 0;
-        found = find_in_path_or_cdpath(static_cast<int>(n), FFIND_DOT_REL, rel, 0, dirs, with);
+        found = find_in_path_or_cdpath(static_cast<int>(n), FFIND_DOT_REL | FFIND_LITERAL, rel, 0, dirs, with);
         mem_free(with);
         s = *e == ',' ? e + 1 : e;
     }
@@ -86,7 +88,7 @@ static char_u *find_nth(int len, const char_u *rel_name, int32_t count, const ch
     if (count <= 1)
         return find_one(len, rel_name, path, name);
     // the count-th match along the whole list ("**" entries included)
-    return find_nth_in_path_or_cdpath(len, FFIND_DOT_REL, rel_name, 0, path, name, count);
+    return find_nth_in_path_or_cdpath(len, FFIND_DOT_REL | FFIND_LITERAL, rel_name, 0, path, name, count);
 }
 
 char_u *fname_find_in_path(int len, int options, const char_u *rel_name, int32_t count, const char_u *name)

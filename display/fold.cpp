@@ -577,7 +577,7 @@ void fold_apply_foldclose(void)
         return;
     window_rec *wp = current_window;
     fold_update_if_invalid(wp);
-    if (foldclose_walk(&wp->folds, (int)(wp->options.p_foldlevel & 0xFFFF), wp->cursor.lnum))
+    if (foldclose_walk(&wp->folds, wp->options.p_foldlevel, wp->cursor.lnum))
         view_layout_changed_cur();
 }
 

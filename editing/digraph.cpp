@@ -208,6 +208,7 @@ void digraph_define(const char_u *arg)
             return;
         }
         unsigned long n = 0;
+        // the digraph is one byte: only the low bits of the number count
         while (*p >= '0' && *p <= '9')
             n = (n * 10 + static_cast<unsigned long>(*p++ - '0')) & 0xFFFF;
         digraph_set_user(c1, c2, static_cast<int>(n & 0xFF));

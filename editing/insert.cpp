@@ -75,7 +75,7 @@ int16_t insert_need_undo_save;   // the cursor line is still to be saved for und
 static int16_t insert_inserted_space;
 static int16_t insert_restart_at_eol;
 static linenr_t insert_restart_eol_line;
-static int16_t insert_redo_prefix_len;
+static int32_t insert_redo_prefix_len;
 static int16_t insert_text_started;   // a change started an insert of its own
 
 // The screen cell covered by a pending character: its byte and colour.
@@ -187,10 +187,10 @@ static int backspace_allows(const char *what)
 }
 
 // The length of the redo text so far.
-static int16_t redo_text_len(void)
+static int32_t redo_text_len(void)
 {
     char_u *r = redobuf_contents();
-    int16_t n = r != nullptr ? (int16_t)std::strlen(reinterpret_cast<char *>(r)) : 0;
+    int32_t n = r != nullptr ? (int32_t)std::strlen(reinterpret_cast<char *>(r)) : 0;
     mem_free(r);
     return n;
 }

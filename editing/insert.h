@@ -33,7 +33,7 @@ struct insert_state_rec {
     // and its count in the first last_inserted_prefix_len bytes, the typed keys,
     // then the Esc that ended it.
     char_u *last_inserted_text = nullptr;
-    int16_t last_inserted_prefix_len = 0;
+    int32_t last_inserted_prefix_len = 0;
     // Set by ":stopinsert": Insert mode ends before it reads the next key.
     int16_t stop_insert_requested = 0;
     // The cursor moved in Insert mode without typing (cursor keys, mouse,

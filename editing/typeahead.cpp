@@ -233,7 +233,7 @@ void typeahead_note_typed(int count, const char_u *bytes)
     ++typeahead_state.map_tick;
     debugger_state.debug_intro_shown = 0;
     if (register_state.recording_active && !hidden)
-        typeahead_state.recorded_key_len = static_cast<int16_t>(typeahead_state.recorded_key_len + count);
+        typeahead_state.recorded_key_len += count;
     for (int i = 0; i < count; ++i) {
         int c = bytes[i];
         if (hidden)

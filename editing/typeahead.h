@@ -55,7 +55,7 @@ struct typeahead_state_rec {
     int16_t count_typing_flag = 0;        // a count is typed: '0' is not mapped
     int16_t normal_cmd_busy = 0;          // nesting of :normal
     int16_t paste_refused = 0;            // above 0: a prompt that takes no text waits
-    int16_t recorded_key_len = 0;
+    int32_t recorded_key_len = 0;
     int32_t typed_since_sync = 0;
     int16_t typeahead_was_filled = 0;
     int16_t normal_end_char = 0;

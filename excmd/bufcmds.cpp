@@ -444,12 +444,10 @@ const char *buf_delete_many(int action, int address_count, int first, int last, 
             if (*arg == '\0')
                 break;
             if (*arg >= '0' && *arg <= '9') {
-                bnr = 0;
-                while (*arg >= '0' && *arg <= '9') {
-                    if (bnr < 0x7FFF)
-                        bnr = bnr * 10 + (*arg - '0');
-                    ++arg;
-                }
+                // a number past the largest buffer number names no buffer
+                arg = parse_decimal_within(arg, INT32_MAX, &bnr);
+                if (bnr < 0)
+                    continue;
             } else {
                 char_u *p = arg;
                 while (*p != '\0' && *p != ' ' && *p != '\t') {

@@ -151,7 +151,7 @@ struct sort_item_rec {
     char_u *text;    // the line's copy in the sort's own store
     uint64_t prefix; // the key's first 8 bytes (lowered when ignoring case),
                      // most significant first and zero-padded; 0 for a numeric sort
-    int64_t number;  // the key of a numeric sort (64 bits)
+    uint64_t number;  // the key of a numeric sort (64 bits, never negative)
 };
 
 static int16_t sort_ignore_case;
@@ -275,19 +275,20 @@ static int sort_parse_args(excmd_arg_rec *eap, sort_options *opts)
 }
 
 // The number a numeric sort key starts with: the first number in
-// line[start..end), in 64 bits (a larger one stops at the largest).
-static int64_t sort_number_key(const sort_options *opts, const char_u *line, int32_t start, int32_t end)
+// line[start..end), without a sign (a "-" before it is not part of it), in
+// 64 bits unsigned (a larger one stops at the largest).
+static uint64_t sort_number_key(const sort_options *opts, const char_u *line, int32_t start, int32_t end)
 {
     const char_u *s = line + start;
     const char_u *e = line + end;
     while (s < e && !(opts->hex ? char_is_hex_digit(*s) : char_is_decimal_digit(*s)))
         ++s;
-    int64_t value = 0;
+    uint64_t value = 0;
     if (s < e) {
         char_u *num = str_dup_len(static_cast<size_t>(e - s), s);
         if (num != nullptr) {
             // "x" reads hexadecimal digits with or without "0x"
-            parse_number_any_base64(opts->octal, opts->hex ? 2 : 0, nullptr, &value, nullptr, nullptr, num);
+            parse_number_any_base64(opts->octal, opts->hex ? 2 : 0, &value, nullptr, nullptr, nullptr, num);
             mem_free(num);
         }
     }

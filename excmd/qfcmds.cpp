@@ -470,11 +470,9 @@ void ex_qf_from_buffer(excmd_arg_rec *eap)
 {
     buffer_rec *buf = current_buffer;
     if (*eap->arg != '\0') {
-        const char_u *p = eap->arg;
         int32_t n = 0;
-        while (char_is_decimal_digit(*p) && n < 0x7FFF)
-            n = n * 10 + (*p++ - '0');
-        if (p == eap->arg || *skip_blanks(p) != '\0' || (buf = buf_find_by_number(n)) == nullptr) {
+        const char_u *p = parse_decimal_within(eap->arg, INT32_MAX, &n);
+        if (p == eap->arg || *skip_blanks(p) != '\0' || n <= 0 || (buf = buf_find_by_number(n)) == nullptr) {
             emsg_show("E474: Invalid argument");
             return;
         }
@@ -552,6 +550,7 @@ static char_u *make_temp_name(int *made)
         *made = 0;
         return str_dup(opt_global.p_mef);
     }
+    // the two numbers only make a name: kept positive, their wrap is harmless
     if (temp_name_base < 0)
         temp_name_base = static_cast<int16_t>(getpid() & 0x7FFF);
     else
@@ -705,7 +704,7 @@ int qf_list_from_script(int action, list_rec *list, window_rec *wp)
         // A buffer number, as getqflist() gives it, names the file as well:
         // the entry then follows the buffer's line changes like any other.
         int32_t bufnr = dict_member_number(d, U("bufnr"));
-        if (bufnr <= 0 || bufnr > 0x7FFF || buf_find_by_number(bufnr) == nullptr)
+        if (bufnr <= 0 || buf_find_by_number(bufnr) == nullptr)
             bufnr = 0;
         else
             fname = nullptr;

@@ -353,6 +353,15 @@ struct tag_open_file {
     char_u *name;
 };
 
+// A slot of the table of records added: a file of many matches of one
+// name is read without comparing each match with all those before it.
+struct tag_seen_rec {
+    uint64_t hash;
+    const char_u *rec;   // NULL: a free slot
+    size_t len;
+    int cls;
+};
+
 // The search of all files: the shared state of one pass.
 struct tag_search_rec {
     int flags;
@@ -361,6 +370,9 @@ struct tag_search_rec {
     tag_pattern_rec pats;
     char_u help_lang[3];   // language asked for ("" none)
     grow_array_rec classes[TAG_CLASS_COUNT];
+    tag_seen_rec *seen;    // every record added, by hash (mask + 1 slots)
+    uint32_t seen_mask;
+    uint32_t seen_count;
     int match_count;
     int stop_searching;
     int failed;            // an error or an interrupt stopped the search
@@ -368,15 +380,50 @@ struct tag_search_rec {
     int did_open;
 };
 
-// The bytes of a record that make it unique (its NULs included).
-static size_t tag_record_length(int flags, const char_u *rec)
+// The hash of a record's bytes and its class (64-bit FNV-1a).
+static uint64_t tag_record_hash(int cls, const char_u *rec, size_t len)
 {
-    const char *r = reinterpret_cast<const char *>(rec);
-    if (flags & (TAG_HELP | TAG_NAMES))
-        return std::strlen(r);
-    size_t n = 1 + std::strlen(r + 1) + 1;
-    n += std::strlen(r + n) + 1;
-    return n + std::strlen(r + n);
+    uint64_t h = 14695981039346656037u ^ static_cast<uint64_t>(cls);
+    for (size_t i = 0; i < len; ++i)
+        h = (h ^ rec[i]) * 1099511628211u;
+    return h;
+}
+
+// The slot of the record added already that equals rec in class cls, or the
+// free slot where it goes.
+static tag_seen_rec *tag_seen_slot(const tag_search_rec *st, uint64_t hash, int cls, const char_u *rec, size_t len)
+{
+    for (uint32_t i = static_cast<uint32_t>(hash);; ++i) {
+        tag_seen_rec *sp = &st->seen[i & st->seen_mask];
+        if (sp->rec == nullptr
+            || (sp->hash == hash && sp->cls == cls && sp->len == len && std::memcmp(sp->rec, rec, len) == 0))
+            return sp;
+    }
+}
+
+// Makes room for one more record in the table of records added (kept at
+// most half full); FALSE when memory ran out.
+static int tag_seen_reserve(tag_search_rec *st)
+{
+    uint32_t slots = st->seen == nullptr ? 0 : st->seen_mask + 1;
+    if (st->seen_count + 1 <= slots / 2)
+        return 1;
+    uint32_t new_slots = slots == 0 ? 256 : slots * 2;
+    if (new_slots == 0)
+        return 0;
+    tag_seen_rec *old = st->seen;
+    st->seen = static_cast<tag_seen_rec *>(lalloc_items(new_slots, sizeof(tag_seen_rec), 1));
+    if (st->seen == nullptr) {
+        st->seen = old;
+        return 0;
+    }
+    std::memset(static_cast<void *>(st->seen), 0, static_cast<size_t>(new_slots) * sizeof(tag_seen_rec));
+    st->seen_mask = new_slots - 1;
+    for (uint32_t i = 0; i < slots; ++i)
+        if (old[i].rec != nullptr)
+            *tag_seen_slot(st, old[i].hash, old[i].cls, old[i].rec, old[i].len) = old[i];
+    mem_free(old);
+    return 1;
 }
 
 // Adds a record to its class unless an equal one is there; FALSE when
@@ -384,16 +431,18 @@ static size_t tag_record_length(int flags, const char_u *rec)
 static int tag_add_record(tag_search_rec *st, int cls, char_u *rec, size_t len)
 {
     grow_array_rec *ga = &st->classes[cls];
-    char_u **items = static_cast<char_u **>(ga->data);
-    for (int i = 0; i < ga->count; ++i)
-        if (tag_record_length(st->flags, items[i]) == len && std::memcmp(items[i], rec, len) == 0) {
-            mem_free(rec);
-            return 1;
-        }
-    if (grow_array_reserve(1, ga) == FAIL) {
+    if (!tag_seen_reserve(st) || grow_array_reserve(1, ga) == FAIL) {
         mem_free(rec);
         return 0;
     }
+    uint64_t hash = tag_record_hash(cls, rec, len);
+    tag_seen_rec *sp = tag_seen_slot(st, hash, cls, rec, len);
+    if (sp->rec != nullptr) {
+        mem_free(rec);
+        return 1;
+    }
+    *sp = tag_seen_rec{hash, rec, len, cls};
+    ++st->seen_count;
     static_cast<char_u **>(ga->data)[ga->count++] = rec;
     ++st->match_count;
     return 1;
@@ -554,6 +603,19 @@ static tag_scan_step tag_scan_read_line(tag_file_scan *sc)
     return SCAN_LINE_DONE;
 }
 
+// A tags file opened for reading; null when it cannot be, as for a
+// directory (the file search along 'tags' finds directories too).
+static FILE *tags_file_open(const char_u *name)
+{
+    FILE *fp = std::fopen(reinterpret_cast<const char *>(name), "r");
+    struct stat sb;
+    if (fp != nullptr && (fstat(fileno(fp), &sb) != 0 || S_ISDIR(sb.st_mode))) {
+        std::fclose(fp);
+        fp = nullptr;
+    }
+    return fp;
+}
+
 // An Emacs section starts with a form feed, then a line with its file name
 // and size, or with "include" for a file to read first.
 static tag_scan_step tag_scan_emacs_section(tag_file_scan *sc)
@@ -584,7 +646,7 @@ static tag_scan_step tag_scan_emacs_section(tag_file_scan *sc)
         emsg_show_str("E430: Tag file path truncated for %s\n", reinterpret_cast<char *>(line));
         full[TAG_FNAME_MAX] = '\0';
     }
-    FILE *inc = std::fopen(reinterpret_cast<char *>(full), "r");
+    FILE *inc = tags_file_open(full);
     if (inc == nullptr) {
         mem_free(full);
         return SCAN_LINE_DONE;
@@ -847,7 +909,7 @@ static void tag_scan_finish(tag_file_scan *sc, const char_u *tag_fname)
 // Searches one tags file (and the files an Emacs file includes).
 static void tag_search_one_file(tag_search_rec *st, const char_u *tag_fname, int help_pri)
 {
-    FILE *fp = std::fopen(reinterpret_cast<const char *>(tag_fname), "r");
+    FILE *fp = tags_file_open(tag_fname);
     if (fp == nullptr)
         return;
     st->did_open = 1;
@@ -980,6 +1042,7 @@ int tag_search_files(int flags, int mincount, const char_u *curfname, const char
         }
         grow_array_clear(&ga);
     }
+    mem_free(st.seen);
     *num_matches = n;
     *matches = result;
     return !st.failed;

@@ -18,7 +18,7 @@ constexpr int TAG_INS_COMP = 0x40;    // poll typed keys while completing
 constexpr int TAG_KEEP_LANG = 0x80;   // keep the help language of the current help file
 
 // Minimum counts meaning "every match".
-constexpr int TAG_MANY = 32767;
+constexpr int TAG_MANY = INT32_MAX;
 constexpr int TAG_MANY_STOP = 200;
 
 // Match classes: static / global in the current / another file, +4 when

@@ -26,8 +26,11 @@
 #include "storage/mark.h"
 #include "syntax/highlight.h"
 
-// Match numbers are kept below this; it also means "the last match".
-static constexpr int TAG_MATCH_LIMIT = 32767;
+// Match numbers are kept below this; it also means "the last match", and as
+// the count asked for, "every match" (a tags file may hold more than 32,767).
+static constexpr int TAG_MATCH_LIMIT = TAG_MANY;
+// A name column too wide for the screen: the file goes on the next line.
+static constexpr int TAG_NAME_WIDTH_UNLIMITED = -1;
 
 static char_u **tag_matches;
 static int tag_match_count;
@@ -119,14 +122,14 @@ static void tag_show_selection(int new_tag, int stack_index, int use_tagstack)
     if (width < 18)
         width = 18;
     if (width > opt_global.p_co - 25)
-        width = TAG_MATCH_LIMIT;
+        width = TAG_NAME_WIDTH_UNLIMITED;
     if (msg_state.msg_cursor_col == 0)
         msg_state.msg_line_has_text = 0;
     msg_begin();
     msg_put_str_attr("  # pri kind tag", occasion_attr('t'));
     msg_clear_to_end();
     auto to_file_column = [width]() {
-        if (width == TAG_MATCH_LIMIT) {
+        if (width == TAG_NAME_WIDTH_UNLIMITED) {
             msg_put_char('\n');
             msg_advance_to_col(24);
         } else {

@@ -288,6 +288,9 @@ int host_is_visible(host_hwnd hwnd);
 host_rect host_get_window_rect(host_hwnd hwnd);
 // Client size of a window (pixels, from 0,0).
 host_rect host_get_client_rect(host_hwnd hwnd);
+// A point of a window's client area in screen pixels (below the menu bar
+// of its top-level window, beside the windows it lies in).
+host_point host_client_to_screen(host_hwnd hwnd, host_point pt);
 void host_set_window_text(host_hwnd hwnd, const char *text);
 const char *host_get_window_text(host_hwnd hwnd);
 // The screen: its size in pixels (the terminal's, or the headless screen).

@@ -234,6 +234,7 @@ int decode_sgr_mouse(const unsigned char *buf, int len, term_key_event_rec *ev)
     return i + 1;
 }
 
+// A mouse position too far out for the X10 protocol's bytes.
 constexpr int X10_FAR_OUT = 0x7FFF;
 
 // The button of the last press of an X10 mouse report: its release does

@@ -299,6 +299,14 @@ host_rect host_get_client_rect(host_hwnd hwnd)
     return {0, 0, r.right - r.left, r.bottom - r.top};
 }
 
+host_point host_client_to_screen(host_hwnd hwnd, host_point pt)
+{
+    host_win *w = host_win_get(hwnd);
+    if (!w) return pt;
+    host_rect r = host_win_screen_client(w);
+    return {pt.x + r.left, pt.y + r.top};
+}
+
 void host_set_window_text(host_hwnd hwnd, const char *text)
 {
     host_win *w = host_win_get(hwnd);

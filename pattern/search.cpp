@@ -904,7 +904,7 @@ int search_slash_command(int dirc, int options, int32_t count, char_u *text, opa
         spat->offset_at_end = old.offset_at_end;
         spat->offset = old.offset;
     }
-    search_state.search_cmd_length = static_cast<int16_t>(st.used);
+    search_state.search_cmd_length = static_cast<int32_t>(st.used);
     mem_free(st.copy);
     return retval;
 }

@@ -44,7 +44,7 @@ struct search_state_rec {
     linenr_t search_match_lines = 0;  // of the last match: lines from start to end
     colnr_t search_match_end_col = 0; // and its end column
     // Bytes of the command text the last search command used (Ex addresses).
-    int16_t search_cmd_length = 0;
+    int32_t search_cmd_length = 0;
     // Word motions: WORD mode when set.
     int16_t word_motion_bigword = 0;
 };

@@ -236,7 +236,7 @@ static void wingui_wait_timer_proc(host_hwnd hwnd, unsigned, unsigned id, uint32
     if (id == wingui_state.wingui_wait_timer) wingui_state.wingui_wait_timer = 0;
 }
 
-int wingui_wait_for_chars(int16_t msec)
+int wingui_wait_for_chars(int32_t msec)
 {
     wingui_state.wingui_wait_timed_out = 0;
     if (msec > 0) {
@@ -292,12 +292,12 @@ int gui_wait_input(int32_t msec)
     if (msec == 0) return 0;
     if (msec > 0) {
         gui_start_blinking();
-        int r = wingui_wait_for_chars((int16_t)(msec > 32767 ? -1 : msec));
+        int r = wingui_wait_for_chars(msec);
         gui_stop_blinking();
         return r;
     }
     gui_start_blinking();
-    int r = wingui_wait_for_chars((int16_t)(opt_global.p_ut & 0xFFFF));
+    int r = wingui_wait_for_chars(opt_global.p_ut);
     if (!r) {
         if (au_cursorhold_wanted()) {
             char_u hold[3] = {CSI, KS_EXTRA, KE_CURSORHOLD};

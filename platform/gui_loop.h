@@ -14,7 +14,7 @@ extern const wingui_special_key_rec wingui_special_keys[];
 
 void wingui_process_message(void);
 int wingui_pump_messages();
-int wingui_wait_for_chars(int16_t msec);
+int wingui_wait_for_chars(int32_t msec);
 int gui_wait_input(int32_t msec);
 void wingui_typed_char(int c);
 int wingui_paste_open(void);

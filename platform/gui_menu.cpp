@@ -107,8 +107,9 @@ static menu_item_rec **list_of(menu_item_rec *parent)
     return parent != nullptr ? &parent->children : &wingui_state.menu_root;
 }
 
-// Finds the item of a display name among siblings; with create, makes it
-// (placed by priority) when it is not there.
+// Finds the item of a display name among siblings (a separator as any
+// other item: defining it again changes the one there); with create, makes
+// it (placed by priority) when it is not there.
 static menu_item_rec *find_or_add(menu_item_rec *parent, const char_u *name, int priority, int create)
 {
     int mn;
@@ -117,8 +118,7 @@ static menu_item_rec *find_or_add(menu_item_rec *parent, const char_u *name, int
         return nullptr;
     menu_item_rec **list = list_of(parent);
     for (menu_item_rec *m = *list; m != nullptr; m = m->next)
-        if (std::strcmp(reinterpret_cast<char *>(m->display_name), reinterpret_cast<char *>(dname)) == 0
-            && !menu_name_marks_separator(dname)) {
+        if (std::strcmp(reinterpret_cast<char *>(m->display_name), reinterpret_cast<char *>(dname)) == 0) {
             mem_free(dname);
             return m;
         }
@@ -250,9 +250,18 @@ static unsigned grey_flag(const menu_item_rec *m)
     return (m->enabled & m->modes & wingui_state.menu_last_mode_bits) ? 0u : static_cast<unsigned>(HOST_MF_GRAYED);
 }
 
+// TRUE for an item of a real mode: only those have a platform menu entry
+// (one that exists only for ":tmenu" has none).
+static int has_real_mode(const menu_item_rec *m)
+{
+    return (m->modes & MENU_ALL_MODES) != 0;
+}
+
 static void fill_popup(host_hmenu popup, menu_item_rec *first)
 {
     for (menu_item_rec *m = first; m != nullptr; m = m->next) {
+        if (!has_real_mode(m))
+            continue;
         if (menu_name_marks_separator(m->display_name)) {
             host_append_menu(popup, HOST_MF_SEPARATOR, 0, "");
         } else if (m->children != nullptr) {
@@ -280,22 +289,27 @@ static int is_hidden(const char_u *name)
 // TRUE for a top-level item the menu bar shows.
 static int on_menu_bar(const menu_item_rec *m)
 {
-    if (is_hidden(m->display_name) || std::strncmp(reinterpret_cast<char *>(m->display_name), "PopUp", 5) == 0
+    if (!has_real_mode(m) || is_hidden(m->display_name)
+        || std::strncmp(reinterpret_cast<char *>(m->display_name), "PopUp", 5) == 0
         || std::strncmp(reinterpret_cast<char *>(m->display_name), "ToolBar", 7) == 0)
         return 0;
     return m->children != nullptr || !menu_name_marks_separator(m->display_name);
 }
 
-// Greys the entries of a platform pop-up menu filled from first.
+// Greys the entries of a platform pop-up menu filled from first (the
+// places are those fill_popup gave them).
 static void grey_popup(host_hmenu popup, menu_item_rec *first)
 {
     int pos = 0;
-    for (menu_item_rec *m = first; m != nullptr && popup != 0; m = m->next, ++pos) {
-        if (menu_name_marks_separator(m->display_name))
+    for (menu_item_rec *m = first; m != nullptr && popup != 0; m = m->next) {
+        if (!has_real_mode(m))
             continue;
-        host_enable_menu_item(popup, pos, HOST_MF_BYPOSITION | grey_flag(m));
-        if (m->children != nullptr)
-            grey_popup(host_get_sub_menu(popup, pos), m->children);
+        if (!menu_name_marks_separator(m->display_name)) {
+            host_enable_menu_item(popup, pos, HOST_MF_BYPOSITION | grey_flag(m));
+            if (m->children != nullptr)
+                grey_popup(host_get_sub_menu(popup, pos), m->children);
+        }
+        ++pos;
     }
 }
 
@@ -325,13 +339,13 @@ void menu_update_gui(int mode_bits)
 // places of the item and of its parents), 0 when it has none.
 host_hmenu menu_item_popup(menu_item_rec *item)
 {
-    if (item == nullptr || item->children == nullptr || !gui_state.in_use
+    if (item == nullptr || item->children == nullptr || !gui_state.in_use || !has_real_mode(item)
         || (item->parent == nullptr && !on_menu_bar(item)))
         return 0;
     host_hmenu in = item->parent != nullptr ? menu_item_popup(item->parent) : wingui_state.wingui_menu_bar;
     int pos = 0;
     for (menu_item_rec *m = *list_of(item->parent); m != nullptr && m != item; m = m->next)
-        if (item->parent != nullptr || on_menu_bar(m))
+        if (item->parent != nullptr ? has_real_mode(m) : on_menu_bar(m))
             ++pos;
     return in != 0 ? host_get_sub_menu(in, pos) : 0;
 }
@@ -364,8 +378,9 @@ void menu_create_gui_tree(menu_item_rec *first)
 
 int menu_has_mnemonic(int key)
 {
+    // (a menu that only ":tmenu" made has nothing to open)
     for (menu_item_rec *m = wingui_state.menu_root; m != nullptr; m = m->next)
-        if (m->mnemonic != 0 && (m->mnemonic | 0x20) == (key | 0x20))
+        if (m->mnemonic != 0 && (m->mnemonic | 0x20) == (key | 0x20) && has_real_mode(m))
             return 1;
     return 0;
 }
@@ -436,20 +451,6 @@ static int element_is_separator(const char_u *elem)
     return sep;
 }
 
-// TRUE when a separator of the element's display name hangs among the
-// children of parent (separators are never found by find_or_add: each
-// definition makes one).
-static int separator_is_there(menu_item_rec *parent, const char_u *elem)
-{
-    int mn;
-    char_u *d = display_name_of(elem, &mn);
-    int there = 0;
-    for (menu_item_rec *m = d != nullptr ? *list_of(parent) : nullptr; m != nullptr && !there; m = m->next)
-        there = std::strcmp(reinterpret_cast<char *>(m->display_name), reinterpret_cast<char *>(d)) == 0;
-    mem_free(d);
-    return there;
-}
-
 // The item a menu path names, null when there is none (with err set to
 // E327 when the path goes on below an item without children).
 static menu_item_rec *find_path(const char_u *arg, const char **err)
@@ -466,27 +467,25 @@ static menu_item_rec *find_path(const char_u *arg, const char **err)
             m = nullptr;
             break;
         }
-        menu_item_rec *parent = m;
-        m = find_or_add(parent, elems[i], 0, 0);
-        if (m == nullptr) {
-            if (i + 1 < n && element_is_separator(elems[i]) && separator_is_there(parent, elems[i]))
-                *err = "E327: Part of menu-item path is not sub-menu";
+        m = find_or_add(m, elems[i], 0, 0);
+        if (m == nullptr)
             break;
-        }
     }
     mem_free(path);
     return m;
 }
 
-// Shows the children of an item as a pop-up menu at a text-area cell.
+// Shows the children of an item as a pop-up menu at a text-area cell (its
+// place on the screen is below the menu bar and the toolbar).
 static void show_popup(menu_item_rec *item, int row, int col)
 {
     if (item == nullptr || item->children == nullptr || !gui_state.in_use)
         return;
     host_hmenu popup = host_create_popup_menu();
     fill_popup(popup, item->children);
-    host_track_popup_menu(popup, wingui_state.wingui_text_area_x + col * gui_state.char_width,
-                          wingui_state.wingui_text_area_y + row * gui_state.char_height, wingui_state.wingui_main_window);
+    host_point at = host_client_to_screen(wingui_state.wingui_text_area,
+                                          host_point{col * gui_state.char_width, row * gui_state.char_height});
+    host_track_popup_menu(popup, at.x, at.y, wingui_state.wingui_main_window);
     host_destroy_menu(popup);
 }
 
@@ -895,6 +894,9 @@ static int element_is_all(const char_u *elem)
 static int enable_path(int modes, int enable, char_u **elems, int n, menu_item_rec *parent, int quiet)
 {
     assert(n >= 1);
+    // no menus there: nothing to change, and no error
+    if (*list_of(parent) == nullptr)
+        return 1;
     int all = element_is_all(elems[0]);
     menu_item_rec *m = all ? *list_of(parent) : find_or_add(parent, elems[0], 0, 0);
     if (m == nullptr && !all) {
@@ -1124,7 +1126,8 @@ void ex_menu(excmd_arg_rec *eap)
     char_u *arg = menu_parse_prefix(eap->arg, &a);
     // a count in front of a definition is the priority of the first element
     if (!a.unmenu && a.nprio == 0 && eap->address_count > 0 && eap->last_line != 0) {
-        a.prio[0] = (int16_t)(uint16_t)(eap->last_line & 0xFFFF);
+        // priorities are 16-bit: a larger count is held at the largest
+        a.prio[0] = (int16_t)(eap->last_line > INT16_MAX ? INT16_MAX : eap->last_line);
         a.nprio = 1;
     }
     if (*arg == 0) {
@@ -1224,17 +1227,17 @@ static menu_item_rec *add_item(char_u **elems, int n, const int *prio, int nprio
             return nullptr;
         }
         if (found == nullptr && i + 1 < n && element_is_separator(elems[i])) {
-            // A separator that is there is an item without children.
-            emsg_show(reinterpret_cast<const char_u *>(separator_is_there(m, elems[i])
-                                                           ? "E327: Part of menu-item path is not sub-menu"
-                                                           : "E332: Separator cannot be part of a menu path"));
+            // (a separator that is there is an entry: E327 above)
+            emsg_show(reinterpret_cast<const char_u *>("E332: Separator cannot be part of a menu path"));
             return nullptr;
         }
         if (found == nullptr)
             found = find_or_add(m, elems[i], p, 1);
         if (found == nullptr)
             return nullptr;
+        // the modes defined now are enabled, also where they were disabled
         found->modes = (int16_t)(found->modes | modes);
+        found->enabled = (int16_t)(found->enabled | modes);
         m = found;
     }
     if (m == nullptr)

@@ -201,7 +201,7 @@ void wingui_on_button_down(int x, int y, int keys)
     }
     uint32_t now = host_tick_count();
     int quick = gui_press_seen
-                && (int16_t)(uint16_t)((now & 0xffff) - (gui_last_press_time & 0xffff)) < opt_global.p_mouset;
+                && now - gui_last_press_time < static_cast<uint32_t>(opt_global.p_mouset);
     gui_press_seen = 1;
     if (quick && ((button == 0 && wingui_state.gui_held_button == 2) || (button == 2 && wingui_state.gui_held_button == 0))) {
         // left and right together make the middle button

@@ -226,7 +226,10 @@ dict_rec *dict_duplicate(dict_rec *orig, int deep, copy_id_t copy_id)
     }
     ++copy->refcount;
     if (todo > 0) {
-        dict_release(copy);
+        // an interrupted copy is left to the garbage collector, as in
+        // list_duplicate()
+        if (!interrupt_flag)
+            dict_release(copy);
         return nullptr;
     }
     return copy;

@@ -120,6 +120,7 @@ static inline int plain_name_length(const char_u *arg)
     const char_u *p = arg + 1;
     while (is_name_char(*p))
         ++p;
+    // a name longer than any variable's may be (16-bit lengths) is none
     if (*p == '{' || *p == '[' || *p == '.' || p - arg > INT16_MAX)
         return 0;
     return static_cast<int>(p - arg);

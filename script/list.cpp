@@ -353,7 +353,12 @@ list_rec *list_duplicate(list_rec *orig, int deep, copy_id_t copy_id)
     }
     ++copy->refcount;
     if (item != nullptr) {
-        list_release(copy);
+        // An interrupted copy of shared parts may have grown to gigabytes:
+        // freeing it now would keep the user waiting for seconds. Nothing
+        // refers to it, so the garbage collector frees it when the editor
+        // is idle (or memory runs short).
+        if (!interrupt_flag)
+            list_release(copy);
         return nullptr;
     }
     return copy;

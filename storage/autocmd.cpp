@@ -348,11 +348,11 @@ static int pattern_is_buffer_local(const char_u *pat, size_t len, int *number)
         if (len == 13 && strncasecmp(S(pat), "<buffer=abuf>", 13) == 0) {
             *number = autocmd_state.au_abuf_number;
         } else {
-            int n = 0;
-            size_t i = 8;
-            for (; i < len - 1 && pat[i] >= '0' && pat[i] <= '9'; ++i)
-                n = n > 99999 ? n : n * 10 + (pat[i] - '0');
-            *number = i == len - 1 && n <= 0x7FFF ? n : 0;
+            // digits up to the ">", and no more than a buffer number can
+            // be; anything else names no buffer (0)
+            int32_t n = 0;
+            const char_u *end = parse_decimal_within(pat + 8, INT32_MAX, &n);
+            *number = end == pat + len - 1 && n > 0 ? n : 0;
         }
     }
     return 1;

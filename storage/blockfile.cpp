@@ -302,9 +302,7 @@ int bf_open_file(bf_file_rec *bf, char_u *fname, int oflags)
     bf->full_name = bf_full_path(fname);
     bf_use_full_name(bf);
     int fd = open(reinterpret_cast<const char *>(bf->name), oflags | O_CLOEXEC, 0600);
-    if (fd < 0 || fd > 0x7fff) {
-        if (fd >= 0)
-            close(fd);
+    if (fd < 0) {
         mem_free(bf->name);
         mem_free(bf->full_name);
         bf->name = bf->full_name = nullptr;

@@ -955,6 +955,12 @@ void buf_enter(buffer_rec *buf)
     // the window may now show another file than its current argument
     if (current_window != nullptr && current_window->buffer != nullptr)
         arglist_check_win_current(current_window);
+    // Unless autocommands chose a top line, a cursor on a line below the
+    // first screenful (the remembered one) is shown on the window's last
+    // row, with 'scrolloff' rows below it, not centred.
+    if (current_window != nullptr && current_window->buffer == buf && current_buffer == buf
+        && current_window->topline == 1 && current_window->height > 0)
+        view_cursor_line_to_bottom(0, 1);
     buf_autochdir();
     keymap_load_pending(buf);
     screen_request_redraw(40);

@@ -332,9 +332,7 @@ void ml_rename_swap_file(buffer_rec *buf)
     mem_free(dirs);
     if (closed) {
         int fd = open(reinterpret_cast<char *>(bf->name), O_RDWR | O_CLOEXEC);
-        if (fd < 0 || fd > 0x7fff) {
-            if (fd >= 0)
-                close(fd);
+        if (fd < 0) {
             emsg_show(T("E301: Oops, lost the swap file!!!"));
         } else {
             bf->handle = static_cast<int32_t>(fd);

@@ -42,7 +42,7 @@ struct tree_node_rec {
     } u2;
     tree_node_rec *child;    // next level; on the free list: the next free node
     tree_node_rec *sibling;  // next entry of the same list
-    uint16_t refs;           // pointers to this list (first node only)
+    uint32_t refs;           // pointers to this list (first node only)
     char_u byte;             // 0: end entry
     char_u affix_id;
     uint16_t flags;

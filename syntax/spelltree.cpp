@@ -269,6 +269,27 @@ static int lists_equal(const tree_node_rec *a, const tree_node_rec *b)
     return a == nullptr && b == nullptr;
 }
 
+// Makes the key of a sibling list of count entries: the count's low byte,
+// then six bytes of a 64-bit hash over the entries (each byte entry's byte
+// and child list, each end entry's flags and region), no byte 0. The key
+// only picks the lists compared entry by entry; a full-width hash keeps
+// the chains of lists sharing a key short however large the tree.
+static void list_make_key(tree_node_rec *list, int count)
+{
+    uint64_t h = 0;
+    for (const tree_node_rec *np = list; np != nullptr; np = np->sibling) {
+        uint64_t v = np->byte == 0 ? np->flags + (uint64_t{np->region} << 16)
+                                   : np->byte + (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(np->child)) << 8);
+        h = (h ^ v) * 0x9E3779B97F4A7C15u;
+        h ^= h >> 29;
+    }
+    char_u *key = list->u1.hash_key;
+    key[0] = static_cast<char_u>((count & 0xFF) == 0 ? 1 : count & 0xFF);
+    for (int i = 1; i <= 6; ++i, h >>= 8)
+        key[i] = static_cast<char_u>((h & 0xFF) == 0 ? 1 : h & 0xFF);
+    key[7] = 0;
+}
+
 static int compress_list(compress_walk_rec *cw, tree_node_rec *list)
 {
     int freed = 0;
@@ -281,6 +302,9 @@ static int compress_list(compress_walk_rec *cw, tree_node_rec *list)
         freed += compress_list(cw, child);
         hash_item_rec *hi = hash_find_key(&cw->table, child->u1.hash_key);
         if (hash_item_is_empty(hi)) {
+            // the first list of a new chain; a list met again through
+            // another parent keeps its place in its chain
+            child->u2.hash_next = nullptr;
             hash_add(&cw->table, child->u1.hash_key);
             continue;
         }
@@ -299,24 +323,7 @@ static int compress_list(compress_walk_rec *cw, tree_node_rec *list)
         }
     }
     cw->total += static_cast<uint32_t>(count + 1);
-
-    uint32_t h = 0;
-    for (tree_node_rec *np = list; np != nullptr; np = np->sibling) {
-        uint32_t v = np->byte == 0 ? np->flags + (static_cast<uint32_t>(np->region) << 8)
-                                   : np->byte + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(np->child) << 8);
-        h = (h * 101 + v) & 0xFFFF;
-    }
-    char_u *key = list->u1.hash_key;
-    key[0] = static_cast<char_u>(count & 0xFF);
-    key[1] = static_cast<char_u>((h & 0xFF) == 0 ? 1 : h & 0xFF);
-    key[2] = static_cast<char_u>((h >> 8) == 0 ? 1 : h >> 8);
-    key[3] = 1;
-    key[4] = 1;
-    key[5] = 0;
-    list->u2.hash_next = nullptr;
-    // a list with no entries would give an empty key; count is at least 1
-    if (key[0] == 0)
-        key[0] = 1;
+    list_make_key(list, count);
     break_check_every2000();
     return freed;
 }

@@ -25,11 +25,13 @@ trap 'rm -rf "$scratch"' EXIT
 
 # ACTION | WANTED: "col N" the cursor column, "top N" the top line, "top
 # -N" the top line N lines above the cursor ('scrolloff' N), "mid" a
-# centred cursor line,
-# "bot" the cursor line at the bottom, "-" only the general checks.
+# centred cursor line (":normal!" scrolls to the cursor), "far" a cursor
+# line left where the window cannot show it: centred where the file is
+# edited, on the last row where a buffer command enters it, "bot" the
+# cursor line at the bottom, "-" only the general checks.
 actions=(
   "normal! 150G|col 1 mid"
-  "call cursor(150, 5)|col 5 mid"
+  "call cursor(150, 5)|col 5 far"
   "call winrestview({'lnum': 150, 'col': 4, 'topline': 140})|col 5 top 140"
   "normal! 150Gzt|col 1 top 150"
   "normal! 150Gzz|col 1 mid"
@@ -122,9 +124,9 @@ check_results() {
                  # a top line the cursor would be below moves down to it
                  [ "$want" -ge $((cur - height + 1)) ] || want=$((cur - height + 1))
                  [ "$w0" = "$want" ] || why="top line $w0, wanted $want"; shift ;;
-            # (the buffer commands enter a buffer without centring it)
-            mid) [[ $name = sb || $name = bn ]] ||
-                 [ $((cur - w0)) = $(((height - 1) / 2)) ] || why="line $cur on row $((cur - w0)) of $height, not centred" ;;
+            mid|far) local row=$(((height - 1) / 2)) where="centred"
+                 if [ "$1" = far ] && [[ $name = sb || $name = bn ]]; then row=$((height - 1)) where="at the bottom"; fi
+                 [ $((cur - w0)) = $row ] || why="line $cur on row $((cur - w0)) of $height, not $where" ;;
             bot) [ $((cur - w0)) = $((height - 1)) ] || why="line $cur on row $((cur - w0)) of $height, not at the bottom" ;;
           esac
           shift
