@@ -22,6 +22,21 @@ terminal_test_begin jubdeadly
 failed=0
 report() { echo "FAIL $*"; failed=1; }
 
+# Kills the editor of the run if it is still there and waits until it is
+# gone: none may outlive its directory (it would keep its swap file in
+# another one). Also on the way out, before the scratch directory goes.
+editor=""
+# (Only while the process is still the editor: its number may be taken
+# again once it ended.)
+end_editor() {
+  if [ -n "$editor" ] && tr '\0' ' ' < "/proc/$editor/cmdline" 2>/dev/null | grep -qF "$jub"; then
+    kill -KILL "$editor" 2>/dev/null
+    for _ in $(seq 200); do kill -0 "$editor" 2>/dev/null || break; sleep 0.05; done
+  fi
+  editor=""
+}
+trap 'end_editor; tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+
 # The runs "STATE SIGNAL TIMING": with JUB_SIGNAL_FULL set every state
 # with TERM, HUP, INT and QUIT at each timing, and the other deadly
 # signals once, each on another state; else a sample.
@@ -53,6 +68,7 @@ n=0
 # run STATE SIGNAL TIMING
 run() {
   local state=$1 sig=$2 timing=$3 what="$1/$2/$3"
+  end_editor
   n=$((n + 1))
   local d="$scratch/r$n" tag="61.$n$$" second=0
   mkdir -p "$d/home" "$d/tmp"
@@ -62,10 +78,11 @@ run() {
     "env -i PATH='$PATH' HOME='$d/home' TERM=xterm-256color PS1='$ ' bash --norc --noprofile"
   tmux -L "$sock" send-keys "cd '$d' && TMPDIR='$d/tmp' ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal \
 '$jub' -N -u NONE --cmd 'set go-=r go-=L go+=M' f.txt 2>err; echo \"EXITED \$?\"; stty -a > modes" Enter
-  wait_for '"f.txt"' || { report "$what: the editor did not start"; return; }
-  local bash_pid editor
+  local started=1 bash_pid
+  wait_for '"f.txt"' || started=0
   bash_pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
   editor=$(pgrep -P "$bash_pid" | head -1)
+  [ $started = 1 ] || { report "$what: the editor did not start"; return; }
   tmux -L "$sock" send-keys ggOHELLO Escape
   wait_for_text '^HELLO' || { report "$what: the change was not made"; return; }
   case $state in
