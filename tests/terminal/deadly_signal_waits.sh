@@ -29,7 +29,7 @@ editor=""
 # (Only while the process is still the editor: its number may be taken
 # again once it ended.)
 end_editor() {
-  if [ -n "$editor" ] && tr '\0' ' ' < "/proc/$editor/cmdline" 2>/dev/null | grep -qF "$jub"; then
+  if [ -n "$editor" ] && tr '\0' ' ' 2>/dev/null < "/proc/$editor/cmdline" | grep -qF "$jub"; then
     kill -KILL "$editor" 2>/dev/null
     for _ in $(seq 200); do kill -0 "$editor" 2>/dev/null || break; sleep 0.05; done
   fi
@@ -177,6 +177,38 @@ for r in "${runs[@]}"; do
   # shellcheck disable=SC2086
   run $r
 done
+end_editor
+
+# CTRL-C typed to silent Ex mode on a terminal (the terminal sends SIGINT)
+# interrupts a loop and drops a line half typed; the editor reads on.
+ex_typed_interrupt() {
+  local d="$scratch/ex"
+  mkdir -p "$d/home" "$d/tmp"
+  printf 'a\nb\nc\n' > "$d/f.txt"
+  terminal_new_server
+  tmux -L "$sock" new-session -d -x 80 -y 24 \
+    "env -i PATH='$PATH' HOME='$d/home' TERM=xterm-256color PS1='$ ' bash --norc --noprofile"
+  tmux -L "$sock" send-keys "cd '$d' && TMPDIR='$d/tmp' ASAN_OPTIONS=detect_leaks=0 \
+'$jub' -N -u NONE -i NONE -e -s f.txt; echo \"EXITED \$?\"" Enter
+  tmux -L "$sock" send-keys "normal! ggOHELLO" Enter "call writefile(['x'], 'ready')" Enter
+  local bash_pid
+  bash_pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
+  wait_until '[ -f "$d/ready" ]' || { report "ex: the editor did not start"; return; }
+  editor=$(pgrep -P "$bash_pid" | head -1)
+  # (the editor waits for its next line: it sleeps)
+  wait_until '[ "$(sed "s/.*) //; s/ .*//" "/proc/$editor/stat" 2>/dev/null)" = S ]'
+  tmux -L "$sock" send-keys C-c
+  wait_until '[ "$(sed "s/.*) //; s/ .*//" "/proc/$editor/stat" 2>/dev/null)" = S ]'
+  tmux -L "$sock" send-keys 'normal! Gdd' C-c "call writefile(['x'], 'ready2') | while 1 | endwhile" Enter
+  wait_until '[ -f "$d/ready2" ]' || { report "ex: the editor did not go on"; return; }
+  tmux -L "$sock" send-keys C-c 'w! out.txt' Enter 'qa!' Enter
+  wait_for_text 'EXITED [0-9]' || { report "ex: the editor did not end"; return; }
+  grep -q 'EXITED 0' "$scratch/cap" || report "ex: $(grep 'EXITED' "$scratch/cap")"
+  [ "$(tr '\n' ' ' < "$d/out.txt" 2>/dev/null)" = "HELLO a b c " ] || report "ex: wrote $(cat "$d/out.txt" 2>&1)"
+  [ ! -f "$d/f.txt.swp" ] || report "ex: the swap file was left"
+}
+ex_typed_interrupt
+end_editor
 tmux -L "$sock" kill-server 2>/dev/null
 
 # Every swap file kept, recovered by one editor: HELLO and the lines after.
