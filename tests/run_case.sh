@@ -35,6 +35,7 @@
 # Other files in the case directory named files/* are copied beside "in",
 # and home/* into the home directory ($HOME) of the run.
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/scratch.bash"
 jub=$1
 case_dir=$(cd "$2" && pwd)
 name=${case_dir#*/tests/}
@@ -43,7 +44,7 @@ if [ ! -f "$case_dir/script" ]; then
   exit 1
 fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubcase.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+trap 'scratch_remove "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/dumps" "$scratch/work"
 work="$scratch/work"
 [ -f "$case_dir/in" ] && cp "$case_dir/in" "$work/in"

@@ -14,11 +14,12 @@
 # editor a row: a row starts from nothing an earlier row left behind.
 # An optional "rc" file beside the table is used as the startup file.
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/scratch.bash"
 jub=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 table=$2
 rc="$(cd "$(dirname "$table")" && pwd)/rc"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubtable.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+trap 'scratch_remove "$scratch"' EXIT
 fail=0
 rows=0
 lineno=0

@@ -32,6 +32,7 @@
 # combination runs only those that fire its event. The events of start-up
 # (also on s.txt with and without -r) and exit run in editors of their own.
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../scratch.bash"
 jub=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 shift
 table=events
@@ -44,7 +45,7 @@ fi
 stall=${JUB_MATRIX_STALL:-60}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubmatrix.XXXXXX")
 # JUB_MATRIX_KEEP=1 keeps the runs' directories for a look afterwards.
-[ -n "${JUB_MATRIX_KEEP:-}" ] && echo "runs in $scratch" || trap 'rm -rf "$scratch"' EXIT
+[ -n "${JUB_MATRIX_KEEP:-}" ] && echo "runs in $scratch" || trap 'scratch_remove "$scratch"' EXIT
 
 actions=('bwipe!' 'bdelete!' 'bunload!' 'close' 'only' 'tabclose' 'e! b.txt'
          'enew!' 'new' 'tabnew' 'bnext' 'q!')

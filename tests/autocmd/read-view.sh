@@ -15,13 +15,14 @@
 # column, the top line (a kept one) or the cursor row (a centred view,
 # when the autocommands left the top line alone).
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../scratch.bash"
 jub=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 shard=1 shards=1
 if [[ ${2:-} =~ ^([0-9]+)/([0-9]+)$ ]]; then
   shard=${BASH_REMATCH[1]} shards=${BASH_REMATCH[2]}
 fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubreadview.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+trap 'scratch_remove "$scratch"' EXIT
 
 # ACTION | WANTED: "col N" the cursor column, "top N" the top line, "top
 # -N" the top line N lines above the cursor ('scrolloff' N), "mid" a

@@ -12,11 +12,12 @@
 #
 #   wipe-close.sh JUB [CASES]
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../scratch.bash"
 jub=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here="$(cd "$(dirname "$0")" && pwd)"
 cases="${2:-$here/wipe-close.cases}"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubwipe.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+trap 'scratch_remove "$scratch"' EXIT
 
 run_jub() {
   local dir=$1; shift

@@ -10,7 +10,7 @@ jub=$1
 . "$(dirname "$0")/headless.bash"
 command -v diff >/dev/null && command -v patch >/dev/null || { echo "skip: no diff or patch"; exit 0; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubdiffgnu.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+trap 'scratch_remove "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/dumps"
 fail() { echo "FAIL: $*"; exit 1; }
 text="$(dirname "$0")/../../README.md"

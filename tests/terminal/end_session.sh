@@ -8,7 +8,7 @@ jub=$1
 command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubend.XXXXXX")
 sock=""
-trap '[ -n "$sock" ] && tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+trap '[ -n "$sock" ] && tmux -L "$sock" kill-server 2>/dev/null; scratch_remove "$scratch"' EXIT
 fail() { echo "FAIL: $*"; tmux -L "$sock" capture-pane -p | sed 's/^/  | /'; exit 1; }
 
 for sig in TERM HUP; do

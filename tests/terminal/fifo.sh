@@ -9,7 +9,7 @@ command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubfifo.XXXXXX")
 sock=""
 writer=""
-trap '[ -n "$writer" ] && kill "$writer" 2>/dev/null; [ -n "$sock" ] && tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+trap '[ -n "$writer" ] && kill "$writer" 2>/dev/null; [ -n "$sock" ] && tmux -L "$sock" kill-server 2>/dev/null; scratch_remove "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/tmp"
 mkfifo "$scratch/pipe"
 

@@ -15,10 +15,11 @@
 #   JUB_FUZZ_SEED=7 tests/terminal/fuzz_signal_splits.sh build/jub
 # JUB_FUZZ_TRIALS=N takes N of them at random (all by default).
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../scratch.bash"
 jub=$1
 command -v python3 >/dev/null || { echo "skip: no python3"; exit 0; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubsigsplit.XXXXXX")
-trap '[ -n "${JUB_KEEP:-}" ] || rm -rf "$scratch"' EXIT
+trap '[ -n "${JUB_KEEP:-}" ] || scratch_remove "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/tmp"
 python3 - "$jub" "$scratch" "${JUB_FUZZ_SEED:-4242}" "${JUB_FUZZ_TRIALS:-0}" "$(dirname "$0")" <<'EOF'
 import os, random, sys

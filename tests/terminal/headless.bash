@@ -8,6 +8,8 @@
 # $headless_stdin (default /dev/null), both outputs into $scratch/out.NAME;
 # returns its exit status. (A loaded machine with the sanitizers may take a
 # minute to recover or write a large file: the time limit only ends a hang.)
+. "${BASH_SOURCE[0]%/*}/../scratch.bash"
+
 run_headless() {
   local name=$1 steps=$2; shift 2
   printf '%s\n' "$steps" > "$scratch/script.$name"
@@ -27,7 +29,7 @@ terminal_test_begin() {
   command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
   scratch=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
   sock="$1$$"
-  trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+  trap 'tmux -L "$sock" kill-server 2>/dev/null; scratch_remove "$scratch"' EXIT
   mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/dumps"
 }
 fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }

@@ -5,11 +5,12 @@
 # the program crashes (SIGSEGV), and suspending and "fg" give the terminal
 # away and take it back.
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../scratch.bash"
 jub=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubterm.XXXXXX")
 sock="jubhost$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+trap 'tmux -L "$sock" kill-server 2>/dev/null; scratch_remove "$scratch"' EXIT
 mkdir -p "$scratch/home"
 fail=0
 check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }

@@ -5,10 +5,11 @@
 # cursor on the last one, the status line on, resized between 12 and 22
 # rows.
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../scratch.bash"
 jub=$1
 command -v python3 >/dev/null || { echo "skip: no python3"; exit 0; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubresizecursor.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+trap 'scratch_remove "$scratch"' EXIT
 python3 - "$jub" "$scratch" "$(dirname "$0")" <<'EOF'
 import os, sys
 jub, scratch, here = sys.argv[1:4]

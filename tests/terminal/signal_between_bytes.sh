@@ -7,10 +7,11 @@
 # mode and a long loop, may drop a paste it comes in, never runs it, and
 # takes none of the keys typed after it. Each row runs with each signal.
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../scratch.bash"
 jub=$1
 command -v python3 >/dev/null || { echo "skip: no python3"; exit 0; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubsigbytes.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+trap 'scratch_remove "$scratch"' EXIT
 python3 - "$jub" "$scratch" "$(dirname "$0")" <<'EOF'
 import os, sys
 jub, scratch, here = sys.argv[1:4]

@@ -5,7 +5,7 @@
 set -u
 jub=$1
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubstdin.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+trap 'scratch_remove "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/dumps"
 fail() { echo "FAIL: $*"; exit 1; }
 

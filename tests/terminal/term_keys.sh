@@ -4,6 +4,7 @@
 # sent; the events, comma-separated). The key table runs in the unit-test
 # binary's probe, in raw mode inside tmux.
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../scratch.bash"
 jub=$1
 probe="$(dirname "$jub")/jub_unit"
 [ -x "$probe" ] || { echo "skip: no $probe"; exit 0; }
@@ -11,7 +12,7 @@ command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubkeys.XXXXXX")
 sock="jubkeys$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+trap 'tmux -L "$sock" kill-server 2>/dev/null; scratch_remove "$scratch"' EXIT
 
 # tmux key name | event the table gives (vk code and held modifiers:
 # 2 Shift, 4 Ctrl, 8 Alt; or the character; a character the code page

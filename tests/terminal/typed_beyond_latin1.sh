@@ -5,10 +5,11 @@
 # becomes its one byte. Typed in Insert mode, pasted in Insert mode and from
 # Normal mode, and on the command line (":call setline").
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../scratch.bash"
 jub=$1
 command -v python3 >/dev/null || { echo "skip: no python3"; exit 0; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubbeyond.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+trap 'scratch_remove "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/tmp"
 python3 - "$jub" "$scratch" "$(dirname "$0")" <<'EOF'
 import os, sys
