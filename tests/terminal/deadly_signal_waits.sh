@@ -35,7 +35,7 @@ end_editor() {
   fi
   editor=""
 }
-trap 'end_editor; tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+trap 'end_editor; tmux -L "$sock" kill-server 2>/dev/null; scratch_remove "$scratch"' EXIT
 
 # The runs "STATE SIGNAL TIMING": with JUB_SIGNAL_FULL set every state
 # with TERM, HUP, INT and QUIT at each timing, and the other deadly
