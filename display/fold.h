@@ -116,9 +116,10 @@ void fold_move_saved(fold_array_rec *fa, linenr_t line1, linenr_t line2, linenr_
 // before a step, since adjusting them to the lines that come back cannot
 // give back a fold edge that the step took away. fold_undo_record copies
 // them (NULL when no window has manual folds, or memory runs out);
-// fold_undo_restore gives each window that is still there and still folds
-// by hand where the record kept its folds (each keeps the open or closed
-// state of the present fold it overlaps); fold_undo_free frees a record.
+// fold_undo_restore gives each window that is still there, still folds by
+// hand and had no fold made or deleted since where the record kept its
+// folds (each keeps the open or closed state of the present fold it
+// overlaps); fold_undo_free frees a record.
 fold_undo_rec *fold_undo_record(buffer_rec *buf);
 void fold_undo_restore(buffer_rec *buf, fold_undo_rec *rec);
 void fold_undo_free(fold_undo_rec *rec);

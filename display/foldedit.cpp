@@ -106,6 +106,7 @@ void fold_add_manual(linenr_t start, linenr_t end)
         }
         return;
     }
+    ++wp->fold_commands;
     fp->top = rs;
     fp->length = re - rs + 1;
     fp->nested = inner;
@@ -269,6 +270,7 @@ void fold_remove_range(linenr_t start, linenr_t end, int recursive, int had_visu
         l = first + fp->length;
         if (manual) {
             fold_delete_entry(found_fa, found_idx, recursive);
+            ++wp->fold_commands;
         } else {
             if (first_changed == 0 || first < first_changed)
                 first_changed = first;
@@ -293,6 +295,7 @@ void fold_erase_all(void)
     window_rec *wp = current_window;
     if (fold_uses_manual(wp)) {
         fold_release_entries(&wp->folds);
+        ++wp->fold_commands;
         view_layout_changed_cur();
         return;
     }
@@ -509,6 +512,7 @@ void fold_move_saved(fold_array_rec *fa, linenr_t line1, linenr_t line2, linenr_
 struct fold_undo_rec {
     fold_undo_rec *next;
     int32_t window_serial;
+    int64_t fold_commands;   // the window's count of fold commands then
     int16_t touched;
     fold_array_rec *folds;
 };
@@ -542,6 +546,7 @@ static void fold_undo_record_window(window_rec *wp, void *arg)
         return;
     }
     rec->window_serial = wp->serial;
+    rec->fold_commands = wp->fold_commands;
     rec->next = *list;
     *list = rec;
 }
@@ -574,13 +579,18 @@ static void fold_undo_take_states(fold_array_rec *kept, linenr_t kept_off, const
     }
 }
 
-// Gives wp the folds the record at arg kept for it, if any.
+// Gives wp the folds the record at arg kept for it, if any, unless a fold
+// was made or deleted in wp since: then the folds stay as the lines that
+// come and go leave them, and a fold deleted since does not come back nor
+// does one made since go.
 static void fold_undo_restore_window(window_rec *wp, void *arg)
 {
     if (!fold_uses_manual(wp))
         return;
     for (auto *rec = static_cast<fold_undo_rec *>(arg); rec != nullptr; rec = rec->next)
         if (rec->window_serial == wp->serial) {
+            if (rec->fold_commands != wp->fold_commands)
+                return;
             fold_undo_take_states(rec->folds, 0, &wp->folds, 0);
             fold_restore_copy(wp, rec->folds, rec->touched);
             view_layout_changed_win(wp);

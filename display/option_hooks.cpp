@@ -51,6 +51,10 @@ const char *opt_hook_display(int row, int)
         title_refresh();
         break;
     case OPT_IDX_FOLDMETHOD:
+        // the folds of another method replace the manual ones: for undo
+        // that is a change of folds by a command
+        ++current_window->fold_commands;
+        [[fallthrough]];
     case OPT_IDX_FOLDEXPR:
     case OPT_IDX_FOLDMARKER:
     case OPT_IDX_FOLDIGNORE:

@@ -47,6 +47,8 @@ int popup_get_height(void) { return popup_height; }
 
 int popup_get_selected(void) { return popup_selected; }
 
+void popup_reset_first(void) { popup_first = 0; }
+
 // Cells of a field, a Tab counting two.
 static int field_cells(const char_u *s)
 {
@@ -157,7 +159,9 @@ static int place_menu_once(int count, int selected, popup_item_rec *items, int a
     popup_height = height;
     popup_items = items;
     popup_size = count;
-    popup_first = 0;
+    // the first item shown stays (popup_reset_first starts a new menu at
+    // the top): the selection moves within the rows and scrolls them only
+    // near their edges
     return popup_set_selected(selected, attempt);
 }
 

@@ -17,7 +17,11 @@ constexpr int POPUP_MAX_ROWS = 10;
 constexpr int POPUP_MIN_WIDTH = 15;
 
 // Places the menu for count items with selected (-1 none) chosen and draws it.
+// The first item shown stays what it was, moved only to keep the selection
+// in view.
 void popup_place_menu(int count, int selected, popup_item_rec *items);
+// A new list of items is shown from its first item on.
+void popup_reset_first(void);
 // Selects item index and scrolls the view to it; shows its info in the
 // preview window when 'completeopt' asks for it (repeat: the placing
 // attempt). Returns 1 when the preview window was made or resized: the

@@ -1028,9 +1028,9 @@ static int cin_is_base_class_line(pos_rec *col_pos)
 
 // The indent of a base-class or initialiser line: at its first identifier
 // when known, else from the declaration's line; never below "i".
-static int cin_base_class_indent(const pos_rec *col_pos)
+static int64_t cin_base_class_indent(const pos_rec *col_pos)
 {
-    int amount;
+    int64_t amount;
     if (col_pos->lnum == 0) {
         amount = indent_of_cursor_line();
         pos_rec *pos;
@@ -1200,11 +1200,11 @@ static int cin_find_matching_if(int looking_for, linenr_t scope)
 // ---- The computation ----
 
 // A comment line: placed by 'comments' against the opener at opener.
-static int cin_comment_indent(const char_u *theline, pos_rec opener, linenr_t cur_lnum)
+static int64_t cin_comment_indent(const char_u *theline, pos_rec opener, linenr_t cur_lnum)
 {
     constexpr int COMMENT_PART_MAX = 50;
     char_u lead_start[COMMENT_PART_MAX], lead_middle[COMMENT_PART_MAX], lead_end[COMMENT_PART_MAX];
-    int amount = pos_vcol(opener);
+    int64_t amount = pos_vcol(opener);
     std::strcpy(reinterpret_cast<char *>(lead_start), "/*");
     std::strcpy(reinterpret_cast<char *>(lead_middle), "*");
     int start_align = 0, start_off = 0, placed = 0;
@@ -1287,10 +1287,10 @@ static int cin_comment_indent(const char_u *theline, pos_rec opener, linenr_t cu
 }
 
 // Inside the unclosed "(" at paren.
-static int cin_paren_indent(const char_u *theline, pos_rec paren, pos_rec cur)
+static int64_t cin_paren_indent(const char_u *theline, pos_rec paren, pos_rec cur)
 {
-    int amount;
-    int minimum = 32767;
+    int64_t amount;
+    int64_t minimum = 32767;
     if (theline[0] == ')' && cino.paren_prev) {
         amount = indent_of_line(cur.lnum - 1);
     } else {
@@ -1350,7 +1350,7 @@ static int cin_paren_indent(const char_u *theline, pos_rec paren, pos_rec cur)
                                 --n;
                         }
                         paren.col = 0;
-                        amount += n * cino.unclosed_wrapped;
+                        amount += static_cast<int64_t>(n) * cino.unclosed_wrapped;
                     } else if (cino.unclosed_whiteok) {
                         ++paren.col;
                     } else {
@@ -1434,12 +1434,12 @@ struct cin_scan_rec {
     pos_rec cur;             // its position
     linenr_t scope;          // the line of the enclosing "{"
     int brace_kind;          // BRACE_IN_COL0, BRACE_AT_START or BRACE_AT_END
-    int amount;              // the indent found so far
+    int64_t amount;          // the indent found so far (counted wide)
     int state;               // what the scan is looking for (LOOK_...)
     int look_break;          // the line starts with "break" and 'cino' "b"
-    int scope_amount;        // the indent for a line right at the scope's start
+    int64_t scope_amount;    // the indent for a line right at the scope's start
     int while_level;         // "while" of do-while loops still to match
-    int cont_amount;         // indent of a continuation line, 0 from amount
+    int64_t cont_amount;     // indent of a continuation line, 0 from amount
     int continuation;        // the extra indent of a continuation line
     int theline_open;        // the line being indented starts with "{"
     list_walk_memo_entry *list_walk;   // the "=" run's list walk memo, or NULL
@@ -1452,7 +1452,7 @@ struct cin_scan_rec {
 enum { SCAN_NEXT, SCAN_STOP, SCAN_ON };
 
 // The indent of a continuation line.
-static int cin_scan_cont(const cin_scan_rec *s)
+static int64_t cin_scan_cont(const cin_scan_rec *s)
 {
     return s->cont_amount > 0 ? s->cont_amount : s->amount + s->continuation;
 }
@@ -1888,7 +1888,7 @@ static int cin_scan_line(cin_scan_rec *s)
 }
 
 // Inside the "{" at brace; cur is the line being indented.
-static int cin_brace_indent(const char_u *theline, pos_rec brace, pos_rec cur)
+static int64_t cin_brace_indent(const char_u *theline, pos_rec brace, pos_rec cur)
 {
     cin_scan_rec s = {};
     s.theline = theline;
@@ -1930,7 +1930,7 @@ static int cin_brace_indent(const char_u *theline, pos_rec brace, pos_rec cur)
 // At top level: no enclosing brace or parenthesis.  A line ending in "{"
 // heads a function or a block: the next line (a brace-less "while (x)",
 // say) does not make it the type line of a declaration.
-static int cin_top_level_indent(const char_u *theline, pos_rec cur)
+static int64_t cin_top_level_indent(const char_u *theline, pos_rec cur)
 {
     if (theline[0] == '{')
         return cino.first_open;
@@ -1938,7 +1938,7 @@ static int cin_top_level_indent(const char_u *theline, pos_rec cur)
         && !cin_line_ends_in(theline, ":", nullptr) && !cin_line_ends_in(theline, ",", nullptr)
         && !cin_terminator(theline, 1, 1) && cin_is_function_decl(nullptr, cur.lnum + 1))
         return cino.func_type;
-    int amount = 0;
+    int64_t amount = 0;
     cursor() = cur;
     while (cursor().lnum > 1) {
         --cursor().lnum;
@@ -2010,7 +2010,7 @@ static int cin_top_level_indent(const char_u *theline, pos_rec cur)
 
 // The indent of line cur, whose text (a copy) is theline: preprocessor
 // lines and labels, comments, parentheses, braces, or the top level.
-static int cin_compute(const char_u *theline, pos_rec cur)
+static int64_t cin_compute(const char_u *theline, pos_rec cur)
 {
     const char_u *linecopy_start = theline;
     theline = skipw(theline);
@@ -2062,10 +2062,12 @@ int cin_compute_indent(void)
     // a ")" being typed does not line up with its own "("
     if ((typeahead_state.editor_mode & MODE_INSERT) && (size_t)cur.col < ulen(copy) && copy[cur.col] == ')')
         copy[cur.col] = 0;
-    int amount = cin_compute(copy, cur);
+    int64_t amount = cin_compute(copy, cur);
     mem_free(copy);
     cursor() = cur;
-    return amount < 0 ? 0 : amount;
+    // counted wide: an indent too wide to count (MAXCOL) plus the offsets
+    // of 'cinoptions' stays too wide, and the setter refuses it
+    return amount < 0 ? 0 : amount > MAXCOL ? MAXCOL : static_cast<int>(amount);
 }
 
 // The test of the ':' item of 'cinkeys' and 'indentkeys'.

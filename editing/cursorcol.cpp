@@ -2,6 +2,7 @@
 // editing and padding), stepping a position over line ends, keeping the
 // cursor inside the buffer and its line, and the cursor moves by
 // characters and lines that Insert mode and the Normal commands share.
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -51,6 +52,10 @@ int vcol_of_cursor_line_col(colnr_t col, colnr_t vcol_offset)
     pos_virtual_cols(current_window, &pos, &start, nullptr, nullptr);
     return start + vcol_offset;
 }
+
+// The most cells past the end of its line the cursor stands in the window:
+// its screen column and the window's width stay within a Number.
+static int offset_past_end_max(const window_rec *wp) { return MAXCOL - 2 * wp->width; }
 
 // Past the end of the line is allowed in Insert mode, before Insert mode
 // restarts, in Visual mode unless 'selection' is "old", and with "onemore".
@@ -140,7 +145,7 @@ int pos_to_vcol_core(int pad, int exact_fit, int want_vcol, pos_rec *pos)
     if (exact_fit) {
         if (want_vcol < MAXCOL) {
             int d = want_vcol - col;
-            if (d > 0 && d < MAXCOL - 2 * wp->width) {
+            if (d > 0 && d < offset_past_end_max(wp)) {
                 pos->coladd = (colnr_t)d;
                 col += d;
             }
@@ -379,42 +384,99 @@ void cursor_line_begin(int flags)
     wp->wanted_col_stale = 1;
 }
 
-int cursor_one_right(void)
+// Where n steps right from position from of line (virtual editing) lead,
+// no further than screen column limit: a step is one cell, or a whole
+// character wider than a cell (not a Tab) from its first cell; past the end
+// of the line every cell is one, up to the most cells the cursor stands
+// there. Returns the screen column reached, *steps the steps it took.
+static int64_t virtual_steps_right(window_rec *wp, const char_u *line, const pos_rec *from, int32_t n,
+                                   int64_t limit, int32_t *steps)
+{
+    int start;
+    pos_virtual_cols(wp, from, &start, nullptr, nullptr);
+    int64_t at = start, reach = static_cast<int64_t>(start) + from->coladd;
+    int32_t taken = 0;
+    const char_u *p = line + from->col;
+    for (; *p != 0 && taken < n && reach < limit && at < MAXCOL; ++p) {
+        int64_t next = at + win_char_wrap_cells(static_cast<int>(at), nullptr, p, wp);
+        if (reach == at && *p != '\t' && next - at > 1) {
+            if (next > limit)
+                break;
+            reach = next;
+            ++taken;
+        } else if (next > reach) {
+            int64_t k = std::min(std::min(next - reach, static_cast<int64_t>(n - taken)), limit - reach);
+            reach += k;
+            taken += static_cast<int32_t>(k);
+        }
+        at = next;
+    }
+    if (*p == 0 && taken < n) {
+        int64_t k = std::min(std::min(static_cast<int64_t>(n - taken), limit - reach),
+                             at + offset_past_end_max(wp) - 1 - reach);
+        if (k > 0) {
+            reach += k;
+            taken += static_cast<int32_t>(k);
+        }
+    }
+    *steps = taken;
+    return reach;
+}
+
+int32_t cursor_steps_right(int32_t n)
 {
     window_rec *wp = current_window;
     char_u *line = ml_get_cursor_line();
-    if (virtedit_in_effect()) {
-        char_u *p = line + wp->cursor.col;
-        int cells = *p == 0 ? 1 : win_char_wrap_cells(0, nullptr, p, wp);
-        if (*p != 0 && *p != '\t' && cells > 1)
-            return cursor_to_vcol(cursor_vcol() + cells);
-        return cursor_to_vcol(cursor_vcol() + 1);
+    if (n <= 0)
+        return 0;
+    if (!virtedit_in_effect()) {
+        // up to the last character, or onto the line end with "onemore"
+        size_t len = std::strlen(reinterpret_cast<char *>(line));
+        size_t last = len - (len > 0 && !(opt_derived.virtualedit_flags & VE_ONEMORE));
+        if (static_cast<size_t>(wp->cursor.col) >= last)
+            return 0;
+        int32_t k = static_cast<int32_t>(std::min(last - static_cast<size_t>(wp->cursor.col), static_cast<size_t>(n)));
+        wp->cursor.col += k;
+        wp->cursor.coladd = 0;
+        return k;
     }
-    if (line[wp->cursor.col] == 0)
-        return 0;
-    if (line[wp->cursor.col + 1] == 0 && !(opt_derived.virtualedit_flags & VE_ONEMORE))
-        return 0;
-    ++wp->cursor.col;
-    wp->cursor.coladd = 0;
-    return 1;
+    int before = cursor_vcol();
+    int32_t steps;
+    int64_t reach = virtual_steps_right(wp, line, &wp->cursor, n, MAXCOL - 1, &steps);
+    if (reach <= before)
+        return 0;   // at the most cells past the end, or columns too wide to count
+    cursor_to_vcol(static_cast<int>(reach));
+    if (cursor_vcol() < reach) {
+        // With 'wrap' the cursor stays in the line's last screen row: the
+        // steps beyond it leave it where it stops, as one-steps there do.
+        wp->valid_flags = static_cast<int16_t>(wp->valid_flags & ~VALID_VIRTCOL);
+        return n;
+    }
+    return steps;
 }
 
-int cursor_one_left(void)
+int32_t cursor_steps_left(int32_t n)
 {
     window_rec *wp = current_window;
-    if (virtedit_in_effect()) {
-        int v = cursor_vcol();
-        if (v == 0)
-            return 0;
-        cursor_to_vcol(v - 1);
-        return 1;
-    }
-    if (wp->cursor.col == 0)
+    if (n <= 0)
         return 0;
-    --wp->cursor.col;
+    if (virtedit_in_effect()) {
+        // every step is one cell
+        int v = cursor_vcol();
+        int32_t k = std::min(v, n);
+        if (k > 0)
+            cursor_to_vcol(v - k);
+        return k;
+    }
+    int32_t k = std::min(static_cast<int32_t>(wp->cursor.col), n);
+    wp->cursor.col -= k;
     wp->cursor.coladd = 0;
-    return 1;
+    return k;
 }
+
+int cursor_one_right(void) { return cursor_steps_right(1) > 0; }
+
+int cursor_one_left(void) { return cursor_steps_left(1) > 0; }
 
 static int cpo_has(int c) { return opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), c) != nullptr; }
 

@@ -34,6 +34,13 @@ void cursor_back_from_eol(void);
 int cursor_into_visible_columns(void);
 // Cursor movement of Insert mode and the Normal commands.
 void cursor_line_begin(int flags);
+// Up to n steps right or left of the cursor (a character, a cell with
+// virtual editing) at once, as many one-steps would go: the steps taken,
+// 0 when it cannot move. With 'wrap' and virtual editing the steps past
+// the line's last screen row are taken where the cursor stops.
+int32_t cursor_steps_right(int32_t n);
+int32_t cursor_steps_left(int32_t n);
+// One step right or left; FALSE when the cursor cannot move.
 int cursor_one_right(void);
 int cursor_one_left(void);
 int cursor_lines_up(int32_t n, int update_topline);

@@ -1368,18 +1368,21 @@ static void show_popup(void)
         if (compl_popup_items == nullptr)
             return;
         compl_popup_item_count = count;
+        // The selection: the shown entry when the leader lets it in, else
+        // the first entry after it that is in, else the last one before it;
+        // none for the start text. The shown entry follows the selection,
+        // so that CTRL-Y and Enter take the item that is highlighted.
         int i = 0, sel = -1;
-        compl_match_rec *first_after = nullptr;
+        compl_match_rec *chosen = nullptr, *last = nullptr;
         int shown_passed = 0;
         m = compl_ring_head;
         do {
             if (m == compl_selected)
                 shown_passed = 1;
             if (!(m->flags & CM_START_TEXT) && starts_with_leader(m)) {
-                if (m == compl_selected)
-                    sel = i;
-                else if (shown_passed && first_after == nullptr && sel < 0)
-                    first_after = m, sel = i;
+                if (chosen == nullptr && shown_passed)
+                    chosen = m, sel = i;
+                last = m;
                 popup_item_rec *it = &compl_popup_items[i++];
                 it->text = m->abbr != nullptr ? m->abbr : m->word;
                 it->kind = m->kind;
@@ -1388,10 +1391,14 @@ static void show_popup(void)
             }
             m = m->next;
         } while (m != compl_ring_head);
-        if (compl_selected->flags & CM_START_TEXT)
+        if (compl_selected->flags & CM_START_TEXT) {
             sel = -1;
-        else if (sel < 0)
-            sel = count - 1;
+        } else {
+            if (chosen == nullptr)
+                chosen = last, sel = count - 1;
+            compl_selected = chosen;
+        }
+        popup_reset_first();
         compl_popup_selected_index(sel);
     }
 }
@@ -2035,11 +2042,33 @@ static void leader_changed(void)
     } else if (compl_in_restart) {
         if (!ins_complete(14))
             compl_continue_flags = 0;
+        compl_enter_accepts = !compl_match_inserted;
         return;
     }
     screen_draw_pending(0);
     show_popup();
     compl_enter_accepts = !compl_match_inserted;
+}
+
+// After the matches were searched again: the one whose word is word
+// becomes the shown one (selected, not inserted) when it is there and fits
+// the leader.
+static void select_word_again(const char_u *word)
+{
+    if (!compl_search_begun || compl_ring_head == nullptr || compl_match_inserted)
+        return;
+    compl_match_rec *m = compl_ring_head;
+    do {
+        if (!(m->flags & CM_START_TEXT) && starts_with_leader(m)
+            && std::strcmp(reinterpret_cast<const char *>(m->word), reinterpret_cast<const char *>(word)) == 0) {
+            compl_selected = m;
+            set_extra_msg(nullptr, MSG_ATTR_NONE);
+            show_result_message();
+            update_popup_selection();
+            return;
+        }
+        m = m->next;
+    } while (m != compl_ring_head);
 }
 
 static void set_leader_from_text(void)
@@ -2059,7 +2088,12 @@ static int leader_backspace(int c)
     if (col - 1 <= compl_start_col)
         return c;
     insert_backspace_to_col(col - 1);
+    // the match shown stays selected among those found again, as it does
+    // when Backspace only shortens the leader
+    char_u *kept = nullptr;
     if (col - 1 <= compl_start_col + static_cast<colnr_t>(compl_typed_len)) {
+        if (compl_selected != nullptr && !(compl_selected->flags & CM_START_TEXT))
+            kept = str_dup(compl_selected->word);
         compl_free_matches();
         compl_search_begun = 0;
         compl_match_total = 0;
@@ -2069,6 +2103,10 @@ static int leader_backspace(int c)
     set_leader_from_text();
     redo_word_change(compl_typed_leader);
     leader_changed();
+    if (kept != nullptr) {
+        select_word_again(kept);
+        mem_free(kept);
+    }
     return 0;
 }
 

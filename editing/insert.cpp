@@ -323,15 +323,13 @@ static void insert_smartindent_char(int c)
                 }
             }
             if (back) {
-                int sw = current_buffer->p_shiftwidth > 0 ? (int)current_buffer->p_shiftwidth
-                                                          : (int)current_buffer->p_tabstop;
-                int indent = indent_of_cursor_line() - sw;
+                int indent = indent_of_cursor_line() - indent_shift_width();
                 insert_adjust_indent(1, indent > 0 ? indent : 0);
             }
         }
     }
     if (c == '#' && lineedit_state.si_may_indent && wp->cursor.col > 0) {
-        insert_state.insert_saved_indent = (int16_t)indent_of_cursor_line();
+        insert_state.insert_saved_indent = indent_of_cursor_line();
         insert_adjust_indent(1, 0);
     }
     if (lineedit_state.ai_indent_col > wp->cursor.col)
@@ -524,11 +522,14 @@ static int backspace_join_lines(int replace, int revins)
 
 // Backspace over blanks with 'softtabstop' (or 'smarttab' in the indent):
 // back to the previous multiple of the tab size, spaces put in where a
-// Tab went too far.
-static void backspace_soft_tab(int replace, int in_indent)
+// Tab went too far. FALSE (after E340) where the blanks are too wide for
+// their stops to be known: the line stays as it is.
+static int backspace_soft_tab(int replace, int in_indent)
 {
     window_rec *wp = current_window;
     buffer_rec *buf = current_buffer;
+    if (indent_too_wide(cursor_vcol()))
+        return 0;
     insert_inserted_space = 0;
     int ts = (opt_global.p_sta && in_indent) ? (int)buf->p_shiftwidth : (int)buf->p_softtabstop;
     if (ts <= 0)
@@ -565,6 +566,7 @@ static void backspace_soft_tab(int replace, int in_indent)
         if (wp->cursor.col == col)
             break;   // refused: no room to keep what it would cover
     }
+    return 1;
 }
 
 // Deletes one character (mode 1), a word (2) or back to mincol or the
@@ -605,8 +607,9 @@ static void backspace_chars(int mode, int replace, int revins, colnr_t mincol)
 }
 
 // Deleting within the line: CTRL-U with 'autoindent' stops at the indent;
-// a Backspace over blanks may go by soft tab stops.
-static void backspace_in_line(int mode, int replace, int revins)
+// a Backspace over blanks may go by soft tab stops. FALSE when nothing
+// could be deleted.
+static int backspace_in_line(int mode, int replace, int revins)
 {
     window_rec *wp = current_window;
     buffer_rec *buf = current_buffer;
@@ -627,9 +630,9 @@ static void backspace_in_line(int mode, int replace, int revins)
     if (mode == 1 && !revins && ((opt_global.p_sta && in_indent) ||
                       (buf->p_softtabstop != 0 &&
                        (prev == '\t' || (prev == ' ' && (!insert_inserted_space || insert_state.insert_moved_by_key))))))
-        backspace_soft_tab(replace, in_indent);
-    else
-        backspace_chars(mode, replace, revins, mincol);
+        return backspace_soft_tab(replace, in_indent);
+    backspace_chars(mode, replace, revins, mincol);
+    return 1;
 }
 
 // Backspace (mode 1), CTRL-W (2) and CTRL-U (4); TRUE when something was
@@ -665,8 +668,8 @@ static int insert_key_backspace(int key, int mode)
     if (wp->cursor.col == 0) {
         if (!backspace_join_lines(replace, revins))
             return 0;
-    } else {
-        backspace_in_line(mode, replace, revins);
+    } else if (!backspace_in_line(mode, replace, revins)) {
+        return 0;
     }
     lineedit_state.si_indent_done = lineedit_state.si_may_indent = lineedit_state.si_may_indent_back = 0;
     if (wp->cursor.col <= 1)
@@ -813,7 +816,6 @@ static int insert_key_tab(void)
 void insert_adjust_indent(int kind, int amount)
 {
     window_rec *wp = current_window;
-    buffer_rec *buf = current_buffer;
     const char_u *line = ml_get_cursor_line();
     int vreplace = (typeahead_state.editor_mode & MODE_VREPLACE_FLAG) != 0;
     char_u *saved_line = vreplace ? str_dup(line) : nullptr;
@@ -823,18 +825,24 @@ void insert_adjust_indent(int kind, int amount)
         ++first;
     int from_text = (int)wp->cursor.col - (int)first;
     int indent = indent_of_cursor_line();
-    // a cursor in the indent keeps its distance from the end of the indent
-    int16_t saved_list = wp->options.p_list;
-    wp->options.p_list = 0;
-    int from_end = from_text < 0 ? indent - (int)cursor_vcol() : 0;
-    int sw = buf->p_shiftwidth > 0 ? (int)buf->p_shiftwidth : (int)buf->p_tabstop;
-    int size = amount;
+    int sw = indent_shift_width();
+    int64_t size = amount;
     if (kind == 2)
-        size = (indent / sw + 1) * sw;
+        size = (static_cast<int64_t>(indent) / sw + 1) * sw;
     else if (kind == 3)
         size = indent % sw != 0 ? indent - indent % sw : indent - sw;
     if (size < 0)
         size = 0;
+    // An indent too wide to count is not shifted, and a cursor in it has
+    // no known place in the new one; nor is an indent made too wide.
+    if (((kind != 1 || from_text < 0) && indent_too_wide(indent)) || indent_too_wide(size)) {
+        mem_free(saved_line);
+        return;
+    }
+    // a cursor in the indent keeps its distance from the end of the indent
+    int16_t saved_list = wp->options.p_list;
+    wp->options.p_list = 0;
+    int from_end = from_text < 0 ? indent - (int)cursor_vcol() : 0;
     int replace = (typeahead_state.editor_mode & MODE_REPLACE_FLAG) != 0;
     int save_mode = typeahead_state.editor_mode;
     if (replace)
@@ -926,7 +934,7 @@ static void insert_key_shift_indent(int key, int prev_key)
         else
             line_delete_char_at_cursor(0);
         if (prev_key == '^')
-            insert_state.insert_saved_indent = (int16_t)indent_of_cursor_line();
+            insert_state.insert_saved_indent = indent_of_cursor_line();
         insert_adjust_indent(1, 0);
     } else {
         insert_adjust_indent(key == 4 ? 3 : 2, 0);

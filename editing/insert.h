@@ -46,7 +46,7 @@ struct insert_state_rec {
     // Typing may still re-indent the cursor line ('cinkeys', 'indentkeys').
     int16_t insert_reindent_allowed = 0;
     // Indent kept by ^ CTRL-D for the next line.
-    int16_t insert_saved_indent = 0;
+    int insert_saved_indent = 0;
 };
 extern insert_state_rec insert_state;
 

@@ -39,10 +39,26 @@ static size_t ulen(const char_u *s) { return std::strlen(reinterpret_cast<const 
 
 int indent_of_text(int tabstop, const char_u *text)
 {
-    int count = 0;
-    for (; *text == ' ' || *text == '\t'; ++text)
+    // Counted wide and held at MAXCOL, as the columns of a line are: a few
+    // hundred thousand Tabs of a wide 'tabstop' pass any Number.
+    int64_t count = 0;
+    for (; (*text == ' ' || *text == '\t') && count < MAXCOL; ++text)
         count += *text == '\t' ? tabstop - count % tabstop : 1;
-    return count;
+    return count > MAXCOL ? MAXCOL : static_cast<int>(count);
+}
+
+int indent_too_wide(int64_t indent)
+{
+    if (indent <= INDENT_MAX)
+        return 0;
+    emsg_show("E340: Line is becoming too long");
+    return 1;
+}
+
+int indent_shift_width(void)
+{
+    return current_buffer->p_shiftwidth > 0 ? static_cast<int>(current_buffer->p_shiftwidth)
+                                            : static_cast<int>(current_buffer->p_tabstop);
 }
 
 int indent_of_cursor_line(void) { return indent_of_line(wp_cur()->cursor.lnum); }
@@ -73,17 +89,11 @@ static void build_indented_line(char_u *d, const char_u *src, int kept, int fill
     std::memcpy(d, text, text_len + 1);
 }
 
-// The widest indent a line gets: half the Number's range, so that the
-// screen columns of the text after it stay within a Number.
-static const int INDENT_MAX = 0x3FFFFFFF;
-
-int indent_set_cursor_line(int size, int flags)
+int indent_set_cursor_line(int64_t size, int flags)
 {
     // An indent that wide leaves no room for the line's screen columns.
-    if (size > INDENT_MAX) {
-        emsg_show("E340: Line is becoming too long");
+    if (indent_too_wide(size))
         return 0;
-    }
     int ts = (int)current_buffer->p_tabstop;
     char_u *old = ml_get_cursor_line();
     char_u *newline = nullptr;
@@ -95,7 +105,7 @@ int indent_set_cursor_line(int size, int flags)
     const char_u *p = old;
 
     // first pass: count and see whether anything changes
-    int todo = size;
+    int todo = size < 0 ? 0 : static_cast<int>(size);
     if (!current_buffer->p_expandtab) {
         int done = 0;
         if (!(flags & INDENT_INSERT) && current_buffer->p_preserveindent) {
@@ -175,6 +185,8 @@ int indent_set_cursor_line(int size, int flags)
 
 int indent_copy_from_text(int size, const char_u *src)
 {
+    if (indent_too_wide(size))
+        return 0;
     int ts = (int)current_buffer->p_tabstop;
     int todo = size, done = 0, copied = 0;
     const char_u *s = src;

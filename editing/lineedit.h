@@ -31,14 +31,26 @@ extern lineedit_state_rec lineedit_state;
 // nothing): for a clean start.
 void lineedit_state_reset(void);
 
-// The indent of a text in screen columns (leading spaces and tabs).
+// The widest indent a line gets: half the Number's range, so that the
+// screen columns of the text after it stay within a Number.
+constexpr int INDENT_MAX = 0x3FFFFFFF;
+
+// The indent of a text in screen columns (leading spaces and tabs); an
+// indent of MAXCOL columns or more is MAXCOL, too wide to count.
 int indent_of_text(int tabstop, const char_u *text);
 int indent_of_cursor_line(void);
 int indent_of_line(linenr_t lnum);
-// Sets the cursor line's indent to size columns; TRUE when it changed.
-int indent_set_cursor_line(int size, int flags);
+// TRUE, after "E340", when a line cannot have an indent that wide: an
+// indent worked out from one wider than INDENT_MAX (or too wide to count)
+// is not known either, so its line is left as it is.
+int indent_too_wide(int64_t indent);
+// The columns of one shift: 'shiftwidth', or 'tabstop' when it is 0.
+int indent_shift_width(void);
+// Sets the cursor line's indent to size columns (below 0: none); TRUE
+// when it changed, FALSE (after E340) for a size beyond INDENT_MAX.
+int indent_set_cursor_line(int64_t size, int flags);
 // Gives the cursor line an indent of size columns copied from src as far
-// as it goes; FALSE when out of memory.
+// as it goes; FALSE when out of memory or the size is beyond INDENT_MAX.
 int indent_copy_from_text(int size, const char_u *src);
 
 // The screen column where the text of a numbered-list item on line lnum

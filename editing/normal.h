@@ -64,6 +64,9 @@ void oparg_cancel(oparg_rec *oap);
 void oparg_cancel_beep(oparg_rec *oap);
 int oparg_cancel_if_pending(oparg_rec *oap);
 int oparg_cancel_if_pending_or_visual(oparg_rec *oap);
+// The poll of a command's count loop: CTRL-C and the deadly signals are
+// looked at every 200 calls; TRUE when the loop is to stop.
+int normal_count_interrupted(void);
 void normal_redo_prepare(int regname, int32_t count, int c1, int c2, int c3, int c4, int c5);
 void normal_redo_prepare_cmd(cmdarg_rec *cap);
 void visual_mode_end(void);

@@ -2,6 +2,7 @@
 // 0 ^ $ | G gg H M L, Home and End, CTRL-F CTRL-B CTRL-D CTRL-U CTRL-E
 // CTRL-Y, and the small commands the dispatcher needs (ignored keys, Esc,
 // CTRL-L, CTRL-G).
+#include <algorithm>
 #include <cstring>
 
 #include "core/dialog.h"
@@ -233,10 +234,20 @@ void normal_move_right(cmdarg_rec *cap)
     int past_line = normal_state.visual_active && !(opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'o') && !virtedit_in_effect();
     window_rec *wp = current_window;
     int wrap_letter = cap->cmd_key == ' ' ? 's' : cap->cmd_key == K_RIGHT ? '>' : 'l';
+    // The steps within a line go at once; the loop turns at line ends, and
+    // ends where the cursor cannot move on.
     for (int32_t n = cap->count_or_one; n > 0; --n) {
         char_u *line = ml_get_cursor_line();
-        int at_end = line[wp->cursor.col] == 0;
-        if ((!past_line && !cursor_one_right()) || (past_line && at_end)) {
+        int32_t moved;
+        if (past_line) {
+            // onto the line end, one column a step
+            size_t rest = std::strlen(reinterpret_cast<char *>(line + wp->cursor.col));
+            moved = static_cast<int32_t>(std::min(rest, static_cast<size_t>(n)));
+            wp->cursor.col += moved;
+        } else {
+            moved = cursor_steps_right(n);
+        }
+        if (moved == 0) {
             if (whichwrap_has(wrap_letter) && wp->cursor.lnum < line_count()) {
                 if (oap->op_kind != OPKIND_NONE && !oap->inclusive && *line != 0) {
                     oap->inclusive = 1;
@@ -247,6 +258,8 @@ void normal_move_right(cmdarg_rec *cap)
                     wp->wanted_col_stale = 1;
                     oap->inclusive = 0;
                 }
+                if (normal_count_interrupted())
+                    break;
                 continue;
             }
             if (oap->op_kind == OPKIND_NONE) {
@@ -257,13 +270,9 @@ void normal_move_right(cmdarg_rec *cap)
             }
             break;
         }
-        if (past_line) {
-            wp->wanted_col_stale = 1;
-            if (virtedit_in_effect())
-                ++wp->cursor.coladd;
-            else
-                ++wp->cursor.col;
-        }
+        n -= moved - 1;
+        if (normal_count_interrupted())
+            break;
     }
     wp->wanted_col_stale = 1;
     if (cap->count_or_one > 0)
@@ -282,9 +291,10 @@ void normal_move_left(cmdarg_rec *cap)
     set_motion(cap, 0, 0);
     window_rec *wp = current_window;
     int wrap_letter = (cap->cmd_key == K_BS || cap->cmd_key == 8) ? 'b' : cap->cmd_key == K_LEFT ? '<' : 'h';
-    int moved = 0;
+    int moved_any = 0;
     for (int32_t n = cap->count_or_one; n > 0; --n) {
-        if (!cursor_one_left()) {
+        int32_t moved = cursor_steps_left(n);
+        if (moved == 0) {
             if (whichwrap_has(wrap_letter) && wp->cursor.lnum > 1) {
                 --wp->cursor.lnum;
                 wp->cursor.col = (colnr_t)std::strlen(reinterpret_cast<char *>(ml_get_cursor_line()));
@@ -294,17 +304,22 @@ void normal_move_left(cmdarg_rec *cap)
                 } else if (wp->cursor.col > 0) {
                     --wp->cursor.col;
                 }
-                moved = 1;
+                moved_any = 1;
+                if (normal_count_interrupted())
+                    break;
                 continue;
             }
-            if (!moved && oap->op_kind == OPKIND_NONE)
+            if (!moved_any && oap->op_kind == OPKIND_NONE)
                 bell_flush_typeahead();
             break;
         }
-        moved = 1;
+        moved_any = 1;
+        n -= moved - 1;
+        if (normal_count_interrupted())
+            break;
     }
     wp->wanted_col_stale = 1;
-    if (moved)
+    if (moved_any)
         normal_open_folds_for(cap, FDO_HOR);
 }
 

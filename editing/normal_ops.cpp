@@ -294,7 +294,13 @@ void normal_replace_char(cmdarg_rec *cap)
         if (!u_save_cursor_line())
             return;
         if (char_under_cursor() == 0) {
-            // spaces to replace, the cursor on the first
+            // spaces to replace, the cursor on the first; none past the
+            // largest column, where a line's columns are no longer counted
+            if (static_cast<int64_t>(cursor_vcol()) + cap->count_or_one >= MAXCOL) {
+                emsg_show("E340: Line is becoming too long");
+                oparg_cancel(oap);
+                return;
+            }
             cursor_to_vcol_padded((int)cursor_vcol() + cap->count_or_one);
             wp->cursor.col = (colnr_t)(wp->cursor.col - cap->count_or_one);
         } else if (char_under_cursor() == '\t') {
@@ -369,6 +375,8 @@ static void normal_swap_case_chars(cmdarg_rec *cap)
             if (n > 1 && !u_save_cursor_line())
                 break;
         }
+        if (normal_count_interrupted())
+            break;
     }
     cursor_clamp_col();
     wp->wanted_col_stale = 1;

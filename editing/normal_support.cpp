@@ -10,6 +10,7 @@
 #include "core/memory.h"
 #include "core/dialog.h"
 #include "core/message.h"
+#include "core/main.h"
 #include "core/option.h"
 #include "core/option_vars.h"
 #include "display/diff.h"
@@ -18,6 +19,7 @@
 #include "display/screen.h"
 #include "display/scroll.h"
 #include "display/fold.h"
+#include "display/input.h"
 #include "editing/cursorcol.h"
 #include "display/statusline.h"
 #include "display/termout.h"
@@ -48,6 +50,12 @@ void oparg_cancel_beep(oparg_rec *oap)
 {
     oparg_cancel(oap);
     bell_flush_typeahead();
+}
+
+int normal_count_interrupted(void)
+{
+    break_check_every200();
+    return interrupt_flag;
 }
 
 int oparg_cancel_if_pending(oparg_rec *oap)

@@ -437,7 +437,8 @@ int normal_bracket_motion(cmdarg_rec *cap)
         // "]s" "[s": the next or previous misspelled word of any kind,
         // "]S" "[S" only the bad ones
         mark_save_context();
-        for (int n = 0; n < cap->count_or_one; ++n)
+        // (round the buffer with 'wrapscan': CTRL-C stops it)
+        for (int32_t n = 0; n < cap->count_or_one && !normal_count_interrupted(); ++n)
             if (spell_find_next_bad(dir, key == 's', 0, nullptr, current_window) == 0) {
                 oparg_cancel_beep(oap);
                 return 1;

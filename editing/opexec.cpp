@@ -306,7 +306,8 @@ static void op_block_columns(oparg_rec *oap, window_rec *wp)
         if (oap->block_end_vcol < oap->block_start_vcol)
             oap->block_end_vcol = oap->block_start_vcol;
     } else if (normal_state.visual_redo_busy) {
-        oap->block_end_vcol = (oap->block_start_vcol + operator_state.redo_visual_vcol - 1);
+        int64_t end = static_cast<int64_t>(oap->block_start_vcol) + operator_state.redo_visual_vcol - 1;
+        oap->block_end_vcol = end > MAXCOL ? MAXCOL : static_cast<int>(end);
     }
     wp->cursor.lnum = oap->end.lnum;
     cursor_to_vcol(oap->block_end_vcol);
@@ -619,8 +620,14 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
     if (normal_state.visual_active || normal_state.visual_redo_busy)
         op_visual_range(&st);
     wp->wanted_col_stale = 1;
-    op_adjust_end(&st);
-    op_run_kind(&st);
+    if (oap->block_mode && (oap->block_start_vcol >= MAXCOL || oap->block_end_vcol >= MAXCOL)) {
+        // the columns of a line from MAXCOL on are not told apart: a block
+        // there has no known edges, and its lines are left as they are
+        emsg_show("E340: Line is becoming too long");
+    } else {
+        op_adjust_end(&st);
+        op_run_kind(&st);
+    }
 
     int ran_virtual = normal_state.op_virtual_edit == 1;
     normal_state.op_virtual_edit = 2;

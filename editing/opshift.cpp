@@ -26,20 +26,16 @@ static size_t ulen(const char_u *s) { return std::strlen(reinterpret_cast<const 
 // The bytes of text a shift makes between two polls for CTRL-C.
 constexpr size_t SHIFT_POLL_BYTES = 1u << 20;
 
-// The width of one shift step: 'shiftwidth', or 'tabstop' when it is 0.
-static int shift_width(void)
-{
-    return current_buffer->p_shiftwidth > 0 ? static_cast<int>(current_buffer->p_shiftwidth)
-                                            : static_cast<int>(current_buffer->p_tabstop);
-}
-
 void shift_line_indent(int left, int to_multiple, int amount)
 {
     assert(amount >= 0);
     int indent = indent_of_cursor_line();
-    int sw = shift_width();
-    // Counted wide: many steps of a wide shift pass any column; the
-    // indent stops at the last one.
+    // a shift of an indent too wide to count would make one up
+    if (indent_too_wide(indent))
+        return;
+    int sw = indent_shift_width();
+    // Counted wide: many steps of a wide shift pass any Number, and the
+    // indent setter refuses what no line's indent may be (E340).
     int64_t count;
     if (to_multiple) {
         int64_t n = indent / sw;
@@ -55,8 +51,7 @@ void shift_line_indent(int left, int to_multiple, int amount)
     } else {
         count = indent + static_cast<int64_t>(sw) * amount;
     }
-    count = count < 0 ? 0 : count > MAXCOL ? MAXCOL : count;
-    indent_set_cursor_line(static_cast<int>(count), INDENT_CHANGED);
+    indent_set_cursor_line(count, INDENT_CHANGED);
 }
 
 // The screen column after the byte at p, which starts at column col.
@@ -70,6 +65,7 @@ void shift_block_line(int amount, oparg_rec *oap)
     window_rec *wp = current_window;
     const char_u *line = ml_get_in_curbuf(wp->cursor.lnum);
     int left_col = oap->block_start_vcol;
+    assert(left_col < MAXCOL);   // the operator refuses a block beyond
     // find the byte at the block's left edge, keeping the blank run it is in
     size_t i = 0, run = 0;
     int col = 0, run_col = 0;
@@ -94,15 +90,21 @@ void shift_block_line(int amount, oparg_rec *oap)
     while (is_blank(line[end])) {
         end_col = byte_end_col(end_col, line + end);
         ++end;
+        // (blanks too wide to count: no column is known after them)
+        if (indent_too_wide(end_col))
+            return;
     }
-    // Counted wide, as for a line's indent: a right shift stops at the last
-    // column, a left one at the block's edge, and never adds blanks.
-    int64_t total = static_cast<int64_t>(amount) * shift_width();
+    // Counted wide, as for a line's indent: the blanks before the text go
+    // no further than a line's indent may (E340 leaves the line), a left
+    // shift stops at the block's edge and never adds blanks.
+    int64_t total = static_cast<int64_t>(amount) * indent_shift_width();
     int new_end;
     if (oap->op_kind == OPKIND_SHIFT_RIGHT) {
         if (!is_blank(line[i]) && i == end && col < left_col)
             return;
-        new_end = static_cast<int>(end_col + total > MAXCOL ? MAXCOL : end_col + total);
+        if (indent_too_wide(end_col + total))
+            return;
+        new_end = static_cast<int>(end_col + total);
     } else {
         int lowest = run_col > left_col ? run_col : left_col;
         if (end_col <= lowest)

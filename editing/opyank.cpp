@@ -597,9 +597,10 @@ static void put_chars_in_line(put_rec *st)
 // line's indent, the others keep their indent relative to it; last_change
 // is how much the last line fixed grew.
 struct put_indent_rec {
-    int diff;
+    int64_t diff;
     int first;
     int last_change;
+    int diff_known;   // neither indent it came from was too wide to count
 };
 
 // With ]p's flag, gives appended line lnum its indent (see put_indent_rec).
@@ -613,15 +614,20 @@ static void put_fix_indent(put_rec *st, linenr_t lnum, put_indent_rec *pi)
     wp->cursor.col = 0;
     char_u *pl = ml_get_cursor_line();
     size_t before = ulen(pl);
-    int ind;
+    int64_t ind;
     if (*pl == 0 || (*pl == '#' && preproc_stays_in_column_0())) {
         ind = 0;
     } else if (pi->first) {
-        pi->diff = st->orig_indent - indent_of_cursor_line();
+        int here = indent_of_cursor_line();
+        pi->diff = static_cast<int64_t>(st->orig_indent) - here;
+        pi->diff_known = st->orig_indent <= INDENT_MAX && here <= INDENT_MAX;
         ind = st->orig_indent;
         pi->first = 0;
     } else {
-        ind = indent_of_cursor_line() + pi->diff;
+        int here = indent_of_cursor_line();
+        // an indent too wide to count (MAXCOL) gives E340 below and the
+        // line stays as it is
+        ind = pi->diff_known && here <= INDENT_MAX ? here + pi->diff : MAXCOL;
         if (ind < 0)
             ind = 0;
     }
@@ -735,7 +741,7 @@ static void put_lines(put_rec *st)
     linenr_t at = st->lnum;
     colnr_t put_col = st->col;
     colnr_t col = st->col;
-    put_indent_rec pi = {0, 1, 0};
+    put_indent_rec pi = {0, 1, 0, 0};
     for (int32_t k = 0; k < st->count && !interrupt_flag; ++k) {
         break_check_every200();
         if (st->view.type == REG_CHARWISE) {

@@ -193,7 +193,8 @@ int indentexpr_eval(void)
     typeahead_state.editor_mode = mode;
     if (indent < 0)
         return indent_of_cursor_line();
-    return indent > 32767 ? 32767 : (int)indent;
+    // held at MAXCOL, too wide to count: the setter refuses it
+    return indent > MAXCOL ? MAXCOL : (int)indent;
 }
 
 // Re-indents the cursor line by 'indentexpr', or else by the C indenter.

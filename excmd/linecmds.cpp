@@ -302,7 +302,6 @@ void ex_shift_lines(excmd_arg_rec *eap)
 {
     int right = (eap->command_index == CMD_rshift) != (current_window->options.p_rightleft != 0);
     int amount = eap->shift_amount > 0 ? eap->shift_amount : 1;
-    int32_t sw = current_buffer->p_shiftwidth > 0 ? current_buffer->p_shiftwidth : current_buffer->p_tabstop;
     // an operator command: the jump back with '' comes here
     mark_save_context();
     if (!u_save_range(eap->first_line - 1, eap->last_line + 1))
@@ -311,18 +310,7 @@ void ex_shift_lines(excmd_arg_rec *eap)
         if (*ml_get_in_curbuf(l) == '\0')
             continue;
         current_window->cursor.lnum = l;
-        int32_t indent = indent_of_line(l);
-        int32_t n;
-        if (opt_global.p_sr) {
-            int32_t steps = indent / sw;
-            if (right)
-                n = (steps + amount) * sw;
-            else
-                n = (indent % sw != 0 ? steps + 1 - amount : steps - amount) * sw;
-        } else {
-            n = right ? indent + sw * amount : indent - sw * amount;
-        }
-        indent_set_cursor_line(n < 0 ? 0 : n, 0);
+        shift_line_indent(!right, opt_global.p_sr, amount);
     }
     chg_lines_range(eap->first_line, 0, eap->last_line + 1, 0);
     current_window->cursor.lnum = eap->last_line;

@@ -63,18 +63,21 @@ void ex_ascii(excmd_arg_rec *)
 
 // ---- :left, :right, :center ----
 
-// Screen width of the text of a line without its leading and trailing blanks.
+// Screen width of the text of a line without its leading and trailing
+// blanks; -1 for a line too wide to count (its columns reach MAXCOL).
 static int line_text_width(linenr_t lnum)
 {
     const char_u *line = ml_get_in_curbuf(lnum);
     int ts = static_cast<int>(current_buffer->p_tabstop);
-    int col = 0, last = 0;
-    for (const char_u *p = line; *p != '\0'; ++p) {
+    int64_t col = 0, last = 0;
+    for (const char_u *p = line; *p != '\0' && col < MAXCOL; ++p) {
         col += *p == '\t' ? ts - col % ts : char_cells(*p);
         if (*p != ' ' && *p != '\t')
             last = col;
     }
-    return last - indent_of_line(lnum);
+    if (col >= MAXCOL)
+        return -1;
+    return static_cast<int>(last) - indent_of_line(lnum);
 }
 
 void ex_align_lines(excmd_arg_rec *eap)
@@ -109,10 +112,17 @@ void ex_align_lines(excmd_arg_rec *eap)
             continue;
         if (kind != CMD_left) {
             int len = line_text_width(l);
+            if (len < 0) {
+                // where its text lies is not known: the line stays
+                emsg_show("E340: Line is becoming too long");
+                continue;
+            }
             if (kind == CMD_center) {
                 new_indent = (width - len) / 2;
             } else {
                 new_indent = width - len;
+                if (indent_too_wide(new_indent))
+                    continue;
                 // With a Tab after the indent, the width changes with it.
                 const char_u *text = skip_blanks(ml_get_in_curbuf(l));
                 if (std::strchr(reinterpret_cast<const char *>(text), '\t') != nullptr) {
@@ -591,6 +601,9 @@ void ex_append_insert(excmd_arg_rec *eap)
             indent = excmd_state.append_pending_indent;
             excmd_state.append_pending_indent = -1;
         }
+        // an indent too wide for a line is not put before the next one
+        if (current_buffer->p_autoindent && indent_too_wide(indent))
+            indent = 0;
         char_u *line;
         if (eap->line_getter != nullptr) {
             auto getter = reinterpret_cast<excmd_line_getter>(eap->line_getter);

@@ -185,12 +185,27 @@ static int is_sessopt(const uint16_t *flags) { return flags == &opt_derived.sess
 // taken over from the window it was split or opened from).
 static int session_names_in_full;
 
+// The directory a session's relative names are relative to while its
+// layout is written: the session file's own with "sesdir", the global
+// current directory with "curdir" (the directory the session changes to
+// when sourced); NULL for full names. The current directory itself does
+// not tell: going through the tab pages enters windows with directories
+// of their own.
+static const char_u *session_names_dir;
+
+// A file name as a session writes it in relative form: from
+// session_names_dir on when the file lies there, else in full.
+static const char_u *session_relative_name(const char_u *full)
+{
+    const char_u *rel = session_names_dir != nullptr ? path_after_directory(full, session_names_dir) : nullptr;
+    return rel != nullptr && *rel != 0 ? rel : full;
+}
+
 static int write_buffer_name(FILE *fd, const char *cmd, buffer_rec *buf, const uint16_t *flags)
 {
     const char_u *name = buf->full_name;
-    if (buf->short_name != nullptr && is_sessopt(flags) && (*flags & (SSOP_CURDIR | SSOP_SESDIR))
-        && !session_names_in_full)
-        name = buf->short_name;
+    if (name != nullptr && is_sessopt(flags) && (*flags & (SSOP_CURDIR | SSOP_SESDIR)) && !session_names_in_full)
+        name = session_relative_name(name);
     return write_name_line(fd, cmd, name);
 }
 
@@ -325,8 +340,12 @@ static int write_arglist(FILE *fd, const char *cmd, arglist_rec *list, int full_
         // The buffer's full name is the entry's file also where the shown
         // name is relative to another directory (a window's local one).
         const char_u *buf_full = arglist_entry_full_name(&entries[i]);
-        char_u *full = !full_names ? nullptr : buf_full != nullptr ? str_dup(buf_full) : path_full_copy(0, name);
-        ok = grow_array_append_byte(' ', &ga) && append_file_name(&ga, full != nullptr ? full : name);
+        char_u *full = buf_full != nullptr ? str_dup(buf_full) : path_full_copy(0, name);
+        if (!full_names && full != nullptr)
+            name = session_relative_name(full);
+        else if (full != nullptr)
+            name = full;
+        ok = grow_array_append_byte(' ', &ga) && append_file_name(&ga, name);
         mem_free(full);
     }
     ok = ok && write_command_line(fd, cmd, static_cast<const char_u *>(ga.data), static_cast<size_t>(ga.count));
@@ -760,18 +779,28 @@ void ex_make_session_file(excmd_arg_rec *eap)
             const char_u *remembered = window_state.win_saved_global_dir != nullptr ? window_state.win_saved_global_dir : start_dir;
             char_u *global_dir = remembered != nullptr ? str_dup(remembered) : nullptr;
             int changed = 0;
+            char_u *names_dir = nullptr;
             if (*flagp & SSOP_SESDIR) {
-                char_u *full = path_full_copy(0, name);
-                if (full != nullptr) {
-                    char_u *tail = path_tail(full);
-                    *tail = 0;
-                    changed = change_dir(full);
+                names_dir = path_full_copy(0, name);
+                if (names_dir != nullptr) {
+                    *path_tail(names_dir) = 0;
+                    changed = change_dir(names_dir);
                 }
-                mem_free(full);
-            } else if ((*flagp & SSOP_CURDIR) && window_state.win_saved_global_dir != nullptr) {
-                changed = change_dir(window_state.win_saved_global_dir);
+            } else if (*flagp & SSOP_CURDIR) {
+                if (window_state.win_saved_global_dir != nullptr)
+                    changed = change_dir(window_state.win_saved_global_dir);
+                names_dir = global_dir != nullptr ? str_dup(global_dir) : nullptr;
             }
+            // the directory as the system names it, as the buffers' names
+            // were made relative to it
+            if (changed && getcwd(cwd, sizeof cwd) != nullptr) {
+                mem_free(names_dir);
+                names_dir = str_dup(us(cwd));
+            }
+            session_names_dir = names_dir;
             ok = write_layout(fd, global_dir);
+            session_names_dir = nullptr;
+            mem_free(names_dir);
             if (changed && !change_dir(start_dir))
                 emsg_show(us("E459: Cannot go back to previous directory"));
             mem_free(global_dir);

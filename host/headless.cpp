@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 
 // The script is read a line at a time, as the steps are taken: from the
@@ -469,9 +470,14 @@ int host_script_step(void)
 
 static uint64_t headless_clock(void) { return host_s.clock; }
 
-// Sleeping moves the virtual clock on; timers that come due meanwhile fire
-// at the next wait for a message.
-static void headless_sleep(uint32_t ms) { host_s.clock += ms; }
+// Sleeping waits for real (a pause in batch mode is a pause) and moves the
+// virtual clock on by as much; timers that come due meanwhile fire at the
+// next wait for a message.
+static void headless_sleep(uint32_t ms)
+{
+    host_pause_ms(ms);
+    host_s.clock += ms;
+}
 
 static void headless_poll(void) {}
 

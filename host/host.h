@@ -251,7 +251,7 @@ int host_wait_child(long pid, int *status);
 void host_end_child(void);
 // Sleeps ms milliseconds of real time; SIGINT or a deadly signal ends the
 // sleep early.
-void host_pause_ms(int ms);
+void host_pause_ms(uint32_t ms);
 // A message for standard error that the person sees after the editor is
 // gone: the terminal back end writes it once the terminal is restored,
 // the others at once.
@@ -330,8 +330,9 @@ unsigned host_set_timer(host_hwnd hwnd, unsigned id, unsigned ms, host_timerproc
 int host_kill_timer(host_hwnd hwnd, unsigned id);
 // Milliseconds since the host started (the virtual clock when headless).
 uint32_t host_tick_count(void);
-// Sleeps: the terminal waits for real; headless, the virtual clock moves on
-// (timers that come due meanwhile fire at the next wait for a message).
+// Sleeps: the terminal waits for real; headless waits for real too and the
+// virtual clock moves on by as much (timers that come due meanwhile fire
+// at the next wait for a message).
 void host_sleep_ms(uint32_t ms);
 // State of a key for the message being handled: 0x8000 when held down.
 int host_get_key_state(unsigned vk);

@@ -11,7 +11,9 @@
 // sleeps through a signal that came just before it began.
 #include "host/host_state.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <ctime>
 #include <cstdio>
@@ -288,16 +290,16 @@ int host_wait_child(long pid, int *status)
 
 void host_end_child(void) { end_child(); }
 
-void host_pause_ms(int ms)
+void host_pause_ms(uint32_t ms)
 {
     struct timespec start, now;
     clock_gettime(CLOCK_MONOTONIC, &start);
     while (!break_pending && !deadly_pending) {
         clock_gettime(CLOCK_MONOTONIC, &now);
         long long spent = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
-        if (spent >= ms)
+        if (spent >= static_cast<long long>(ms))
             return;
-        host_wait_fd(-1, static_cast<int>(ms - spent));
+        host_wait_fd(-1, static_cast<int>(std::min<long long>(ms - spent, INT_MAX)));
     }
 }
 

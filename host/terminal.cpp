@@ -1346,8 +1346,7 @@ static uint64_t term_clock(void)
 static void term_sleep(uint32_t ms)
 {
     host_term_flush();
-    struct timespec ts = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    nanosleep(&ts, nullptr);
+    host_pause_ms(ms);
 }
 
 static void term_poll(void) { host_term_wait(0); }

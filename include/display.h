@@ -149,6 +149,10 @@ struct window_rec {
     // this window's own number, never given to another window (undo finds
     // by it the folds it kept for the window)
     int32_t serial;
+    // manual folds made or deleted by a command in this window so far:
+    // undo gives the window the folds it kept only while this stays the
+    // same (the user's own fold commands since are not undone)
+    int64_t fold_commands;
     // the buffer and change count the computed folds belong to
     buffer_rec *folds_buffer;
     int64_t folds_tick;

@@ -61,10 +61,14 @@ int32_t os_time_seconds(void)
     return static_cast<int32_t>(base_seconds + (wrapped_ms + tick) / 1000);
 }
 
+// Through the host, whose clock the editor's time follows: the pause is
+// part of that time (a change after ":sleep 3" is three seconds younger).
+// SIGINT ends the pause early, a deadly signal ends the editor.
 void os_sleep_ms(int32_t msec)
 {
     os_exit_on_deadly_signal();
-    host_pause_ms(msec);
+    if (msec > 0)
+        host_sleep_ms(static_cast<uint32_t>(msec));
     os_exit_on_deadly_signal();
 }
 

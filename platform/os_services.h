@@ -3,8 +3,8 @@
 
 #include "core.h"
 
-// Sleeps msec milliseconds; SIGINT ends the sleep early, a deadly signal
-// ends the editor.
+// Waits msec milliseconds; the editor's clock (os_time_seconds) moves on
+// by as much. SIGINT ends the wait early, a deadly signal the editor.
 void os_sleep_ms(int32_t msec);
 // Polls for an interrupt (CTRL-C, SIGINT) and for SIGTERM and SIGHUP,
 // which end the editor at once (os_exit_on_deadly_signal).

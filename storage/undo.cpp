@@ -264,16 +264,20 @@ static int start_header(buffer_rec *buf)
         buf->undo_newest = old_current->next;
         buf->undo_current = nullptr;
     }
+    // Over the limit the oldest step goes, or, when it has alternatives,
+    // the last alternative's branch: the steps beside it stay. The undone
+    // step itself goes only with the steps newer than it, which start from
+    // a text that could not come back without it.
     while (buf->undo_count > opt_global.p_ul && buf->undo_oldest != nullptr) {
         u_header_rec *victim = buf->undo_oldest;
-        if (victim == old_current)
-            free_branch(buf, victim, &old_current);
-        else if (victim->alt_next == nullptr)
-            free_header(buf, victim, &old_current);
-        else {
+        if (victim->alt_next != nullptr) {
             while (victim->alt_next != nullptr)
                 victim = victim->alt_next;
             free_branch(buf, victim, &old_current);
+        } else if (victim == old_current) {
+            free_branch(buf, victim, &old_current);
+        } else {
+            free_header(buf, victim, &old_current);
         }
     }
     if (uhp == nullptr) {
