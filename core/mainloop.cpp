@@ -312,6 +312,8 @@ void main_exit_fatal(void)
         }
     }
     ml_close_every_buffer(0);
+    // nothing is lost from here on (a shell command still running ends)
+    os_deadly_signal_acted();
     term_put_string(U("Jub: Finished.\n"));
     main_exit(1);
 }

@@ -26,6 +26,7 @@
 #include "editing/keys.h"
 #include "editing/typeahead.h"
 #include "excmd/source.h"
+#include "platform/os_services.h"
 #include "script/condloop.h"
 #include "script/debugger.h"
 #include "script/except.h"
@@ -741,18 +742,21 @@ int excmd_run_string(const char_u *text)
 // Set when standard input ended while Ex mode read from it.
 static int16_t ex_input_ended;
 
-// Reads one line of text from fd: a new string without its line end (a CR
-// before the LF goes too), or NULL at the end of the input. A NUL byte is
-// taken as a line feed inside the line (as in line text, and as CTRL-V 000
-// typed on the command line): the rest of the line stays. A line the
-// allocator cannot hold comes back empty, so that none of it runs.
-static char_u *read_text_line(FILE *fd)
+// Reads one line of standard input: a new string without its line end (a
+// CR before the LF goes too), or NULL at the end of the input, and NULL
+// with *interrupted set when SIGINT came while it waited (what was read of
+// the line is dropped, as a line typed is at CTRL-C). A NUL byte is taken
+// as a line feed inside the line (as in line text, and as CTRL-V 000 typed
+// on the command line): the rest of the line stays. A line the allocator
+// cannot hold comes back empty, so that none of it runs.
+static char_u *read_text_line(int *interrupted)
 {
+    *interrupted = 0;
     grow_array_rec line;
     grow_array_init_sized(1, 80, &line);
     int c;
     int too_long = 0;
-    while ((c = std::getc(fd)) != EOF && c != '\n') {
+    while ((c = os_stdin_byte()) >= 0 && c != '\n') {
         if (too_long || !grow_array_reserve(1, &line)) {
             too_long = 1;
             continue;
@@ -761,7 +765,8 @@ static char_u *read_text_line(FILE *fd)
     }
     if (too_long)
         line.count = 0;
-    if (c == EOF && line.count == 0) {
+    if (c == OS_STDIN_INTERRUPTED || (c == OS_STDIN_END && line.count == 0)) {
+        *interrupted = c == OS_STDIN_INTERRUPTED;
         grow_array_clear(&line);
         return nullptr;
     }
@@ -801,7 +806,15 @@ char_u *ex_mode_read_line(int prompt, void *, int indent)
     int got = 0;
     for (;;) {
         msg_plain_flush();
-        char_u *text = read_text_line(stdin);
+        int interrupted;
+        char_u *text = read_text_line(&interrupted);
+        if (interrupted) {
+            // As CTRL-C typed: the line is abandoned, and the editor goes
+            // on with the next (an answer read is no answer).
+            interrupt_flag = 1;
+            grow_array_clear(&line);
+            return nullptr;
+        }
         if (text == nullptr)
             break;
         got = 1;
@@ -826,7 +839,12 @@ char_u *ex_mode_read_line(int prompt, void *, int indent)
 int ex_batch_read_answer(void)
 {
     msg_plain_flush();
-    char_u *text = read_text_line(stdin);
+    int interrupted;
+    char_u *text = read_text_line(&interrupted);
+    if (interrupted) {
+        interrupt_flag = 1;
+        return KEY_CTRL_C;
+    }
     if (text == nullptr) {
         ex_input_ended = 1;
         ++msg_state.exmode_exit_value;   // the script ended before its answer

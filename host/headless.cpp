@@ -475,8 +475,7 @@ static uint64_t headless_clock(void) { return host_s.clock; }
 // next wait for a message.
 static void headless_sleep(uint32_t ms)
 {
-    struct timespec ts = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    nanosleep(&ts, nullptr);
+    host_pause_ms(ms);
     host_s.clock += ms;
 }
 

@@ -210,12 +210,22 @@ void host_console_reclaim(void);
 int host_console_wait_return(const char *prompt);
 
 // Installs the editor's signal handling (once, before anything else):
-// SIGINT is noted for host_poll_break, SIGTERM and SIGHUP for
-// host_deadly_signal; SIGXFSZ and SIGPIPE are ignored, so that such a
-// write fails with an error.
+// SIGINT is noted for host_poll_break; SIGTERM, SIGHUP and the other
+// signals whose default ends the program quietly (SIGQUIT, SIGUSR1,
+// SIGALRM, ...) for host_deadly_signal; SIGXFSZ and SIGPIPE are ignored,
+// so that such a write fails with an error. A second deadly signal ends
+// the program at once only when the swap files were made safe after the
+// first (host_deadly_signal_acted) and two seconds have passed since it.
 void host_signals_init(void);
-// SIGTERM or SIGHUP when one came (the first), else 0.
+// The deadly signal that came (the first), else 0.
 int host_deadly_signal(void);
+// The name of a signal without "SIG" ("TERM", "HUP", "RTMIN+3").
+const char *host_signal_name(int sig);
+// The swap files are safe after a deadly signal: the shell command still
+// running is ended (SIGHUP and SIGTERM to it and what it started; not
+// waited for), and a further deadly signal may end the program the
+// default way.
+void host_deadly_signal_acted(void);
 // Polls for an interrupt: HOST_BREAK_SIGNAL when SIGINT came since the
 // last call; with read_input, what the terminal has sent is taken into the
 // message queue without waiting (the keys stay there for the editor) and
@@ -225,6 +235,23 @@ int host_poll_break(int read_input);
 // Takes a SIGINT that came since the last look (1), for a back end that
 // hands it to the editor as the interrupt key while it waits for input.
 int host_take_break(void);
+// Waits until the descriptor fd has input (or its end) or timeout_ms
+// milliseconds passed (-1: no limit; fd -1: only the time): 1 when fd is
+// ready, 0 when the time ran out or a signal came (SIGINT or a deadly one
+// not taken yet ends the wait at once, also when it came before it).
+int host_wait_fd(int fd, int timeout_ms);
+// Waits for the child process pid to end: 1 with its wait status, -1 when
+// it cannot be waited for. SIGINT sent to the editor meanwhile goes on to
+// the child (one typed is the child's already). 0 when a deadly signal
+// came first: the child runs on, ended by host_deadly_signal_acted or
+// host_end_child.
+int host_wait_child(long pid, int *status);
+// Ends the child a deadly signal left running (host_wait_child gave 0)
+// without waiting for it.
+void host_end_child(void);
+// Sleeps ms milliseconds of real time; SIGINT or a deadly signal ends the
+// sleep early.
+void host_pause_ms(uint32_t ms);
 // A message for standard error that the person sees after the editor is
 // gone: the terminal back end writes it once the terminal is restored,
 // the others at once.
@@ -472,6 +499,10 @@ int host_process_running(long pid);
 int host_process_status(long pid);
 // The full process id of this program.
 long host_process_id(void);
+// Sends sig to the process pid and to every process descended from it
+// (what a shell command started), as a key typed on the terminal reaches
+// them all.
+void host_signal_process_tree(long pid, int sig);
 // Full path of the running executable, or "" when unknown.
 const char *host_module_file_name(void);
 // Free memory in bytes (at most 2^31 - 1).

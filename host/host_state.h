@@ -175,11 +175,18 @@ void host_mouse_event(int kind, int button, host_point screen_pt, int mods);
 void host_set_screen_cells(int cols, int rows);
 void host_close_request(void);
 void host_end_session(void);
-// signals.cpp: notes SIGTERM or SIGHUP (async-signal-safe), 1 when one
-// was noted already, not yet taken, two seconds or more before; writes
-// the exit message kept by
-// host_set_exit_message.
-int host_note_deadly_signal(int sig);
+// Posts the end of the session once when a deadly signal came; 1 when it
+// posted it now.
+int host_end_session_on_signal(void);
+// signals.cpp: the function that gives the terminal back before a second
+// deadly signal ends the program the default way (async-signal-safe).
+void host_signals_on_kill(void (*restore)(void));
+// 1 when SIGINT came and was not taken yet.
+int host_break_pending(void);
+// The read end of the wake pipe, readable once a signal came; empties it.
+int host_signal_fd(void);
+void host_signal_drain(void);
+// Writes the exit message kept by host_set_exit_message.
 void host_show_exit_message(void);
 std::string host_toolbar_label(const host_win *w, const host_tb_button &b);
 int host_toolbar_button_cols(const host_win *w, const host_tb_button &b);

@@ -130,7 +130,8 @@ int host_get_message(host_msg *msg)
             return 0;
         }
         gather_input();
-        if (!host_s.queue.empty()) continue;
+        // a deadly signal ends the session, whatever else waits
+        if (host_end_session_on_signal() || !host_s.queue.empty()) continue;
         if (take_paint(msg, 0, 0, 0)) return 1;
         // nothing to do: show what was drawn and wait until the next timer
         host_be().flush();

@@ -6,8 +6,11 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <set>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -492,6 +495,51 @@ int host_process_status(long pid)
 }
 
 long host_process_id(void) { return (long)getpid(); }
+
+// The parent of process pid as /proc tells it, -1 when it cannot be read.
+static long parent_of(long pid)
+{
+    char name[64];
+    snprintf(name, sizeof name, "/proc/%ld/stat", pid);
+    FILE *f = fopen(name, "re");
+    if (!f) return -1;
+    char line[512];
+    size_t n = fread(line, 1, sizeof line - 1, f);
+    fclose(f);
+    line[n] = 0;
+    // "pid (name) state ppid ...": the name may hold blanks and ")"
+    const char *close = strrchr(line, ')');
+    long ppid = -1;
+    char state;
+    if (!close || sscanf(close + 1, " %c %ld", &state, &ppid) != 2) return -1;
+    return ppid;
+}
+
+void host_signal_process_tree(long pid, int sig)
+{
+    if (pid <= 0) return;
+    std::map<long, std::vector<long>> children;
+    if (DIR *d = opendir("/proc")) {
+        while (struct dirent *e = readdir(d)) {
+            char *end;
+            long p = strtol(e->d_name, &end, 10);
+            if (*end || p <= 0) continue;
+            long pp = parent_of(p);
+            if (pp > 0) children[pp].push_back(p);
+        }
+        closedir(d);
+    }
+    std::vector<long> todo{pid};
+    std::set<long> seen;
+    while (!todo.empty()) {
+        long p = todo.back();
+        todo.pop_back();
+        if (!seen.insert(p).second) continue;
+        kill((pid_t)p, sig);
+        auto it = children.find(p);
+        if (it != children.end()) todo.insert(todo.end(), it->second.begin(), it->second.end());
+    }
+}
 
 const char *host_module_file_name(void)
 {

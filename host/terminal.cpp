@@ -32,6 +32,7 @@ static const char LEAVE_SEQ[] = "\033[0 q\033[0m\033[<u\033[>4m\033[?1004l\033[?
 
 static struct termios saved_tio, raw_tio;
 static volatile sig_atomic_t term_active;   // raw mode and alternate screen are on
+static volatile sig_atomic_t keys_mode;     // the Enter prompt after a shell command reads keys
 static bool started;
 static bool hung_up;                         // the terminal is gone: write nothing
 static int sig_pipe[2] = {-1, -1};
@@ -118,21 +119,28 @@ static void notify(char c)
     }
 }
 
-static void on_crash(int sig);
-
 static void on_signal(int sig)
 {
     int e = errno;
-    // a second one, while the first still waits for a poll and not straight
-    // after it, ends the program now
-    if ((sig == SIGHUP || sig == SIGTERM) && host_note_deadly_signal(sig)) on_crash(sig);
-    notify(sig == SIGWINCH ? 'W' : sig == SIGHUP ? 'H' : sig == SIGTERM ? 'T' : 'C');
+    notify(sig == SIGWINCH ? 'W' : 'C');
     errno = e;
+}
+
+// Gives the terminal back as the person had it, whatever the editor was
+// doing with it (async-signal-safe): before a crash, and before a second
+// deadly signal ends the program.
+static void term_restore_now(void)
+{
+    term_leave();
+    if (keys_mode) {
+        keys_mode = 0;
+        tcsetattr(tty_in, TCSANOW, &saved_tio);
+    }
 }
 
 static void on_crash(int sig)
 {
-    term_leave();
+    term_restore_now();
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -153,7 +161,10 @@ static void stop_now(void)
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     kill(getpid(), SIGTSTP);
     sigaction(SIGTSTP, &old, nullptr);
-    if (was) term_enter();
+    // Continued to end (a deadly signal came while stopped, as "kill %1"
+    // sends it with SIGCONT): the editor may stand in the background now,
+    // where taking the terminal would stop it again. It stays the shell's.
+    if (was && !host_deadly_signal()) term_enter();
     notify('C');
 }
 
@@ -241,13 +252,15 @@ int host_term_start(void)
     struct sigaction sa{};
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = on_signal;
-    for (int s : {SIGWINCH, SIGHUP, SIGTERM, SIGCONT}) sigaction(s, &sa, nullptr);
+    for (int s : {SIGWINCH, SIGCONT}) sigaction(s, &sa, nullptr);
     sa.sa_handler = on_tstp;
     sigaction(SIGTSTP, &sa, nullptr);
     sa.sa_handler = on_crash;
     sa.sa_flags = SA_RESETHAND;
-    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) sigaction(s, &sa, nullptr);
-    // (SIGINT stays an interrupt, SIGPIPE and SIGXFSZ ignored: signals.cpp)
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(s, &sa, nullptr);
+    // (SIGINT stays an interrupt, the deadly signals end the editor at its
+    // next wait, SIGPIPE and SIGXFSZ are ignored: signals.cpp)
+    host_signals_on_kill(term_restore_now);
     atexit(restore_at_exit);
     started = true;
     term_enter();
@@ -294,6 +307,8 @@ static void term_reclaim(void)
 // The output of a shell command stays until a key is typed. The terminal
 // reads keys one by one, unechoed, meanwhile: Enter or Space only ends the
 // wait, any other key is kept in the input and starts the next command.
+// A signal ends the wait too: SIGINT as a key would, a deadly one for the
+// editor to act on.
 static int term_wait_return(const char *prompt)
 {
     raw_write("\r\n", 2);
@@ -306,14 +321,25 @@ static int term_wait_return(const char *prompt)
     struct termios keys = raw_tio;
     keys.c_cc[VMIN] = 1;
     keys.c_cc[VTIME] = 0;
+    keys_mode = 1;
     tcsetattr(tty_in, TCSADRAIN, &keys);
-    char c = 0;
-    ssize_t n;
-    while ((n = read(tty_in, &c, 1)) < 0 && errno == EINTR) {
+    for (;;) {
+        if (host_deadly_signal() || host_take_break()) {
+            // what comes next starts on a row of its own
+            if (!hung_up) raw_write("\r\n", 2);
+            break;
+        }
+        if (!host_wait_fd(tty_in, -1)) continue;
+        char c = 0;
+        ssize_t n = read(tty_in, &c, 1);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n == 1 && c != '\r' && c != '\n' && c != ' ')
+            inbuf.append(1, c);
+        if (n <= 0) hung_up = true;
+        break;
     }
-    if (n == 1 && c != '\r' && c != '\n' && c != ' ')
-        inbuf.append(1, c);
     tcsetattr(tty_in, TCSADRAIN, &saved_tio);
+    keys_mode = 0;
     return 1;
 }
 
@@ -772,16 +798,14 @@ static void handle_notes(void)
     while (read(sig_pipe[0], &c, 1) == 1) {
         if (c == 'W' || c == 'C') {
             // continued: the terminal may have changed its size meanwhile
-            if (c == 'C' && started && !term_active) term_enter();
+            // (and is not taken back only to end the editor)
+            if (c == 'C' && started && !term_active && !host_deadly_signal()) term_enter();
             int cols, rows;
             host_term_size(&cols, &rows);
             host_set_screen_cells(cols, rows);
             shown_valid = false;
             // the time stopped does not count against a half-read code
             if (c == 'C' && code_pending) code_wait_restart();
-        } else if (c == 'H' || c == 'T') {
-            if (c == 'H') hung_up = true;
-            host_end_session();
         }
     }
 }
@@ -815,9 +839,15 @@ static void host_term_wait(int timeout)
                 wait = static_cast<int>(std::min<uint64_t>(rest, INT_MAX));
         }
     }
-    struct pollfd fds[2] = {{look ? tty_in : -1, POLLIN, 0}, {sig_pipe[0], POLLIN, 0}};
+    // A signal that came before the wait ends it at once: a deadly one
+    // (the end of the session is posted for it once) and SIGINT, unless a
+    // dialog or menu waits, which leaves it to the editor.
+    if (host_end_session_on_signal() || (!overlay_waiting && host_break_pending())) wait = 0;
+    struct pollfd fds[3] = {{look ? tty_in : -1, POLLIN, 0}, {sig_pipe[0], POLLIN, 0}, {host_signal_fd(), POLLIN, 0}};
     bool grew = false;
-    if (poll(fds, 2, wait) > 0 && look && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    int ready = poll(fds, 3, wait);
+    if (ready > 0 && (fds[2].revents & POLLIN)) host_signal_drain();
+    if (ready > 0 && look && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
         char buf[4096];
         ssize_t n = read(tty_in, buf, sizeof buf);
         if (n > 0) {
@@ -831,6 +861,7 @@ static void host_term_wait(int timeout)
         }
     }
     handle_notes();
+    host_end_session_on_signal();
     // (a dialog or menu takes no interrupt: it stays for the editor)
     if (!overlay_waiting && host_take_break())
         host_post_key(host_key_event{HOST_VK_CANCEL, 0, -1});
@@ -1330,8 +1361,7 @@ static uint64_t term_clock(void)
 static void term_sleep(uint32_t ms)
 {
     host_term_flush();
-    struct timespec ts = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    nanosleep(&ts, nullptr);
+    host_pause_ms(ms);
 }
 
 static void term_poll(void) { host_term_wait(0); }

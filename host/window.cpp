@@ -817,6 +817,20 @@ void host_end_session(void)
     else host_post_quit_message(0);
 }
 
+int host_end_session_on_signal(void)
+{
+    static bool posted;
+    if (posted || !host_deadly_signal()) return 0;
+    posted = true;
+    // before the keys typed ahead: none of them runs first
+    host_end_session();
+    if (host_s.main_window && !host_s.queue.empty()) {
+        host_s.queue.push_front(host_s.queue.back());
+        host_s.queue.pop_back();
+    }
+    return 1;
+}
+
 // The screen has a new size in cells (terminal resize, script "resize").
 void host_set_screen_cells(int cols, int rows)
 {

@@ -251,8 +251,11 @@ void gui_close_request(void)
 
 void wingui_end_session(void)
 {
-    // SIGTERM or SIGHUP ended the session: the fatal exit, with its message
+    // A deadly signal ended the session: the fatal exit, with its message;
+    // when it runs already (its writes poll) it goes on to its end.
     os_exit_on_deadly_signal();
+    if (os_deadly_exit_running())
+        return;
     main_exit_preserving(1);
 }
 

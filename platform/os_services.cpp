@@ -1,5 +1,6 @@
 // Operating-system services: what the editor asks of the machine itself.
 #include <csignal>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -62,22 +63,41 @@ int32_t os_time_seconds(void)
 
 // Through the host, whose clock the editor's time follows: the pause is
 // part of that time (a change after ":sleep 3" is three seconds younger).
+// SIGINT ends the pause early, a deadly signal ends the editor.
 void os_sleep_ms(int32_t msec)
 {
+    os_exit_on_deadly_signal();
     if (msec > 0)
         host_sleep_ms(static_cast<uint32_t>(msec));
+    os_exit_on_deadly_signal();
 }
+
+int os_deadly_signal(void) { return host_deadly_signal(); }
+
+void os_deadly_signal_acted(void) { host_deadly_signal_acted(); }
+
+// Set once the fatal exit for a deadly signal runs.
+static int deadly_exit_running;
+
+int os_deadly_exit_running(void) { return deadly_exit_running; }
 
 void os_exit_on_deadly_signal(void)
 {
     int sig = host_deadly_signal();
-    // (the exit itself polls while its autocommands run)
-    if (sig == 0 || main_state.exiting_now)
+    // The exit itself polls while its autocommands run. (A quit that still
+    // asks whether to save is no exit yet: the signal ends it.)
+    if (sig == 0 || deadly_exit_running || main_state.exit_in_progress)
         return;
+    deadly_exit_running = 1;
+    // Continued in the background after a stop ("kill %1" sends SIGCONT
+    // after the signal): what the exit writes on the terminal must not
+    // stop the editor again before its swap files are safe.
+    std::signal(SIGTTOU, SIG_IGN);
+    std::signal(SIGTTIN, SIG_IGN);
     // what was written so far goes out before the exit's message
     msg_plain_flush();
     char text[64];
-    std::snprintf(text, sizeof text, "Jub: Caught deadly signal %s\n", sig == SIGHUP ? "HUP" : "TERM");
+    std::snprintf(text, sizeof text, "Jub: Caught deadly signal %s\n", host_signal_name(sig));
     host_set_exit_message(text);
     if (io_buffer != nullptr)
         std::snprintf(reinterpret_cast<char *>(io_buffer), IO_BUFFER_SIZE, "%s", text);
@@ -101,6 +121,37 @@ void os_poll_interrupt()
         wingui_pump_messages();
     else if ((got & HOST_BREAK_KEY) && input_state.ctrl_c_interrupts)
         interrupt_flag = 1;
+}
+
+// Standard input as the lines of batch work read it: bytes read ahead,
+// never through the C library's stream (whose read would take a signal
+// for the end of the input).
+static unsigned char stdin_ahead[4096];
+static size_t stdin_ahead_pos, stdin_ahead_len;
+
+int os_stdin_byte(void)
+{
+    // a line taken from what was read ahead is as good as waited for
+    os_exit_on_deadly_signal();
+    while (stdin_ahead_pos == stdin_ahead_len) {
+        if (!host_wait_fd(0, -1)) {
+            os_exit_on_deadly_signal();
+            // a deadly signal the exit under way leaves alone: no more input
+            if (host_deadly_signal())
+                return OS_STDIN_END;
+            if (host_take_break())
+                return OS_STDIN_INTERRUPTED;
+            continue;
+        }
+        ssize_t n = read(0, stdin_ahead, sizeof stdin_ahead);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return OS_STDIN_END;
+        stdin_ahead_pos = 0;
+        stdin_ahead_len = static_cast<size_t>(n);
+    }
+    return stdin_ahead[stdin_ahead_pos++];
 }
 
 int os_current_directory(char_u *buf, int len)

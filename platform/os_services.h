@@ -4,14 +4,27 @@
 #include "core.h"
 
 // Waits msec milliseconds; the editor's clock (os_time_seconds) moves on
-// by as much.
+// by as much. SIGINT ends the wait early, a deadly signal the editor.
 void os_sleep_ms(int32_t msec);
 // Polls for an interrupt (CTRL-C, SIGINT) and for SIGTERM and SIGHUP,
 // which end the editor at once (os_exit_on_deadly_signal).
 void os_poll_interrupt();
-// When SIGTERM or SIGHUP came: shows "Jub: Caught deadly signal" and
-// leaves by the fatal exit, which preserves the swap files.
+// When a deadly signal came (SIGTERM, SIGHUP, SIGQUIT, ...): shows "Jub:
+// Caught deadly signal" and leaves by the fatal exit, which preserves the
+// swap files. Returns only when none came or an exit is under way.
 void os_exit_on_deadly_signal(void);
+// The deadly signal that came, else 0.
+int os_deadly_signal(void);
+// 1 once the fatal exit for a deadly signal runs.
+int os_deadly_exit_running(void);
+// The fatal exit made the swap files safe: a shell command still running
+// is ended, and a deadly signal repeated from now on may end the editor.
+void os_deadly_signal_acted(void);
+// The next byte of standard input, waited for: OS_STDIN_END at its end (or
+// a read error), OS_STDIN_INTERRUPTED when SIGINT came meanwhile (taken).
+// A deadly signal ends the editor here, also with the byte read ahead.
+enum { OS_STDIN_END = -1, OS_STDIN_INTERRUPTED = -2 };
+int os_stdin_byte(void);
 // Free bytes of memory (32-bit); 'maxmem' and 'maxmemtot' default to this
 // divided by 2048.
 uint32_t os_free_memory(void);
@@ -24,6 +37,10 @@ int os_current_directory(char_u *buf, int len);
 void os_normalize_path_separators(char_u *name);
 // Runs a command through 'shell' and waits; the exit value.
 int os_run_shell(int options, const char_u *cmd);
+// Waits for the child process pid to end: 1 with its wait status, -1 when
+// it cannot be waited for or was left to end by itself. A deadly signal
+// meanwhile ends the editor, its swap files kept, then the child.
+int os_wait_child(long pid, int *status);
 // Set by os_run_shell when the user already pressed Enter after the
 // command's output on the terminal.
 // A hand-over from the platform shell runner to the shell commands.

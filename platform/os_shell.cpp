@@ -107,24 +107,22 @@ int os_run_shell(int options, const char_u *cmd)
     if (pid == 0)
         result = 127;   // the shell could not be started, as a shell says
     if (pid > 0) {
-        // Only the keyboard's signals are the command's business while it
-        // runs; faults of the editor itself stay fatal.
-        void (*old_int)(int) = std::signal(SIGINT, SIG_IGN);
-        void (*old_quit)(int) = std::signal(SIGQUIT, SIG_IGN);
+        // The keys CTRL-C and CTRL-\ typed meanwhile are the command's
+        // business; a deadly signal ends the editor at once, its swap files
+        // kept, and the command after them.
         int status = 0;
-        pid_t got;
-        while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-        }
-        std::signal(SIGINT, old_int);
-        std::signal(SIGQUIT, old_quit);
-        if (got == pid)
+        int got = os_wait_child(pid, &status);
+        if (got == 1)
             result = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
     }
     // The command's output stays on the terminal until Enter is typed;
     // ":silent !cmd" goes straight back.
-    if (cmd != nullptr && !(options & 0x10) && msg_state.msg_quiet_level == 0)
+    if (cmd != nullptr && !(options & 0x10) && msg_state.msg_quiet_level == 0 && !os_deadly_signal())
         os_shell_waited_for_enter = static_cast<int16_t>(
             host_console_wait_return("Press ENTER or type command to continue"));
+    // A deadly signal that ended the prompt ends the editor from here, the
+    // terminal left to the shell.
+    os_exit_on_deadly_signal();
     mem_free(quoted);
     host_console_reclaim();
     if (saved_mode == 2)
@@ -137,6 +135,17 @@ int os_run_shell(int options, const char_u *cmd)
         msg_put_char('\n');
     }
     return result;
+}
+
+int os_wait_child(long pid, int *status)
+{
+    int got = host_wait_child(pid, status);
+    if (got != 0)
+        return got;
+    os_exit_on_deadly_signal();
+    // an exit under way goes on without the command
+    host_end_child();
+    return -1;
 }
 
 // Suspending the editor: the terminal back end stops the program until

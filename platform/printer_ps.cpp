@@ -420,10 +420,7 @@ static int printer_run_spooler(const char_u *file)
     int status = -1;
     if (rc == 0) {
         int st = 0;
-        pid_t got;
-        while ((got = waitpid(pid, &st, 0)) < 0 && errno == EINTR) {
-        }
-        status = got == pid && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        status = os_wait_child(pid, &st) == 1 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     }
     char text[PRINTER_ERROR_TEXT_MAX + 1] = "";
     if (errors != nullptr) {

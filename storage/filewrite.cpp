@@ -52,8 +52,14 @@ int file_write_bytes(file_write_info_rec *info)
     int32_t left = info->length;
     while (left > 0) {
         ssize_t n = write(info->handle, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
+            // A signal cut short a write that waits for a reader (a FIFO,
+            // a terminal): CTRL-C ends it, a deadly signal the editor.
+            ui_poll_interrupt();
+            if (interrupt_flag)
+                return FAIL;
             continue;
+        }
         if (n <= 0)
             return FAIL;
         p += n;

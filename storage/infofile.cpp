@@ -22,6 +22,7 @@
 #include "core/option_complete.h"
 #include "core/option_vars.h"
 #include "core/redir.h"
+#include "display/input.h"
 #include "display/window.h"
 #include "editing/register.h"
 #include "excmd.h"
@@ -30,6 +31,7 @@
 #include "excmd/cmdtable.h"
 #include "excmd/substitute.h"
 #include "pattern/search.h"
+#include "platform/os_services.h"
 #include "script/infovars.h"
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
@@ -489,7 +491,9 @@ static int create_temp_beside(const char_u *fname, char_u **tmp)
 // file, waiting up to INFOFILE_LOCK_WAIT_MS for another editor to let it
 // go. Returns the lock's descriptor (closing it unlocks), -1 when the lock
 // was not had in time, -2 when no lock file can be made (a folder we may
-// not write in: the write fails there on its own).
+// not write in: the write fails there on its own). The wait polls: CTRL-C
+// ends it (-1), a deadly signal ends the editor, or, when it came while
+// the editor exits, the wait (the file is not written).
 static int take_write_lock(const char_u *fname)
 {
     char_u *lockname = str_concat_new(fname, us(".lock"));
@@ -504,8 +508,10 @@ static int take_write_lock(const char_u *fname)
             return fd;
         if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= INFOFILE_LOCK_WAIT_MS)
             break;
-        struct timespec ts = {0, 10 * 1000 * 1000};
-        nanosleep(&ts, nullptr);
+        ui_poll_interrupt();
+        if (interrupt_flag || os_deadly_signal())
+            break;
+        os_sleep_ms(10);
     }
     close(fd);
     return -1;
