@@ -37,27 +37,15 @@ static std::string exit_message;
 // group).
 constexpr unsigned DEADLY_REPEAT_MS = 2000;
 
-// The signals that end the editor by the fatal exit: those whose default
-// action ends the program, less the faults of the program itself (which
-// leave by the crash path) and SIGINT, SIGPIPE and SIGXFSZ.
-static const int deadly_signals[] = {
-    SIGHUP, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGIO
-    SIGIO,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
-
-// The name a deadly signal is reported by, without "SIG".
+// The signals that end the editor by the fatal exit, with the name each
+// is reported by (without "SIG"): those whose default action ends the
+// program, less the faults of the program itself (which leave by the
+// crash path) and SIGINT, SIGPIPE and SIGXFSZ. The real-time signals are
+// deadly too (named by host_signal_name).
 static const struct {
     int sig;
     const char *name;
-} signal_names[] = {
+} deadly_signals[] = {
     {SIGHUP, "HUP"}, {SIGTERM, "TERM"}, {SIGQUIT, "QUIT"}, {SIGUSR1, "USR1"}, {SIGUSR2, "USR2"},
     {SIGALRM, "ALRM"}, {SIGXCPU, "XCPU"}, {SIGVTALRM, "VTALRM"}, {SIGPROF, "PROF"},
 #ifdef SIGPWR
@@ -161,8 +149,8 @@ void host_signals_init(void)
     // one handler at a time notes what came
     sigemptyset(&sa.sa_mask);
     sigaddset(&sa.sa_mask, SIGINT);
-    for (int sig : deadly_signals)
-        sigaddset(&sa.sa_mask, sig);
+    for (const auto &d : deadly_signals)
+        sigaddset(&sa.sa_mask, d.sig);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
         sigaddset(&sa.sa_mask, sig);
     // no SA_RESTART: a read of standard input that waits ends at once, and
@@ -171,8 +159,8 @@ void host_signals_init(void)
     sa.sa_sigaction = on_break;
     sigaction(SIGINT, &sa, nullptr);
     sa.sa_sigaction = on_deadly;
-    for (int sig : deadly_signals)
-        sigaction(sig, &sa, nullptr);
+    for (const auto &d : deadly_signals)
+        sigaction(d.sig, &sa, nullptr);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
         sigaction(sig, &sa, nullptr);
     // A child that ends wakes the wait for it; the calls it cuts short go on.
@@ -191,9 +179,9 @@ int host_deadly_signal(void) { return deadly_pending; }
 
 const char *host_signal_name(int sig)
 {
-    for (const auto &n : signal_names)
-        if (n.sig == sig)
-            return n.name;
+    for (const auto &d : deadly_signals)
+        if (d.sig == sig)
+            return d.name;
     static char rt[16];
     if (sig == SIGRTMIN)
         return "RTMIN";
