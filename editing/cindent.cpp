@@ -1290,7 +1290,9 @@ static int64_t cin_comment_indent(const char_u *theline, pos_rec opener, linenr_
 static int64_t cin_paren_indent(const char_u *theline, pos_rec paren, pos_rec cur)
 {
     int64_t amount;
-    int64_t minimum = 32767;
+    // the least column a line up may use; none found yet
+    constexpr int64_t NO_MINIMUM = INT64_MAX;
+    int64_t minimum = NO_MINIMUM;
     if (theline[0] == ')' && cino.paren_prev) {
         amount = indent_of_line(cur.lnum - 1);
     } else {
@@ -1339,7 +1341,7 @@ static int64_t cin_paren_indent(const char_u *theline, pos_rec paren, pos_rec cu
             if (theline[0] == ')' || cino.unclosed == 0
                 || (!cino.unclosed_noignore && look_paren && ignore_col == 0)) {
                 if (theline[0] != ')') {
-                    minimum = 32767;
+                    minimum = NO_MINIMUM;
                     const char_u *l = get_line(paren.lnum);
                     if (cino.unclosed_wrapped && cin_line_ends_in(l, "(", nullptr)) {
                         int n = 1;
@@ -1392,7 +1394,7 @@ static int64_t cin_paren_indent(const char_u *theline, pos_rec paren, pos_rec cu
                 }
                 if (amount > minimum)
                     amount = minimum;
-            } else if (minimum < 32767) {
+            } else if (minimum < NO_MINIMUM) {
                 amount = minimum;
             }
         }
