@@ -220,7 +220,7 @@ static void startup_run_initialisations(startup_params_rec *params, const char_u
 static void startup_launch_gui(const startup_params_rec *params)
 {
     gui_launch();
-    if (!gui_state.in_use && params->easy_mode)
+    if (!gui_state.in_use && (params->easy_mode || gui_has_no_screen()))
         os_exit(1);
     if (gui_state.in_use)
         startup_show_early_messages();

@@ -26,6 +26,10 @@ int host_title_shown(void)
     return isatty(0) && isatty(1);
 }
 
+static int start_failed;
+
+int host_start_failed(void) { return start_failed; }
+
 int host_init(void)
 {
     if (host_s.backend) return 1;
@@ -35,6 +39,7 @@ int host_init(void)
     else if (b && strcmp(b, "terminal") == 0) want = &host_terminal_backend;
     else if (b && *b) {
         fprintf(stderr, "jub: unknown JUB_BACKEND \"%s\" (headless or terminal)\n", b);
+        start_failed = 1;
         return 0;
     } else if (isatty(0) && isatty(1)) {
         want = &host_terminal_backend;
@@ -50,6 +55,7 @@ int host_init(void)
     if (want == &host_terminal_backend) {
         if (!host_term_start()) {
             host_s.backend = nullptr;
+            start_failed = 1;
             return 0;
         }
     } else {

@@ -182,6 +182,9 @@ struct host_msg {
 // back end could not start (the message is on standard error). Later calls
 // only return 1.
 int host_init(void);
+// 1 once host_init was called and no back end could start (no terminal to
+// work on, an unknown JUB_BACKEND): the editor has no screen and no keys.
+int host_start_failed(void);
 // Batch work (silent Ex mode, Ex lines piped in): with standard input or
 // output not a terminal the headless back end is taken instead of looking
 // for the controlling terminal.

@@ -10,6 +10,9 @@ extern gui_state_rec gui_state;
 
 void gui_preinit(int *argc, char **argv);
 void gui_launch(void);
+// 1 when the GUI could not start for want of any screen (no terminal to
+// work on): the editor has nothing to show its text on or read keys from.
+int gui_has_no_screen(void);
 // Resets gui_state on the first call; 1.
 int gui_state_reset(void);
 // 1 when the GUI is not in use or is still starting.

@@ -198,7 +198,9 @@ void gui_launch(void)
     wingui_state.gui_launch_depth++;
     term_set_initial_name((const char_u *)"builtin_gui");
     gui_state.starting = (int16_t)(wingui_state.gui_launch_depth - 1);
-    if (!gui_state.in_use) {
+    // Without a back end there is no terminal to fall back to either: the
+    // start gives up (the reason is on standard error already).
+    if (!gui_state.in_use && !host_start_failed()) {
         if (old_term != nullptr) term_set_by_name(old_term);
         term_set_input_mode(2);
         opt_init_title_icon();
@@ -208,6 +210,8 @@ void gui_launch(void)
         au_fire_event(EVENT_GUIENTER, 0, nullptr, nullptr, current_buffer);
     wingui_state.gui_launch_depth--;
 }
+
+int gui_has_no_screen(void) { return host_start_failed(); }
 
 // A command ends at NUL, a line break, a double quote or a bar.
 static int ends_command(int c) { return c == 0 || c == '\n' || c == '"' || c == '|'; }

@@ -40,10 +40,14 @@ grep -qx 'status 0' "$scratch/st2" 2>/dev/null || fail "exit: $(cat "$scratch/st
 [ "$(cat "$scratch/f.txt")" = "$(printf 'new\nfirst line')" ] || fail "typed keys lost: $(cat "$scratch/f.txt")"
 terminal_new_server
 
-# No terminal anywhere: a message and a failure, not a silent exit.
+# No terminal anywhere: the reason in one line and status 1, at once; keys
+# piped in are never run as typed (the file stays as it was).
+printf ':%%d|w\n:q!\n' > "$scratch/keys"
 (cd "$scratch" && env -u JUB_BACKEND -u JUB_SCRIPT HOME="$scratch/home" TMPDIR="$scratch/tmp" \
-  ASAN_OPTIONS=detect_leaks=0 setsid timeout 60 "$jub" -N -u NONE -i NONE f.txt </dev/null >/dev/null 2>"$scratch/err")
+  ASAN_OPTIONS=detect_leaks=0 setsid timeout 60 "$jub" -N -u NONE -i NONE f.txt <keys >/dev/null 2>"$scratch/err")
 st=$?
-[ "$st" != 0 ] && [ "$st" != 124 ] || fail "no terminal: exit status $st"
-grep -q 'not a terminal' "$scratch/err" || fail "no terminal: no reason given: $(cat "$scratch/err")"
+[ "$st" = 1 ] || fail "no terminal: exit status $st"
+[ "$(cat "$scratch/err")" = "jub: standard output is not a terminal and there is no terminal to use instead" ] \
+  || fail "no terminal: not the one reason: $(cat -A "$scratch/err")"
+[ "$(cat "$scratch/f.txt")" = "$(printf 'new\nfirst line')" ] || fail "no terminal: the file changed"
 echo ok
