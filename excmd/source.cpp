@@ -277,7 +277,7 @@ char_u *source_next_line(int, void *cookie, int)
     return line;
 }
 
-const int16_t *source_finished_flag(excmd_line_getter getter, void *cookie)
+int16_t *source_finished_flag(excmd_line_getter getter, void *cookie)
 {
     getter = excmd_real_getter(getter, &cookie);
     return getter == source_next_line ? &static_cast<source_cookie_rec *>(cookie)->finished : nullptr;
