@@ -355,6 +355,7 @@ struct run_state_rec {
     // The lines are a command's text (":execute", a user command,
     // ":windo") that goes on with the lines of the command's caller.
     int caller_lines;
+    run_state_rec *outer;       // the run this one is nested in, NULL for the outermost
     int lines_read;
     int typed_lines;            // the lines are typed (Ex mode, the command line)
     func_call_rec *fc;          // the call whose function body the lines are, NULL for other lines
@@ -671,6 +672,17 @@ static void run_end(run_state_rec *rs)
     gc_root_release(&rs->pending_hold);
 }
 
+// The runs in progress, the innermost first (linked through outer).
+static run_state_rec *innermost_run;
+
+int excmd_blocks_active(void)
+{
+    for (const run_state_rec *rs = innermost_run; rs != nullptr; rs = rs->outer)
+        if (rs->cstack.top >= 0)
+            return 1;
+    return 0;
+}
+
 // A command's text that went on with its caller's lines left blocks open
 // when it stopped early (":finish", ":return", an exception). While a
 // ":try" is active the caller may read on (at its ":finally" or
@@ -749,6 +761,8 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         --excmd_state.excmd_loop_depth;
         return FAIL;
     }
+    rs.outer = innermost_run;
+    innermost_run = &rs;
     // A typed run starts on its own first line; a run nested in it (a
     // typed command of ":normal") too.
     int16_t saved_further = excmd_state.typed_line_further;
@@ -770,6 +784,7 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     }
     pass_over_open_blocks(&rs);
     run_end(&rs);
+    innermost_run = rs.outer;
     if (flags & EXRUN_FRESH_ERRORS)
         exc_error_state_restore(&outer_errors);
     excmd_state.typed_line_further = saved_further;
