@@ -313,7 +313,8 @@ int ui_get_one_key(void)
             }
             continue;
         }
-        len += typeahead_escape_input(n, 1, buf + len);
+        // (typed bytes: a 155 is the lead of the three its escape takes)
+        len += typeahead_escape_input(n, 0, buf + len);
     }
 }
 

@@ -1225,7 +1225,7 @@ int typeahead_escape_input(int n, int from_script, char_u *p)
             i += 2;
             continue;
         }
-        if (c == CSI && !gui_state.in_use) {
+        if (c == CSI && (from_script || !gui_state.in_use)) {
             std::memmove(p + i + 3, p + i + 1, static_cast<size_t>(len - i - 1));
             p[i] = K_SPECIAL;
             p[i + 1] = KS_EXTRA;

@@ -139,6 +139,8 @@ int typeahead_fetch(int advance);
 // ---- Input and script files ----
 int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int change_count);
 // Escapes n fresh input bytes at p in place; returns their new length.
+// Bytes from a script-input file (from_script) are typed text: a 0x80 or
+// a 0x9B among them is that byte, never the lead of a special key.
 int typeahead_escape_input(int n, int from_script, char_u *p);
 void script_input_open(const char_u *name, int execute_now);
 void script_input_close(void);

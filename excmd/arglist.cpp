@@ -27,6 +27,7 @@
 #include "platform/os_services.h"
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
+#include "script/except.h"
 #include "script/funcs.h"
 #include "storage/autocmd.h"
 #include "storage/linestore.h"
@@ -734,16 +735,19 @@ void ex_do_for_each(excmd_arg_rec *eap)
 
 // Runs the command of ":argdo" and the like for one item, then polls for
 // an interrupt: a command that adds items (":bufdo tabnew") would
-// otherwise never let the loop end. FALSE when the walk stops here: the
-// command returned from the function running it, or finished the sourced
-// file, whose later commands never run.
+// otherwise never let the loop end. FALSE when the walk stops here, at
+// the item the command ran for: the command returned from the function
+// running it, or finished the sourced file, whose later commands never
+// run; or it threw an exception, was interrupted or gave an error that
+// aborts, which the caller meets there.
 static int run_for_one(excmd_arg_rec *eap, excmd_replay_rec *replay)
 {
     auto getter = reinterpret_cast<excmd_line_getter>(eap->line_getter);
     excmd_replay_run(replay, EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, eap->arg, getter, eap->getter_cookie);
     ui_poll_interrupt();
     const int16_t *finished = source_finished_flag(getter, eap->getter_cookie);
-    return !func_call_returned() && !(finished != nullptr && *finished);
+    return !func_call_returned() && !(finished != nullptr && *finished) && !script_must_abort()
+           && !except_state.exception_rethrow;
 }
 
 // The loop of ex_do_for_each.

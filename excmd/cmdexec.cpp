@@ -53,6 +53,10 @@ struct loop_line_rec {
     uint32_t length;       // its length
     int32_t source_line;   // the sourced line number it had
     excmd_parse_hint_rec hint;
+    // A command's text (":execute") read the line through the getter: the
+    // line is the text's, which a pass of the loop that skips the command
+    // passes over with it.
+    uint8_t read_by_command;
 };
 struct loop_lines_rec {
     grow_array_rec lines;       // loop_line_rec per stored line
@@ -124,6 +128,7 @@ static int loop_line_store(loop_lines_rec *ll, const char_u *text)
     l->length = length;
     l->source_line = msg_state.source_context_line;
     l->hint = excmd_parse_hint_rec{};
+    l->read_by_command = 0;
     ll->next = ++ll->lines.count;
     return ll->lines.count - 1;
 }
@@ -245,7 +250,11 @@ constexpr int INDENT_OF_BLOCKS = INT32_MIN;
 static char_u *loop_line_getter(int prompt, void *cookie, int indent)
 {
     int index;
-    return loop_line_take(static_cast<loop_lines_rec *>(cookie), prompt, indent, 0, &index, nullptr, nullptr);
+    auto *ll = static_cast<loop_lines_rec *>(cookie);
+    char_u *text = loop_line_take(ll, prompt, indent, 0, &index, nullptr, nullptr);
+    if (index >= 0)
+        static_cast<loop_line_rec *>(ll->lines.data)[index].read_by_command = 1;
+    return text;
 }
 
 excmd_line_getter excmd_real_getter(excmd_line_getter getter, void **cookie)
@@ -339,7 +348,14 @@ struct run_state_rec {
     int16_t written_before;     // the message line had text when they were held
     uint32_t clears_before;     // screen_clear_count then
     int file_finished;
-    const int16_t *source_finished;   // set by ":finish" in the file the lines come from, or NULL
+    int16_t *source_finished;   // set by ":finish" in the file the lines come from, or NULL
+    // The run stopped before its lines ran out: ":finish", ":return", an
+    // exception, an interrupt or an error that aborts.
+    int left_early;
+    // The lines are a command's text (":execute", a user command,
+    // ":windo") that goes on with the lines of the command's caller.
+    int caller_lines;
+    run_state_rec *outer;       // the run this one is nested in, NULL for the outermost
     int lines_read;
     int typed_lines;            // the lines are typed (Ex mode, the command line)
     func_call_rec *fc;          // the call whose function body the lines are, NULL for other lines
@@ -386,6 +402,8 @@ static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_lin
     rs->line_index = rs->text != nullptr && line_is_loop_start(rs->text) ? loop_line_store(ll, rs->text) : -1;
     rs->held = 0;
     rs->file_finished = 0;
+    rs->left_early = 0;
+    rs->caller_lines = line != nullptr && getter != nullptr;
     rs->lines_read = 0;
     rs->written_before = 0;
     rs->clears_before = 0;
@@ -422,6 +440,7 @@ static int take_next_line(run_state_rec *rs)
     // lines, neither new ones nor those kept for a loop it was in.
     if (rs->fc != nullptr && func_call_finished(rs->fc)) {
         rs->retval = FAIL;
+        rs->left_early = 1;
         return 0;
     }
     // An error of an earlier line does not skip this one, unless it
@@ -429,10 +448,16 @@ static int take_next_line(run_state_rec *rs)
     // skipped) or in a function with "abort".
     if (!abort_is_forced() && cs->top < 0 && !rs->in_abort_function)
         msg_state.emsg_was_shown = 0;
-    if ((rs->text = loop_line_take(ll, ':', INDENT_OF_BLOCKS, 0, &rs->line_index, &rs->block, &rs->hint)) == nullptr) {
-        rs->retval = FAIL;
-        return 0;
-    }
+    // A kept line that a command's text read on an earlier pass is passed
+    // over when the command is skipped on this one: it is not this run's.
+    do {
+        rs->text = loop_line_take(ll, ':', INDENT_OF_BLOCKS, 0, &rs->line_index, &rs->block, &rs->hint);
+        if (rs->text == nullptr) {
+            rs->retval = FAIL;
+            return 0;
+        }
+    } while (rs->line_index >= 0 && static_cast<loop_line_rec *>(ll->lines.data)[rs->line_index].read_by_command
+             && cond_stack_skipping(cs));
     if (rs->line_index < 0 && cs->loop_count == 0 && starts_loop(rs->text, rs->hint))
         rs->line_index = loop_line_store(ll, rs->text);
     if (rs->flags & EXRUN_KEEP_LINE) {
@@ -512,13 +537,12 @@ static void rest_of_line_kept(run_state_rec *rs)
 
 // The command ran lines of its own (":execute") that returned from the
 // function: the return passes this run's blocks too, waiting for their
-// finally clauses. TRUE when the function returns now (the rest of the
-// line is dropped).
-static int return_taken_up(run_state_rec *rs)
+// finally clauses, or the function returns from this run now.
+static void return_taken_up(run_state_rec *rs)
 {
     excmd_arg_rec ea{};
     ea.cond_stack = &rs->cstack;
-    return func_return_or_pend(&ea, 1, 0, nullptr);
+    func_return_or_pend(&ea, 1, 0, nullptr);
 }
 
 // Runs the command at rs->text, then moves rs->text to the rest of the
@@ -538,13 +562,14 @@ static int run_one_command(run_state_rec *rs)
     if (rs->text != text && text == rs->block.data)
         rs->block = line_block_rec{};   // the command put a new line in the block's place, freeing it
     --excmd_state.excmd_exec_depth;
-    if (rs->fc != nullptr && rs->fc->returned && rs->fc->returned_by != cs && return_taken_up(rs))
-        next = nullptr;
+    if (rs->fc != nullptr && rs->fc->returned && rs->fc->returned_by != cs)
+        return_taken_up(rs);
     // The same for a ":finish" that the command's own lines ran: the file
-    // goes on at this run's ":finally" or ends here.
-    if (rs->source_finished != nullptr && *rs->source_finished
-        && source_finish_taken_up(rs->getter, rs->cookie, cs))
-        next = nullptr;
+    // goes on at this run's ":finally" or ends here. (When the function
+    // returns or the file ends, the run stops below with the rest of the
+    // line unrun: a command's text passes it over.)
+    if (rs->source_finished != nullptr && *rs->source_finished)
+        source_finish_taken_up(rs->getter, rs->cookie, cs);
     after_command_exceptions(rs);
     if ((cs->loop_count > 0 || cs->loop_flags != 0) && loop_after_command(ll, rs->line_index))
         next = nullptr;
@@ -564,14 +589,26 @@ static int run_one_command(run_state_rec *rs)
         std::memmove(rs->text, next, std::strlen(reinterpret_cast<char *>(next)) + 1);
         rest_of_line_kept(rs);
     }
-    if ((interrupt_flag || (msg_state.emsg_was_shown && abort_is_forced()) || exception_thrown) && cs->try_count == 0)
+    if ((interrupt_flag || (msg_state.emsg_was_shown && abort_is_forced()) || exception_thrown) && cs->try_count == 0) {
+        rs->left_early = 1;
         return 0;
+    }
     // An error ends typed lines, but inside ":try" it is an exception: the
     // lines go on to its ":catch" as in a script.
-    if (msg_state.emsg_was_shown && rs->typed_lines && cs->try_count == 0)
+    if (msg_state.emsg_was_shown && rs->typed_lines && cs->try_count == 0) {
+        rs->left_early = 1;
         return 0;
+    }
     if (rs->source_finished != nullptr && *rs->source_finished) {
         rs->file_finished = 1;   // ":finish": no more lines, also none kept for a loop
+        rs->left_early = 1;
+        return 0;
+    }
+    // ":return" returned from the running function in this run: nothing
+    // after it runs, the rest of its line neither.
+    if (current_func_call != nullptr && current_func_call->returned && current_func_call->returned_by == cs) {
+        rs->retval = FAIL;
+        rs->left_early = 1;
         return 0;
     }
     if (rs->text == nullptr && !(rs->flags & EXRUN_REPEAT) && cs->top < 0 && ll->next >= ll->lines.count)
@@ -635,6 +672,69 @@ static void run_end(run_state_rec *rs)
     gc_root_release(&rs->pending_hold);
 }
 
+// The runs in progress, the innermost first (linked through outer).
+static run_state_rec *innermost_run;
+
+int excmd_blocks_active(void)
+{
+    for (const run_state_rec *rs = innermost_run; rs != nullptr; rs = rs->outer)
+        if (rs->cstack.top >= 0)
+            return 1;
+    return 0;
+}
+
+// A command's text that went on with its caller's lines left blocks open
+// when it stopped early (":finish", ":return", an exception). While a
+// ":try" is active the caller may read on (at its ":finally" or
+// ":catch"): the rest of those blocks is its text's, not the caller's, so
+// it is read here and passed over, every command skipped, as an inactive
+// block is. For that moment the file or function gives its lines and the
+// error state is a fresh one; all of it comes back after.
+static void pass_over_open_blocks(run_state_rec *rs)
+{
+    cond_stack_rec *cs = &rs->cstack;
+    if (cs->top < 0 || !rs->left_early || !rs->caller_lines || rs->initial_try_level == 0)
+        return;
+    exc_error_state_rec saved_errors;
+    exc_error_state_save(&saved_errors);
+    int16_t was_finished = 0;
+    if (rs->source_finished != nullptr) {
+        was_finished = *rs->source_finished;
+        *rs->source_finished = 0;
+    }
+    int16_t was_returned = 0, had_error = 0;
+    if (rs->fc != nullptr) {
+        was_returned = rs->fc->returned;
+        had_error = rs->fc->error_seen;
+        rs->fc->returned = 0;
+        rs->fc->error_seen = 0;
+    }
+    // No level runs anything again: a loop among them never jumps back.
+    for (int i = 0; i <= cs->top; ++i)
+        cs->flags[i] = static_cast<int16_t>(cs->flags[i] & ~cond_active);
+    uint8_t skip_all = cs->skip_all;
+    cs->skip_all = 1;
+    int retval = rs->retval;
+    while (cs->top >= 0 && !interrupt_flag) {
+        if (rs->text == nullptr && !take_next_line(rs))
+            break;
+        if (!run_one_command(rs))
+            break;
+    }
+    rs->retval = retval;
+    cs->skip_all = skip_all;
+    if (rs->fc != nullptr) {
+        rs->fc->returned = was_returned;
+        rs->fc->error_seen = had_error;
+    }
+    if (rs->source_finished != nullptr)
+        *rs->source_finished = was_finished;
+    int16_t interrupted = interrupt_flag;   // CTRL-C while reading stays
+    exc_error_state_restore(&saved_errors);
+    if (interrupted)
+        interrupt_flag = 1;
+}
+
 int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, void *cookie)
 {
     // Function calls nest runs too: 'maxfuncdepth' above the limit allows
@@ -661,6 +761,8 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         --excmd_state.excmd_loop_depth;
         return FAIL;
     }
+    rs.outer = innermost_run;
+    innermost_run = &rs;
     // A typed run starts on its own first line; a run nested in it (a
     // typed command of ":normal") too.
     int16_t saved_further = excmd_state.typed_line_further;
@@ -680,7 +782,9 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         if (!run_one_command(&rs))
             break;
     }
+    pass_over_open_blocks(&rs);
     run_end(&rs);
+    innermost_run = rs.outer;
     if (flags & EXRUN_FRESH_ERRORS)
         exc_error_state_restore(&outer_errors);
     excmd_state.typed_line_further = saved_further;

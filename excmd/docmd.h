@@ -87,6 +87,10 @@ void text_edit_lock_report(void);
 
 // Runs Ex command lines from a string and/or a getter; 1 OK, 0 FAIL.
 int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, void *cookie);
+// TRUE while a conditional or loop (":if", ":while", ":for", ":try") is
+// open in a run of lines in progress: the command's own or one it is
+// nested in (the lines holding an ":execute", a function's caller).
+int excmd_blocks_active(void);
 // The getter that lines really come from, seen through the executor's
 // replay of loop lines; *cookie becomes its cookie.
 excmd_line_getter excmd_real_getter(excmd_line_getter getter, void **cookie);

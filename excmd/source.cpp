@@ -277,7 +277,7 @@ char_u *source_next_line(int, void *cookie, int)
     return line;
 }
 
-const int16_t *source_finished_flag(excmd_line_getter getter, void *cookie)
+int16_t *source_finished_flag(excmd_line_getter getter, void *cookie)
 {
     getter = excmd_real_getter(getter, &cookie);
     return getter == source_next_line ? &static_cast<source_cookie_rec *>(cookie)->finished : nullptr;
@@ -536,10 +536,11 @@ static void source_named(excmd_arg_rec *eap)
     }
     if (eap->bang) {
         // the file's bytes are typed keys: read at once while a command
-        // repeats over lines, buffers or windows or more commands follow
-        // on the line, else after this command
+        // repeats over lines, buffers or windows, more commands follow on
+        // the line or a conditional or loop is open (the lines after it
+        // run before the keys would be read), else after this command
         script_input_open(eap->arg, msg_state.global_cmd_busy || excmd_state.listcmd_busy
-                                        || eap->next_command != nullptr);
+                                        || eap->next_command != nullptr || excmd_blocks_active());
         return;
     }
     // (the argument is expanded already: "$" and "~" left in it are

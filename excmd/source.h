@@ -44,8 +44,9 @@ char_u *source_next_line(int prompt, void *cookie, int indent);
 void source_debug_fields(void *cookie, const char_u **name, linenr_t **next_bp, int32_t **tick);
 // The flag that ":finish" sets in the sourced file that the lines of
 // getter come from (also through the lines kept for a loop), NULL when
-// they come from elsewhere.
-const int16_t *source_finished_flag(excmd_line_getter getter, void *cookie);
+// they come from elsewhere. (The executor clears it for a moment to pass
+// over the rest of a block left by the ":finish".)
+int16_t *source_finished_flag(excmd_line_getter getter, void *cookie);
 // Performs ":finish" for the file that eap's line comes from; with reanimate
 // the file is marked as not finished.
 void source_finish(excmd_arg_rec *eap, int reanimate);

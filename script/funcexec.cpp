@@ -557,9 +557,14 @@ void ex_return(excmd_arg_rec *eap)
         abort_if_caused();
     if (!evaluated && !eap->skip && !script_must_abort())
         returning = return_or_pend(eap, 0, 1, nullptr);
-    if (returning)
+    // The rest of the line stays, also when returning: the executor runs
+    // none of it then, but passes it over when it closes a block that a
+    // command's text (":execute") left open. Where a value that failed
+    // ends is not known: its rest is dropped.
+    int no_value = *arg == 0 || *arg == '|' || *arg == '\n';
+    if (returning && !evaluated && !no_value)
         eap->next_command = nullptr;
-    else if (eap->next_command == nullptr)
+    else if (eap->next_command == nullptr && !(returning && evaluated))
         eap->next_command = excmd_next_after_bar(arg);
     if (eap->skip)
         --msg_state.emsg_eval_skip_count;

@@ -16,6 +16,7 @@
 #include "editing/normal.h"
 #include "editing/register.h"
 #include "editing/typeahead.h"
+#include "platform/gui.h"
 
 static std::string S(const char_u *s) { return s == nullptr ? "<null>" : reinterpret_cast<const char *>(s); }
 static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
@@ -188,6 +189,17 @@ TEST_F(Keys, InputIsEscapedByWhereItCameFrom)
     char_u script[32] = {0x80, 0xfd, 0x5e};
     n = typeahead_escape_input(3, 1, script);   // a script file: always literal
     EXPECT_EQ(std::string(reinterpret_cast<char *>(script), n), "\x80\xfeX\xfd\x5e");
+    // While the GUI runs its lead byte starts a key of three typed bytes;
+    // one from a script file is the byte itself, whatever follows it.
+    int16_t saved_in_use = gui_state.in_use;
+    gui_state.in_use = 1;
+    char_u typed[32] = {0x9b, 0xfd, 'O'};
+    n = typeahead_escape_input(3, 0, typed);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(typed), n), "\x9b\xfdO");
+    char_u lead[32] = {0x9b, 'x', 'y'};
+    n = typeahead_escape_input(1, 1, lead);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(lead), n), "\x80\xfdO");
+    gui_state.in_use = saved_in_use;
 }
 
 // Typed bytes go to the "-w" file and count towards the swap-file sync,
