@@ -339,8 +339,11 @@ void win_fit_shell_height(void)
 {
     if (window_state.top_frame == NULL || window_state.first_window == NULL)
         return;
+    // The current window's own row is only wished for: a layout that left
+    // it none (it closed windows on the smallest screen) keeps the screen's
+    // height rather than making the screen higher.
     int h = text_area_height();
-    int need = frame_needed_height(window_state.top_frame, NULL);
+    int need = frame_needed_height(window_state.top_frame, NOWIN);
     if (h < need)
         h = need;
     frame_give_height(window_state.top_frame, h, 0, 1);
