@@ -1158,7 +1158,8 @@ void ex_menu(excmd_arg_rec *eap)
         menu_enable_items(&a, elems, n);
     } else if (a.unmenu) {
         menu_remove_items(a.modes, elems, n);
-    } else if (*rhs == 0 && !menu_name_marks_separator(elems[n - 1])) {
+    } else if (*rhs == 0) {
+        // a path alone lists, a separator's too: nothing is defined
         show_path(a.modes, elems, n);
     } else {
         menu_define_item(&a, elems, n, rhs);
