@@ -642,9 +642,10 @@ static void number_screen_size(number_set_state *st)
         opt_global.p_co = SCREEN_MAX_COLUMNS;
     if (opt_global.p_lines > SCREEN_MAX_LINES)
         opt_global.p_lines = SCREEN_MAX_LINES;
-    if ((opt_global.p_lines != st->old_lines || opt_global.p_co != st->old_columns) && screen_state.screen_update_active) {
-        // (an expression of the status line: the screen being drawn keeps
-        // its size)
+    if ((opt_global.p_lines != st->old_lines || opt_global.p_co != st->old_columns)
+        && (screen_state.screen_update_active || screen_state.drawing_format_depth > 0)) {
+        // (an expression of a status line, the ruler, the tab line or the
+        // title: the screen being drawn keeps its size)
         opt_global.p_lines = st->old_lines;
         opt_global.p_co = st->old_columns;
     }
