@@ -615,18 +615,24 @@ static void number_option_effect(number_set_state *st)
 }
 
 // 'lines' and 'columns': at least what the windows need, at most what the
-// screen holds; a new size resizes the screen and 'window' follows.
+// screen holds; a new size resizes the screen and 'window' follows. The
+// rows the windows need are weighed only against a new 'lines': the screen
+// never grows because another option was set, nor for 'lines' set to the
+// value it has (a layout that shrank below its need as windows closed
+// keeps its screen).
 static void number_screen_size(number_set_state *st)
 {
-    int min_lines = win_min_lines_needed();
-    if (termout_state.full_screen_active) {
-        if (opt_global.p_lines < min_lines) {
-            st->err = fmt_err(st->errbuf, st->errbuf_size, "E593: Need at least %ld lines", min_lines);
+    if (st->row == OPT_IDX_LINES && opt_global.p_lines != st->old_lines) {
+        int min_lines = win_min_lines_needed();
+        if (termout_state.full_screen_active) {
+            if (opt_global.p_lines < min_lines) {
+                st->err = fmt_err(st->errbuf, st->errbuf_size, "E593: Need at least %ld lines", min_lines);
+                opt_global.p_lines = min_lines;
+            }
+        } else if (opt_global.p_lines < 1) {
+            // without a screen too: no size below what the windows need
             opt_global.p_lines = min_lines;
         }
-    } else if (opt_global.p_lines < 1) {
-        // without a screen too: no size below what the windows need
-        opt_global.p_lines = min_lines;
     }
     if (opt_global.p_co < 12) {
         st->err = fmt_err(st->errbuf, st->errbuf_size, "E594: Need at least %ld columns", 12);
@@ -636,9 +642,10 @@ static void number_screen_size(number_set_state *st)
         opt_global.p_co = SCREEN_MAX_COLUMNS;
     if (opt_global.p_lines > SCREEN_MAX_LINES)
         opt_global.p_lines = SCREEN_MAX_LINES;
-    if ((opt_global.p_lines != st->old_lines || opt_global.p_co != st->old_columns) && screen_state.screen_update_active) {
-        // (an expression of the status line: the screen being drawn keeps
-        // its size)
+    if ((opt_global.p_lines != st->old_lines || opt_global.p_co != st->old_columns)
+        && (screen_state.screen_update_active || screen_state.drawing_format_depth > 0)) {
+        // (an expression of a status line, the ruler, the tab line or the
+        // title: the screen being drawn keeps its size)
         opt_global.p_lines = st->old_lines;
         opt_global.p_co = st->old_columns;
     }

@@ -21,6 +21,7 @@
 #include "excmd/source.h"
 #include "display/keycodes.h"
 #include "display/term.h"
+#include "display/window.h"
 #include "editing/keynames.h"
 
 static const char e_invarg[] = "E474: Invalid argument";
@@ -395,6 +396,25 @@ static const opt_default_u &set_default_of(const set_arg_state *st)
                                                        : opt_table[st->row].default_second;
 }
 
+// After ":set all&": the screen takes the shape the defaults give it (the
+// windows' least sizes, the command-line height, the tab line and the
+// last status line, the GUI's menu, toolbar and scroll bars, the ruler
+// and title) and is drawn anew, as when each option is set on its own.
+static void set_all_defaults_shown(void)
+{
+    opt_hook_display(OPT_IDX_WINMINHEIGHT, 0);
+    opt_hook_display(OPT_IDX_WINMINWIDTH, 0);
+    if (window_state.current_tabpage != nullptr && opt_global.p_ch != window_state.current_tabpage->cmdheight
+        && termout_state.full_screen_active)
+        opt_hook_display(OPT_IDX_CMDHEIGHT, 0);
+    opt_hook_display(OPT_IDX_SHOWTABLINE, 0);
+    opt_hook_display(OPT_IDX_LASTSTATUS, 0);
+    opt_hook_platform(OPT_IDX_GUIOPTIONS, 0);
+    opt_hook_display(OPT_IDX_TITLE, 0);
+    opt_compute_status_cols();
+    opt_request_redraw(OPT_RCLR);
+}
+
 // ":set all", ":set all&" and ":set termcap". Returns 0 when the argument
 // is none of them.
 static int set_listing_argument(set_arg_state *st, int *did_show)
@@ -406,6 +426,7 @@ static int set_listing_argument(set_arg_state *st, int *did_show)
         if (*arg == '&') {
             ++arg;
             opt_set_all_defaults(st->opt_flags | OPT_FREE);
+            set_all_defaults_shown();
         } else {
             opt_show_options(1, st->opt_flags);
             *did_show = 1;

@@ -341,8 +341,10 @@ void screen_draw_custom_line(int draw_ruler, window_rec *wp)
     // drawn, which need not be the current window
     int use_sandbox = local ? (wp->options.statusline_set_flags & OPT_INSECURE) != 0
                             : was_set_insecurely(reinterpret_cast<const char_u *>(opt_name), OPT_GLOBAL);
+    ++screen_state.drawing_format_depth;
     int width = stl_render_format(wp == nullptr ? current_window : wp, buf, sizeof buf, fmt, use_sandbox, fill,
                                   maxwidth, hltab, tabtab);
+    --screen_state.drawing_format_depth;
     // a format that failed draws nothing over its errors: the line is drawn
     // again without it (the caller empties the option)
     if (msg_state.emsg_was_called)

@@ -13,6 +13,7 @@
 #include "core/message.h"
 #include "core/option.h"
 #include "core/option_vars.h"
+#include "display/screen.h"
 #include "display/statusline.h"
 #include "display/window.h"
 #include "platform/os_services.h"
@@ -49,9 +50,11 @@ static int format_title_option(char_u *buf, const char_u *fmt, const char *name,
     int ok = 1;
     int saved = msg_state.emsg_was_called;
     msg_state.emsg_was_called = 0;
+    ++screen_state.drawing_format_depth;
     stl_render_format(current_window, buf, TITLE_BUF_SIZE, fmt,
                       was_set_insecurely(reinterpret_cast<const char_u *>(name), 0), 0, maxlen, nullptr,
                       nullptr);
+    --screen_state.drawing_format_depth;
     if (msg_state.emsg_was_called) {
         opt_clear_string_by_error(reinterpret_cast<const char_u *>(name));
         ok = 0;

@@ -339,8 +339,11 @@ void win_fit_shell_height(void)
 {
     if (window_state.top_frame == NULL || window_state.first_window == NULL)
         return;
+    // The current window's own row is only wished for: a layout that left
+    // it none (it closed windows on the smallest screen) keeps the screen's
+    // height rather than making the screen higher.
     int h = text_area_height();
-    int need = frame_needed_height(window_state.top_frame, NULL);
+    int need = frame_needed_height(window_state.top_frame, NOWIN);
     if (h < need)
         h = need;
     frame_give_height(window_state.top_frame, h, 0, 1);
@@ -616,25 +619,40 @@ void win_check_min_width_room(void)
     }
 }
 
+// Saves the width (with the separator) and height of every window, in
+// list order, followed by the screen's 'columns' and the rows it then had
+// for windows.
 void win_layout_save_sizes(grow_array_rec *gap)
 {
     grow_array_init_sized((int)sizeof(int32_t), 1, gap);
-    if (!grow_array_reserve(2 * win_count_current_tab(), gap))
+    if (!grow_array_reserve(2 * win_count_current_tab() + 2, gap))
         return;
+    int32_t *v = (int32_t *)gap->data;
     for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {
-        ((int32_t *)gap->data)[gap->count++] = wp->width + wp->vsep_width;
-        ((int32_t *)gap->data)[gap->count++] = wp->height;
+        v[gap->count++] = wp->width + wp->vsep_width;
+        v[gap->count++] = wp->height;
     }
+    v[gap->count++] = opt_global.p_co;
+    v[gap->count++] = text_area_height();
 }
 
+// Gives the windows the sizes saved, when there are as many windows as
+// then and the screen's columns and its rows for windows are as they were
+// ('lines', 'cmdheight' and the tab line): sizes of another screen would
+// leave rows or columns of this one unused, and the layout is already
+// fitted to it.
 void win_layout_restore_sizes(grow_array_rec *gap)
 {
-    if (gap->count != 2 * win_count_current_tab())
+    int n = 2 * win_count_current_tab();
+    if (gap->count != n + 2)
+        return;
+    const int32_t *v = (const int32_t *)gap->data;
+    if (v[n] != opt_global.p_co || v[n + 1] != text_area_height())
         return;
     int i = 0;
     for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {
-        frame_resize_width(wp->frame, ((int32_t *)gap->data)[i++]);
-        win_resize_height(((int32_t *)gap->data)[i++], wp);
+        frame_resize_width(wp->frame, v[i++]);
+        win_resize_height(v[i++], wp);
     }
     win_compute_positions();
 }

@@ -465,6 +465,21 @@ void host_hold_chrome(int hold)
     }
 }
 
+// Redraws one scroll bar or the toolbar whose state changed, alone: the
+// rest of the screen is as it was (a redraw of everything for each bar or
+// button would cost the whole screen every time).
+void host_draw_chrome_child(host_hwnd hwnd)
+{
+    if (host_s.chrome_holds > 0) {
+        host_s.chrome_wanted = true;
+        return;
+    }
+    host_win *c = host_win_get(hwnd);
+    if (!c || c->parent != host_s.main_window || !window_shown(c)) return;
+    if (c->cls == "SCROLLBAR") draw_bar(c);
+    else if (c->cls == "TOOLBAR") draw_toolbar(c);
+}
+
 // Redraws everything the host itself shows: the menu bar, the background
 // of the main window that no child covers, scroll bars and the toolbar.
 void host_draw_chrome(void)
@@ -477,6 +492,7 @@ void host_draw_chrome(void)
     if (!m) return;
     host_check_menu_rows(m);
     if (!window_shown(m)) return;
+    host_s.stats.chrome_draws++;
     host_rect mc = host_win_screen_client(m);
     if (mc.top > 0) {
         int bar_rows = mc.top / HOST_MENU_H;
@@ -494,19 +510,34 @@ void host_draw_chrome(void)
             }
         }
     }
-    // cells of the main client area that no visible child covers
-    std::vector<char> covered((size_t)host_s.cols * host_s.rows, 0);
+    // cells of the main client area that no visible child covers, a row at
+    // a time from the children's spans of cells (ends excluded): the work
+    // goes with the rows and the uncovered cells, not with the whole screen
+    struct cover { int top, bottom, left, right; };
+    auto cells_to = [](int px, int cell) { return px > 0 ? (px + cell - 1) / cell : 0; };
+    std::vector<cover> covers;
     for (host_hwnd k : m->children) {
         host_win *c = host_win_get(k);
         if (!c || !c->visible) continue;
         host_rect r = host_win_screen_client(c);
-        for (int row = r.top / HOST_CELL_H; row * HOST_CELL_H < r.bottom && row < host_s.rows; row++)
-            for (int col = r.left / HOST_CELL_W; col * HOST_CELL_W < r.right && col < host_s.cols; col++)
-                if (row >= 0 && col >= 0) covered[(size_t)row * host_s.cols + col] = 1;
+        covers.push_back({std::max(0, r.top / HOST_CELL_H), cells_to(r.bottom, HOST_CELL_H),
+                          std::max(0, r.left / HOST_CELL_W), cells_to(r.right, HOST_CELL_W)});
     }
-    for (int row = mc.top / HOST_CELL_H; row < host_s.rows && row * HOST_CELL_H < mc.bottom; row++)
-        for (int col = 0; col < host_s.cols && col * HOST_CELL_W < mc.right; col++)
-            if (!covered[(size_t)row * host_s.cols + col]) host_put_cell(col, row, ' ', CHROME_FG, CHROME_BG, 0);
+    int row_end = std::min(host_s.rows, cells_to(mc.bottom, HOST_CELL_H));
+    int col_end = std::min(host_s.cols, cells_to(mc.right, HOST_CELL_W));
+    std::vector<std::pair<int, int>> spans;
+    for (int row = mc.top / HOST_CELL_H; row < row_end; row++) {
+        spans.clear();
+        for (const cover &c : covers)
+            if (row >= c.top && row < c.bottom && c.left < c.right) spans.push_back({c.left, c.right});
+        std::sort(spans.begin(), spans.end());
+        int col = 0;
+        for (const auto &sp : spans) {
+            for (; col < sp.first && col < col_end; col++) host_put_cell(col, row, ' ', CHROME_FG, CHROME_BG, 0);
+            col = std::max(col, sp.second);
+        }
+        for (; col < col_end; col++) host_put_cell(col, row, ' ', CHROME_FG, CHROME_BG, 0);
+    }
     for (host_hwnd k : m->children) {
         host_win *c = host_win_get(k);
         if (!c || !c->visible) continue;

@@ -150,7 +150,8 @@ int host_dump(const char *dir, const char *name)
     host_stats st = host_s.stats;
     std::string stats = "cells_drawn " + std::to_string(st.cells_drawn) + "\ncells_changed " +
                         std::to_string(st.cells_changed) + "\ndraw_calls " + std::to_string(st.draw_calls) +
-                        "\nterminal_bytes " + std::to_string(st.terminal_bytes) + "\n";
+                        "\nterminal_bytes " + std::to_string(st.terminal_bytes) + "\nchrome_draws " +
+                        std::to_string(st.chrome_draws) + "\n";
     return write_file(base, dump_string(true)) && write_file(base + ".text", dump_string(false)) &&
            write_file(base + ".stats", stats);
 }

@@ -373,12 +373,15 @@ struct host_cell {
 int host_read_cell(int row, int col, host_cell *out);
 
 // Output statistics of this run: cells written by drawing calls, cells
-// whose contents changed, drawing calls, and bytes sent to the terminal.
+// whose contents changed, drawing calls, bytes sent to the terminal, and
+// redraws of everything the host shows around the text (menu bar,
+// background, scroll bars, toolbar).
 struct host_stats {
     uint64_t cells_drawn;
     uint64_t cells_changed;
     uint64_t draw_calls;
     uint64_t terminal_bytes;
+    uint64_t chrome_draws;
 };
 host_stats host_get_stats(void);
 void host_reset_stats(void);

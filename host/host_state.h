@@ -199,6 +199,7 @@ int host_next_timer_due(uint64_t *due);
 // draw.cpp
 void host_grid_resize(int cols, int rows);
 void host_draw_chrome(void);
+void host_draw_chrome_child(host_hwnd hwnd);
 void host_put_cell(int col, int row, unsigned char ch, host_color fg, host_color bg, int bits);
 host_cell *host_grid_cell(int col, int row);
 std::string host_menu_text(const std::string &t);

@@ -106,7 +106,7 @@ int host_delete_menu(host_hmenu menu, int where, unsigned flags)
     host_menu_item item = items[idx];
     items.erase(items.begin() + idx);
     if (item.flags & HOST_MF_POPUP) host_destroy_menu((host_hmenu)item.id);
-    host_draw_chrome();
+    if (host_s.menus.count(in) && host_s.menus[in].bar) host_draw_chrome();
     return 1;
 }
 
@@ -118,7 +118,8 @@ int host_enable_menu_item(host_hmenu menu, int where, unsigned flags)
     auto &item = host_s.menus[in].items[idx];
     int old = (int)(item.flags & (HOST_MF_GRAYED | HOST_MF_DISABLED));
     item.flags = (item.flags & ~(HOST_MF_GRAYED | HOST_MF_DISABLED)) | (flags & (HOST_MF_GRAYED | HOST_MF_DISABLED));
-    host_draw_chrome();
+    // the menu bar shows it when it is drawn again (host_draw_menu_bar),
+    // once after a pass over many items
     return old;
 }
 

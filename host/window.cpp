@@ -264,18 +264,20 @@ void host_move_window(host_hwnd hwnd, int x, int y, int width, int height)
                               host_make_lparam(width, height));
         if (moved || sized) host_invalidate(hwnd, nullptr);
     }
-    host_draw_chrome();
+    // a child put back where it was changes nothing around the text
+    if (w == nullptr || w->parent == 0 || moved || sized) host_draw_chrome();
 }
 
 void host_show_window(host_hwnd hwnd, int show)
 {
     host_win *w = host_win_get(hwnd);
     if (!w) return;
-    bool was = w->visible;
+    bool was = w->visible, was_minimized = w->minimized;
     w->visible = show != 0;
     if (show && w->minimized) w->minimized = false;
     if (!was && show) host_invalidate(hwnd, nullptr);
-    host_draw_chrome();
+    // showing what is shown, or hiding what is hidden, changes nothing
+    if (was != w->visible || was_minimized != w->minimized) host_draw_chrome();
 }
 
 int host_is_visible(host_hwnd hwnd)
@@ -481,7 +483,7 @@ void host_set_scroll_range(host_hwnd bar, int min, int max, int redraw)
     w->sb_max = max < min ? min : max;
     if (w->sb_pos < w->sb_min) w->sb_pos = w->sb_min;
     if (w->sb_pos > w->sb_max) w->sb_pos = w->sb_max;
-    if (redraw) host_draw_chrome();
+    if (redraw) host_draw_chrome_child(bar);
 }
 
 int host_set_scroll_pos(host_hwnd bar, int pos, int redraw)
@@ -492,7 +494,7 @@ int host_set_scroll_pos(host_hwnd bar, int pos, int redraw)
     if (pos < w->sb_min) pos = w->sb_min;
     if (pos > w->sb_max) pos = w->sb_max;
     w->sb_pos = pos;
-    if (redraw) host_draw_chrome();
+    if (redraw) host_draw_chrome_child(bar);
     return old;
 }
 
@@ -574,7 +576,7 @@ void host_toolbar_set_label(host_hwnd toolbar, int image, const char *label)
     host_win *w = host_win_get(toolbar);
     if (!w) return;
     w->labels[image] = label ? label : "";
-    host_draw_chrome();
+    host_draw_chrome_child(toolbar);
 }
 
 void host_toolbar_set_button_text(host_hwnd toolbar, int command, const char *label, const char *tip)
@@ -586,7 +588,7 @@ void host_toolbar_set_button_text(host_hwnd toolbar, int command, const char *la
     else w->button_labels.erase(key);
     if (tip && *tip) w->button_tips[key] = tip;
     else w->button_tips.erase(key);
-    host_draw_chrome();
+    host_draw_chrome_child(toolbar);
 }
 
 static host_lresult toolbar_proc(host_hwnd hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam)
@@ -598,7 +600,7 @@ static host_lresult toolbar_proc(host_hwnd hwnd, unsigned msg, uintptr_t wparam,
         if (!b) return 0;
         size_t pos = wparam > w->buttons.size() ? w->buttons.size() : wparam;
         w->buttons.insert(w->buttons.begin() + pos, *b);
-        host_draw_chrome();
+        host_draw_chrome_child(hwnd);
         return 1;
     }
     case HOST_TB_DELETEBUTTON:
@@ -606,7 +608,7 @@ static host_lresult toolbar_proc(host_hwnd hwnd, unsigned msg, uintptr_t wparam,
         w->button_labels.erase(w->buttons[wparam].command);
         w->button_tips.erase(w->buttons[wparam].command);
         w->buttons.erase(w->buttons.begin() + wparam);
-        host_draw_chrome();
+        host_draw_chrome_child(hwnd);
         return 1;
     case HOST_TB_COMMANDTOINDEX:
         for (size_t i = 0; i < w->buttons.size(); i++)
@@ -615,7 +617,7 @@ static host_lresult toolbar_proc(host_hwnd hwnd, unsigned msg, uintptr_t wparam,
     case HOST_TB_ENABLEBUTTON:
         for (auto &b : w->buttons)
             if (b.command == (int16_t)wparam) b.state = lparam ? (b.state | 4) : (b.state & ~4);
-        host_draw_chrome();
+        host_draw_chrome_child(hwnd);
         return 1;
     case HOST_WM_SIZE: {
         // the toolbar is one row as wide as its parent's client area

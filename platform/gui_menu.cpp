@@ -314,8 +314,9 @@ static void grey_popup(host_hmenu popup, menu_item_rec *first)
 }
 
 // Greys the menus for the mode bits (0: the current mode's): an item is
-// grey unless it exists and is enabled in one of them. Nothing is done
-// when the menus are already built for those bits.
+// grey unless it exists and is enabled in one of them; the menu bar and
+// the toolbar are drawn once, after all items. Nothing is done when the
+// menus are already built for those bits.
 void menu_update_gui(int mode_bits)
 {
     if (mode_bits == 0)
@@ -323,6 +324,7 @@ void menu_update_gui(int mode_bits)
     if (mode_bits == wingui_state.menu_last_mode_bits || !gui_state.in_use || wingui_state.wingui_menu_bar == 0)
         return;
     wingui_state.menu_last_mode_bits = (int16_t)mode_bits;
+    host_hold_chrome(1);
     int pos = 0;
     for (menu_item_rec *m = wingui_state.menu_root; m != nullptr; m = m->next) {
         if (!on_menu_bar(m))
@@ -333,6 +335,8 @@ void menu_update_gui(int mode_bits)
         ++pos;
     }
     menu_toolbar_grey();
+    wingui_draw_menu_bar();
+    host_hold_chrome(0);
 }
 
 // The platform pop-up menu of a sub-menu on the menu bar (found by the
@@ -1158,7 +1162,8 @@ void ex_menu(excmd_arg_rec *eap)
         menu_enable_items(&a, elems, n);
     } else if (a.unmenu) {
         menu_remove_items(a.modes, elems, n);
-    } else if (*rhs == 0 && !menu_name_marks_separator(elems[n - 1])) {
+    } else if (*rhs == 0) {
+        // a path alone lists, a separator's too: nothing is defined
         show_path(a.modes, elems, n);
     } else {
         menu_define_item(&a, elems, n, rhs);

@@ -420,7 +420,10 @@ void gui_scrollbar_moved(int32_t value, int dragging, scrollbar_rec *sb)
                 screen_draw_window_now(wp);
         screen_cursor_to_curwin();
     }
+    // rows the scrolling moved took the cursor off (its drawing waits until
+    // the rows are in place); it is drawn again now, not at the next key
     term_flush_output();
+    gui_resume_cursor_drawing();
     gui_draw_cursor(0, 1);
 }
 
