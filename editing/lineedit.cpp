@@ -272,10 +272,12 @@ int cin_starts_with_cinword(const char_u *text)
 int cursor_in_indent(int extra)
 {
     const char_u *p = ml_get_cursor_line();
-    unsigned n = 0;
+    size_t n = 0;
     while (p[n] == ' ' || p[n] == '\t')
         ++n;
-    return (uint16_t)n >= (uint16_t)(wp_cur()->cursor.col + extra);
+    // (columns of any size: an indent of 70,000 blanks is no shorter than
+    // its first 5,000)
+    return static_cast<int64_t>(n) >= static_cast<int64_t>(wp_cur()->cursor.col) + extra;
 }
 
 // ---- Bytes at the cursor ----
