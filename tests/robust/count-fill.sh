@@ -3,9 +3,9 @@
 # editor's memory shows the text being built, SIGINT (or SIGTERM) is sent.
 # The command must stop at once: the editor's memory grows by little more
 # after the signal (what it was allocating then), after SIGINT the text
-# and the registers are as they were (commands read from the standard
-# input write them to "result"), after SIGTERM the editor ends with the
-# fatal exit's message. Run by the checks of count-fill-1 and -2 as
+# is as it was and no register holds the text made (commands read from the
+# standard input write their lengths to "result"), after SIGTERM the
+# editor ends with the fatal exit's message. Run by the checks of count-fill-1 and -2 as
 #   count-fill.sh PART
 # in the case's scratch directory ($JUB the editor); VERBOSE=1 shows the
 # growth after each signal.
@@ -100,6 +100,7 @@ try INT 'block append' "exe \"normal! $N|\\<C-V>jAx\\<Esc>\""
 try TERM 'block append' "exe \"normal! $N|\\<C-V>jAx\\<Esc>\""
 try INT 'block change' "exe \"normal! $N|\\<C-V>jcx\\<Esc>\""
 try INT 'block r' "exe \"normal! \\<C-V>j$N|rx\""
+try INT 'Visual r' "exe \"normal! v$N|rx\""
 # a put with a count, of characters and of a block
 try INT 'put count' "exe \"normal! yl${N}p\""
 try INT 'block put count' "exe \"normal! \\<C-V>jy${N}p\""
