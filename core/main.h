@@ -32,6 +32,7 @@ struct main_state_rec {
     int16_t exit_in_progress = 0;     // the exit sequence runs
     int16_t exiting_now = 0;          // the editor is leaving; no more prompts
     int16_t interrupt_poll_count = 0; // calls since the last look for an interrupt
+    size_t interrupt_poll_bytes = 0;  // bytes made since the last look for an interrupt
 };
 extern main_state_rec main_state;
 // Puts the start-up and main-loop state back to its start-up values (for a
@@ -76,6 +77,11 @@ void main_exit_screen_prepare(void);
 // Counters that make long loops poll for an interrupt.
 void break_check_every200(void);
 void break_check_every2000(void);
+// Counts the bytes of text a loop made; after every BREAK_CHECK_BYTES of
+// them polls for CTRL-C (and the deadly signals). 1 when an interrupt is
+// pending: a text a count made gigabytes long is built in pieces that poll.
+constexpr size_t BREAK_CHECK_BYTES = static_cast<size_t>(1) << 20;
+int break_check_bytes(size_t made);
 // 1 when the file or directory exists, else 0.
 int path_exists(const char_u *name);
 // The editing state as used to choose mappings.

@@ -337,6 +337,16 @@ static void break_check(int limit)
 void break_check_every200(void) { break_check(200); }
 void break_check_every2000(void) { break_check(2000); }
 
+int break_check_bytes(size_t made)
+{
+    main_state.interrupt_poll_bytes += made;
+    if (main_state.interrupt_poll_bytes >= BREAK_CHECK_BYTES) {
+        main_state.interrupt_poll_bytes = 0;
+        ui_poll_interrupt();
+    }
+    return interrupt_flag != 0;
+}
+
 int path_exists(const char_u *name)
 {
     struct stat st;

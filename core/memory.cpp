@@ -482,6 +482,42 @@ void str_fill_byte(int n, int byte, char_u *buf)
         buf[i] = static_cast<char_u>(byte);
 }
 
+int mem_fill_polled(char_u *d, int c, size_t n)
+{
+    while (n > 0) {
+        size_t piece = n < BREAK_CHECK_BYTES ? n : BREAK_CHECK_BYTES;
+        std::memset(d, c, piece);
+        d += piece;
+        n -= piece;
+        if (break_check_bytes(piece))
+            return 0;
+    }
+    return 1;
+}
+
+int mem_repeat_polled(char_u *d, size_t len, size_t count)
+{
+    if (len == 0 || count <= 1)
+        return 1;
+    size_t total = len * count;   // the caller holds that many bytes
+    size_t done = len;
+    while (done < total) {
+        // the copies made so far are the source: from the offset that is
+        // in step with the end, doubling what is written up to a piece
+        size_t from = done % len;
+        size_t piece = done - from;
+        if (piece > total - done)
+            piece = total - done;
+        if (piece > BREAK_CHECK_BYTES)
+            piece = BREAK_CHECK_BYTES;
+        std::memcpy(d + done, d + from, piece);
+        done += piece;
+        if (break_check_bytes(piece))
+            return 0;
+    }
+    return 1;
+}
+
 // Removes trailing spaces and tabs in place; a blank after a backslash or
 // CTRL-V stays, and so does the first byte of the string.
 void str_trim_trailing_blanks(char_u *s)

@@ -82,6 +82,15 @@ char_u *str_dup_len_upper(size_t n, const char_u *s);
 void str_upper_inplace(char_u *s);
 char_u *str_dup_upper_ansi(const char_u *s);
 void str_fill_spaces(int n, char_u *buf);
+// Text whose size a count decides (padding to a far column, a count of
+// copies): written in pieces of BREAK_CHECK_BYTES that poll for CTRL-C and
+// the deadly signals, so that gigabytes of it stop within a second. Both
+// return 1 when all was written, 0 at an interrupt (part of it written).
+// mem_fill_polled writes n copies of byte c at d, no NUL.
+int mem_fill_polled(char_u *d, int c, size_t n);
+// d holds one copy of len bytes: mem_repeat_polled makes it count copies
+// in all, one after another, no NUL.
+int mem_repeat_polled(char_u *d, size_t len, size_t count);
 void str_fill_byte(int n, int byte, char_u *buf);
 void str_trim_trailing_blanks(char_u *s);
 void str_copy_max(size_t n, const char_u *src, char_u *dst);

@@ -110,12 +110,19 @@ int pos_to_vcol_core(int pad, int exact_fit, int want_vcol, pos_rec *pos)
         // narrow one.
         if (virtedit_in_effect() && pad && ((col != want_vcol && col != want_vcol + 1) || csize > 1)) {
             if (line[idx] == 0 && want_vcol > col) {
-                // pad the line with blanks up to the wanted column
+                // pad the line with blanks up to the wanted column (a
+                // count can put it gigabytes away: E340 for a line too
+                // long, and CTRL-C stops the padding, the line as it was)
                 int add = want_vcol - col;
-                auto *nl = static_cast<char_u *>(mem_alloc((uint32_t)(len + add + 1)));
+                auto *nl = static_cast<char_u *>(mem_alloc_line((size_t)len + (size_t)add + 1));
+                if (nl != nullptr && !mem_fill_polled(nl + len, ' ', (size_t)add)) {
+                    mem_free(nl);
+                    nl = nullptr;
+                }
                 if (nl != nullptr) {
+                    // (fetched again: the polls may have drawn the screen)
+                    line = ml_get_in_curbuf(pos->lnum);
                     std::memcpy(nl, line, (size_t)len);
-                    std::memset(nl + len, ' ', (size_t)add);
                     nl[len + add] = 0;
                     ml_set_line(pos->lnum, nl, 0);
                     chg_line_bytes(pos->lnum, (colnr_t)len);   // the padding is a change

@@ -271,7 +271,8 @@ int insert_pad_to_cursor(void)
     if (!u_save_cursor_line())
         return 0;
     cursor_to_vcol_padded((int)cursor_vcol());
-    return 1;
+    // (CTRL-C stopped the padding: the line is as it was, no insert)
+    return !interrupt_flag;
 }
 
 void insert_cursor_moved(pos_rec *end_pos)

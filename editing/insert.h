@@ -88,7 +88,8 @@ int insert_revins_active(void);
 int insert_prepare_change(void);
 // Before Insert or Replace mode starts on a virtual offset: the gap up to
 // the cursor's screen column becomes real spaces, saved for undo first.
-// FALSE when the save failed (nothing changed).
+// FALSE when the save failed or CTRL-C stopped the padding (nothing
+// changed).
 int insert_pad_to_cursor(void);
 // Enter typed in Insert mode; TRUE when the line could not be opened.
 int insert_key_enter(int key);

@@ -73,20 +73,18 @@ int indent_of_buffer_line(linenr_t lnum, buffer_rec *buf)
     return indent_of_text((int)buf->p_tabstop, ml_get(buf, lnum, 0));
 }
 
-// Writes into d: the first kept bytes of src, a tab that fills to the next
-// stop, tabs, spaces, then the text and its NUL.
-static void build_indented_line(char_u *d, const char_u *src, int kept, int fill_tab, int tabs, int spaces,
-                                const char_u *text, size_t text_len)
+// Writes the indent into d: the first kept bytes of src, a tab that fills
+// to the next stop, tabs, spaces. A width a count decides (":right 2000000000")
+// can make the blanks gigabytes: they are written in pieces that poll for
+// CTRL-C, FALSE when it came. The caller fetches the text that follows
+// after this (the polls may have drawn the screen).
+static int build_indent(char_u *d, const char_u *src, int kept, int fill_tab, int tabs, int spaces)
 {
     std::memcpy(d, src, kept);
     d += kept;
     if (fill_tab)
         *d++ = '\t';
-    std::memset(d, '\t', tabs);
-    d += tabs;
-    std::memset(d, ' ', spaces);
-    d += spaces;
-    std::memcpy(d, text, text_len + 1);
+    return mem_fill_polled(d, '\t', (size_t)tabs) && mem_fill_polled(d + tabs, ' ', (size_t)spaces);
 }
 
 int indent_set_cursor_line(int64_t size, int flags)
@@ -166,7 +164,11 @@ int indent_set_cursor_line(int64_t size, int flags)
     if (newline == nullptr)
         return 0;
     // second pass: write
-    build_indented_line(newline, old, kept_len, fill_tab, tabs, spaces, kept, rest);
+    if (!build_indent(newline, old, kept_len, fill_tab, tabs, spaces)) {
+        mem_free(newline);
+        return 0;
+    }
+    std::memcpy(newline + ind_len, ml_get_cursor_line() + kept_start, rest + 1);
 
     if ((flags & INDENT_UNDO) && !u_save_line_replace(wp_cur()->cursor.lnum)) {
         // the line stays as it was, and so does the cursor
@@ -211,7 +213,11 @@ int indent_copy_from_text(int size, const char_u *src)
     auto *n = static_cast<char_u *>(mem_alloc_line((size_t)(ind_len + len + 1)));
     if (n == nullptr)
         return 0;
-    build_indented_line(n, src, copied, fill_tab, tabs, spaces, line, len);
+    if (!build_indent(n, src, copied, fill_tab, tabs, spaces)) {
+        mem_free(n);
+        return 0;
+    }
+    std::memcpy(n + ind_len, ml_get_cursor_line(), len + 1);
     ml_set_line(wp_cur()->cursor.lnum, n, 0);
     wp_cur()->cursor.col = (colnr_t)ind_len;
     return 1;
@@ -266,10 +272,12 @@ int cin_starts_with_cinword(const char_u *text)
 int cursor_in_indent(int extra)
 {
     const char_u *p = ml_get_cursor_line();
-    unsigned n = 0;
+    size_t n = 0;
     while (p[n] == ' ' || p[n] == '\t')
         ++n;
-    return (uint16_t)n >= (uint16_t)(wp_cur()->cursor.col + extra);
+    // (columns of any size: an indent of 70,000 blanks is no shorter than
+    // its first 5,000)
+    return static_cast<int64_t>(n) >= static_cast<int64_t>(wp_cur()->cursor.col) + extra;
 }
 
 // ---- Bytes at the cursor ----

@@ -9,9 +9,11 @@
 #include "core/charclass.h"
 #include "core/dialog.h"
 #include "core/main.h"
+#include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
 #include "display/diff.h"
+#include "display/input.h"
 #include "display/redraw.h"
 #include "display/statusline.h"
 #include "display/window.h"
@@ -267,6 +269,28 @@ void normal_put(cmdarg_rec *cap)
 
 // ---- Replace and case ----
 
+// Takes back what r's padding did to the cursor line, whose length was
+// len_before: the spaces padded at its end, or those a Tab at byte
+// split_tab (-1: none) was split into.
+static void replace_take_back_padding(size_t len_before, colnr_t split_tab)
+{
+    const char_u *line = ml_get_cursor_line();
+    size_t len = std::strlen(reinterpret_cast<const char *>(line));
+    if (len <= len_before)
+        return;
+    size_t gone = len - len_before;
+    size_t at = split_tab < 0 ? len_before : static_cast<size_t>(split_tab) + 1;
+    auto *n = static_cast<char_u *>(mem_alloc(len_before + 1));
+    if (n == nullptr)
+        return;
+    std::memcpy(n, line, at);
+    std::memcpy(n + at, line + at + gone, len - at - gone + 1);
+    if (split_tab >= 0)
+        n[split_tab] = '\t';
+    ml_set_line(current_window->cursor.lnum, n, 0);
+    chg_line_bytes(current_window->cursor.lnum, static_cast<colnr_t>(at > 0 ? at - 1 : 0));
+}
+
 void normal_replace_char(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
@@ -290,6 +314,11 @@ void normal_replace_char(cmdarg_rec *cap)
         oap->op_kind = OPKIND_REPLACE;
         return;
     }
+    // what the padding changes, taken back when the r fails (CTRL-C, out
+    // of memory)
+    pos_rec cursor_before = wp->cursor;
+    size_t len_before = std::strlen(reinterpret_cast<char *>(ml_get_cursor_line()));
+    colnr_t split_tab = -1;
     if (virtedit_in_effect()) {
         if (!u_save_cursor_line())
             return;
@@ -304,7 +333,13 @@ void normal_replace_char(cmdarg_rec *cap)
             cursor_to_vcol_padded((int)cursor_vcol() + cap->count_or_one);
             wp->cursor.col = (colnr_t)(wp->cursor.col - cap->count_or_one);
         } else if (char_under_cursor() == '\t') {
+            split_tab = wp->cursor.col;
             cursor_to_vcol_padded((int)cursor_vcol());
+        }
+        // CTRL-C stopped the padding (the line is as it was)
+        if (interrupt_flag) {
+            oparg_cancel(oap);
+            return;
         }
     }
     char_u *line = ml_get_cursor_line();
@@ -334,10 +369,24 @@ void normal_replace_char(cmdarg_rec *cap)
         normal_redo_prepare(oap->reg_name, cap->count, 'r', KEY_CTRL_V, c, 0, 0);
     else
         normal_redo_prepare(oap->reg_name, cap->count, 'r', c, 0, 0, 0);
+    // The characters are written in pieces that poll for CTRL-C (a count
+    // can make them gigabytes), into a new line: an interrupted r leaves
+    // the text as it was, without the padding made for it.
+    size_t len = std::strlen(reinterpret_cast<char *>(ml_get_cursor_line()));
+    size_t count = static_cast<size_t>(cap->count_or_one);
+    auto *n = static_cast<char_u *>(mem_alloc_line(len + 1));
+    if (n == nullptr || !mem_fill_polled(n + wp->cursor.col, c, count)) {
+        mem_free(n);
+        replace_take_back_padding(len_before, split_tab);
+        wp->cursor = cursor_before;
+        oparg_cancel(oap);
+        return;
+    }
+    line = ml_get_cursor_line();
+    std::memcpy(n, line, static_cast<size_t>(wp->cursor.col));
+    std::memcpy(n + wp->cursor.col + count, line + wp->cursor.col + count, len - wp->cursor.col - count + 1);
+    ml_set_line(wp->cursor.lnum, n, 0);
     current_buffer->changed_start_mark = wp->cursor;
-    line = ml_get(current_buffer, wp->cursor.lnum, 1);
-    for (int32_t i = 0; i < cap->count_or_one; ++i)
-        line[wp->cursor.col + i] = (char_u)c;
     chg_line_bytes(wp->cursor.lnum, wp->cursor.col);
     wp->cursor.col = (colnr_t)(wp->cursor.col + cap->count_or_one - 1);
     current_buffer->changed_end_mark = wp->cursor;

@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
+#include "display/input.h"
 #include "display/redraw.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
@@ -89,16 +90,20 @@ static int delete_into_registers(oparg_rec *oap)
         reg_select(oap->reg_name, 1);
         did_yank = op_yank_range(oap, 1, 0);
     }
-    if (named || oap->motion_kind == 1 || oap->line_count > 1 || oap->delete_into_reg1) {
+    if (!interrupt_flag && (named || oap->motion_kind == 1 || oap->line_count > 1 || oap->delete_into_reg1)) {
         reg_shift_numbered();
         did_yank |= op_yank_range(oap, 1, 0);
     }
-    if (!named && oap->motion_kind == 0 && oap->line_count == 1) {
+    if (!interrupt_flag && !named && oap->motion_kind == 0 && oap->line_count == 1) {
         oap->reg_name = '-';
         reg_select('-', 1);
         did_yank |= op_yank_range(oap, 1, 0);
         oap->reg_name = 0;
     }
+    // CTRL-C stopped a yank (the padding of many cells past a line's
+    // end, a yank of many lines): nothing is deleted, without asking
+    if (interrupt_flag)
+        return 0;
     if (!did_yank) {
         int save_quiet = msg_state.msg_quiet_level;
         msg_state.msg_quiet_level = 0;
@@ -279,8 +284,13 @@ int op_change_text(oparg_rec *oap)
     size_t pre_len = 0;
     colnr_t block_col = 0;
     if (oap->block_mode) {
-        if (normal_state.op_virtual_edit && (wp->cursor.coladd > 0 || char_under_cursor() == 0))
+        if (normal_state.op_virtual_edit && (wp->cursor.coladd > 0 || char_under_cursor() == 0)) {
             cursor_to_vcol_padded((int)cursor_vcol());
+            // (CTRL-C stopped the padding: the block's text is gone, no
+            // insert follows)
+            if (interrupt_flag)
+                return 0;
+        }
         pre_len = ulen(ml_get_cursor_line());
         block_col = wp->cursor.col;
     }
@@ -315,11 +325,17 @@ int op_change_text(oparg_rec *oap)
                     int pad = bd.line_short && normal_state.op_virtual_edit ? oap->block_start_vcol - bd.left_reach_vcol : 0;
                     if (pad < 0)
                         pad = 0;
-                    auto *n = static_cast<char_u *>(mem_alloc_line((size_t)(oldlen + pad + ins_len + 1)));
+                    auto *n = static_cast<char_u *>(mem_alloc_line(oldlen + (size_t)pad + ins_len + 1));
                     if (n == nullptr)
                         continue;
+                    // a block far out in virtual space pads its short
+                    // lines up to it: CTRL-C stops the change there
+                    if (!mem_fill_polled(n + bd.text_col, ' ', (size_t)pad)) {
+                        mem_free(n);
+                        break;
+                    }
+                    old = ml_get_in_curbuf(lnum);
                     std::memcpy(n, old, bd.text_col);
-                    std::memset(n + bd.text_col, ' ', pad);
                     std::memcpy(n + bd.text_col + pad, ins, ins_len);
                     std::memcpy(n + bd.text_col + pad + ins_len, old + bd.text_col, oldlen - bd.text_col + 1);
                     ml_set_line(lnum, n, 0);
@@ -367,6 +383,7 @@ static int area_next_pos(pos_rec *p, const pos_rec *end)
 // Visual r with virtual editing past the end of the line: the line is
 // padded and the cells from the NUL at p (or from the start, when the area
 // starts past the line) up to the end's screen column are replaced too.
+// That many cells are written in pieces: CTRL-C leaves the line as it was.
 static void replace_virtual_tail(int c, oparg_rec *oap, pos_rec p, int start_vcol, int end_vcol)
 {
     int from;
@@ -380,14 +397,15 @@ static void replace_virtual_tail(int c, oparg_rec *oap, pos_rec p, int start_vco
     int n = end_vcol - from + 1;
     if (n <= 0)
         return;
-    char_u *line = ml_get_in_curbuf(p.lnum);
-    size_t len = ulen(line);
-    auto *nl = static_cast<char_u *>(mem_alloc_line((size_t)(len + gap + n + 1)));
+    size_t len = ulen(ml_get_in_curbuf(p.lnum));
+    auto *nl = static_cast<char_u *>(mem_alloc_line(len + (size_t)gap + (size_t)n + 1));
     if (nl == nullptr)
         return;
-    std::memcpy(nl, line, len);
-    std::memset(nl + len, ' ', gap);
-    std::memset(nl + len + gap, c, n);
+    if (!mem_fill_polled(nl + len, ' ', (size_t)gap) || !mem_fill_polled(nl + len + gap, c, (size_t)n)) {
+        mem_free(nl);
+        return;
+    }
+    std::memcpy(nl, ml_get_in_curbuf(p.lnum), len);
     nl[len + gap + n] = 0;
     ml_set_line(p.lnum, nl, 0);
 }
@@ -421,16 +439,19 @@ int op_replace_chars(int c, oparg_rec *oap)
             if (bd.line_short && normal_state.op_virtual_edit && !bd.to_line_end && oap->block_start_vcol > bd.right_reach_vcol)
                 lead = oap->block_start_vcol - bd.right_reach_vcol;
             auto *n = static_cast<char_u *>(
-                mem_alloc_line((size_t)(bd.text_col + lead + count + tail + after + 1)));
+                mem_alloc_line((size_t)bd.text_col + (size_t)lead + (size_t)count + (size_t)tail + after + 1));
             if (n == nullptr)
                 continue;
-            char_u *d = n;
-            std::memcpy(d, old, bd.text_col);
-            d += bd.text_col;
-            std::memset(d, ' ', lead);
-            d += lead;
-            std::memset(d, c, count);
-            d += count;
+            // a wide block makes its lines in pieces: CTRL-C stops at a
+            // line, which stays as it was
+            char_u *d = n + bd.text_col;
+            if (!mem_fill_polled(d, ' ', (size_t)lead) || !mem_fill_polled(d + lead, c, (size_t)count)) {
+                mem_free(n);
+                break;
+            }
+            old = ml_get_in_curbuf(lnum);
+            std::memcpy(n, old, bd.text_col);
+            d += lead + count;
             std::memset(d, ' ', tail);
             d += tail;
             std::memcpy(d, old + bd.text_col + bd.text_len, after);
@@ -600,12 +621,18 @@ void block_insert_text(int is_insert, block_line_rec *bd, const char_u *text, op
             spaces = 0;
         if (offset > oldlen)
             offset = oldlen;
-        auto *n = static_cast<char_u *>(mem_alloc_line((size_t)(oldlen + text_len + (count > 0 ? count : 0) + cells + 2)));
+        auto *n = static_cast<char_u *>(mem_alloc_line(oldlen + text_len + (size_t)(count > 0 ? count : 0) + (size_t)cells + 2));
         if (n == nullptr)
             continue;
+        // a short line pads up to a block far out in virtual space: CTRL-C
+        // stops at a line, which stays as it was
+        if (!mem_fill_polled(n + offset, ' ', (size_t)spaces)) {
+            mem_free(n);
+            break;
+        }
+        old = ml_get_in_curbuf(lnum);
         std::memcpy(n, old, offset);
         const char_u *rest = old + offset;
-        std::memset(n + offset, ' ', spaces);
         size_t startcol = offset + spaces;
         std::memcpy(n + startcol, text, text_len);
         offset += text_len;
@@ -626,6 +653,23 @@ void block_insert_text(int is_insert, block_line_rec *bd, const char_u *text, op
     }
     chg_lines_range(oap->start.lnum + 1, 0, oap->end.lnum + 1, 0);
     typeahead_state.editor_mode = save_mode;
+}
+
+// Inserts n spaces at the cursor, which moves after them; FALSE when the
+// line cannot be that long (E340), memory ran out or CTRL-C stopped the
+// padding (the line stays as it was).
+static int insert_spaces_at_cursor(int n)
+{
+    if (n <= 0)
+        return 1;
+    auto *spaces = static_cast<char_u *>(mem_alloc_line((size_t)n + 1));
+    if (spaces == nullptr)
+        return 0;
+    int ok = mem_fill_polled(spaces, ' ', (size_t)n);
+    spaces[n] = 0;
+    ok = ok && line_insert_str_at_cursor(spaces) == n;
+    mem_free(spaces);
+    return ok;
 }
 
 // The bytes of the block line's text from its text column (insert) or
@@ -662,7 +706,8 @@ void op_block_insert(oparg_rec *oap, int32_t count)
             }
         }
         opt_derived.virtualedit_flags = saved;
-        if (!ok)
+        // (CTRL-C stopped the padding: no insert)
+        if (!ok || interrupt_flag)
             return;
     }
     if (oap->block_mode)
@@ -674,10 +719,8 @@ void op_block_insert(oparg_rec *oap, int32_t count)
             while (line[wp->cursor.col] != 0 && wp->cursor.col < bd.text_col + bd.text_len)
                 ++wp->cursor.col;
             if (bd.line_short && !bd.to_line_end) {
-                if (!u_save_cursor_line())
+                if (!u_save_cursor_line() || !insert_spaces_at_cursor(bd.tail_pad))
                     return;
-                for (int i = 0; i < bd.tail_pad; ++i)
-                    line_insert_char_at_cursor(' ');
                 bd.text_len = bd.text_len + bd.tail_pad;
             }
         } else {

@@ -66,11 +66,17 @@ void cursor_fix_line_end(void);
 // amount times 'shiftwidth'; the cursor goes to the first line when
 // cursor_to_top is set, else to the last.
 void op_shift_range(oparg_rec *oap, int cursor_to_top, int amount);
+// The message of a shift when more lines than 'report' were shifted:
+// "%ld lines >ed %d times" and its forms; the lines refused are not
+// counted.
+void shift_report(int right, linenr_t shifted, int amount);
 // Shifts the cursor line's indent by amount steps, to a multiple of
-// 'shiftwidth' with to_multiple.
-void shift_line_indent(int left, int to_multiple, int amount);
-// Shifts the part of the cursor line in the operator's block.
-void shift_block_line(int amount, oparg_rec *oap);
+// 'shiftwidth' with to_multiple. FALSE when the line was refused (an
+// indent too wide, E340; out of memory; CTRL-C) and stays as it was.
+int shift_line_indent(int left, int to_multiple, int amount);
+// Shifts the part of the cursor line in the operator's block; FALSE when
+// the line was refused as shift_line_indent refuses one.
+int shift_block_line(int amount, oparg_rec *oap);
 // Join: J and gJ (add_spaces 0), ":join", and the joins of "gq".
 // Joins count lines (at least 2) from the cursor line into one, saving them
 // for undo first with save_undo; FAIL when no line was joined.

@@ -26,13 +26,13 @@ static size_t ulen(const char_u *s) { return std::strlen(reinterpret_cast<const 
 // The bytes of text a shift makes between two polls for CTRL-C.
 constexpr size_t SHIFT_POLL_BYTES = 1u << 20;
 
-void shift_line_indent(int left, int to_multiple, int amount)
+int shift_line_indent(int left, int to_multiple, int amount)
 {
     assert(amount >= 0);
     int indent = indent_of_cursor_line();
     // a shift of an indent too wide to count would make one up
     if (indent_too_wide(indent))
-        return;
+        return 0;
     int sw = indent_shift_width();
     // Counted wide: many steps of a wide shift pass any Number, and the
     // indent setter refuses what no line's indent may be (E340).
@@ -51,7 +51,9 @@ void shift_line_indent(int left, int to_multiple, int amount)
     } else {
         count = indent + static_cast<int64_t>(sw) * amount;
     }
-    indent_set_cursor_line(count, INDENT_CHANGED);
+    // (the setter also answers FALSE for an indent that stays as it was)
+    return indent_set_cursor_line(count, INDENT_CHANGED)
+           || indent_of_cursor_line() == (count < 0 ? 0 : count);
 }
 
 // The screen column after the byte at p, which starts at column col.
@@ -60,7 +62,7 @@ static int byte_end_col(int col, const char_u *p)
     return col + win_char_wrap_cells(col, nullptr, p, current_window);
 }
 
-void shift_block_line(int amount, oparg_rec *oap)
+int shift_block_line(int amount, oparg_rec *oap)
 {
     window_rec *wp = current_window;
     const char_u *line = ml_get_in_curbuf(wp->cursor.lnum);
@@ -81,7 +83,7 @@ void shift_block_line(int amount, oparg_rec *oap)
         ++i;
     }
     if (line[i] == 0)
-        return;   // a short line keeps its text
+        return 1;   // a short line keeps its text
     // (text at the edge keeps the blanks before it in the run: a right
     // shift makes the whole run again, from the last text before it)
     // the blanks of the run up to the first character of the block's text
@@ -92,7 +94,7 @@ void shift_block_line(int amount, oparg_rec *oap)
         ++end;
         // (blanks too wide to count: no column is known after them)
         if (indent_too_wide(end_col))
-            return;
+            return 0;
     }
     // Counted wide, as for a line's indent: the blanks before the text go
     // no further than a line's indent may (E340 leaves the line), a left
@@ -101,14 +103,14 @@ void shift_block_line(int amount, oparg_rec *oap)
     int new_end;
     if (oap->op_kind == OPKIND_SHIFT_RIGHT) {
         if (!is_blank(line[i]) && i == end && col < left_col)
-            return;
+            return 1;
         if (indent_too_wide(end_col + total))
-            return;
+            return 0;
         new_end = static_cast<int>(end_col + total);
     } else {
         int lowest = run_col > left_col ? run_col : left_col;
         if (end_col <= lowest)
-            return;
+            return 1;
         new_end = end_col - total < lowest ? lowest : static_cast<int>(end_col - total);
     }
     assert(new_end >= run_col);
@@ -125,13 +127,32 @@ void shift_block_line(int amount, oparg_rec *oap)
     size_t size = mem_size_add(mem_size_add(run, static_cast<size_t>(tabs + spaces)), rest + 1);
     char_u *newp = static_cast<char_u *>(lalloc(size, 1));
     if (newp == nullptr)
-        return;
+        return 0;
+    // a shift by a large count makes gigabytes of blanks: written in
+    // pieces that poll for CTRL-C, the line fetched again after them
+    if (!mem_fill_polled(newp + run, '\t', static_cast<size_t>(tabs))
+        || !mem_fill_polled(newp + run + tabs, ' ', static_cast<size_t>(spaces))) {
+        mem_free(newp);
+        return 0;
+    }
+    line = ml_get_in_curbuf(wp->cursor.lnum);
     std::memcpy(newp, line, run);
-    std::memset(newp + run, '\t', static_cast<size_t>(tabs));
-    std::memset(newp + run + tabs, ' ', static_cast<size_t>(spaces));
     std::memcpy(newp + run + tabs + spaces, line + end, rest + 1);
     ml_set_line(wp->cursor.lnum, newp, 0);
     chg_line_bytes(wp->cursor.lnum, static_cast<colnr_t>(run));
+    return 1;
+}
+
+void shift_report(int right, linenr_t shifted, int amount)
+{
+    if (shifted <= opt_global.p_report)
+        return;
+    const char *dir = right ? ">" : "<";
+    if (shifted == 1)
+        msg_show_fmt(amount == 1 ? "1 line %sed %d time" : "1 line %sed %d times", dir, amount);
+    else
+        msg_show_fmt(amount == 1 ? "%ld lines %sed %d time" : "%ld lines %sed %d times", static_cast<long>(shifted),
+                     dir, amount);
 }
 
 void op_shift_range(oparg_rec *oap, int cursor_to_top, int amount)
@@ -148,15 +169,16 @@ void op_shift_range(oparg_rec *oap, int cursor_to_top, int amount)
     // made: a shift by a huge count makes lines of millions of blanks
     size_t made = 0;
     int32_t done = 0;
+    int32_t refused = 0;   // lines left as they were (E340), not counted as shifted
     for (int32_t i = oap->line_count; i > 0; --i) {
         const char_u *text = ml_get_in_curbuf(wp->cursor.lnum);
         size_t before = ulen(text);
         if (*text == 0)
             wp->cursor.col = 0;
         else if (oap->block_mode)
-            shift_block_line(amount, oap);
+            refused += !shift_block_line(amount, oap);
         else if (*text != '#' || !preproc_left)
-            shift_line_indent(oap->op_kind == OPKIND_SHIFT_LEFT, opt_global.p_sr, amount);
+            refused += !shift_line_indent(oap->op_kind == OPKIND_SHIFT_LEFT, opt_global.p_sr, amount);
         size_t after = ulen(ml_get_in_curbuf(wp->cursor.lnum));
         made += after > before ? after - before : 0;
         ++wp->cursor.lnum;
@@ -188,14 +210,7 @@ void op_shift_range(oparg_rec *oap, int cursor_to_top, int amount)
     } else {
         --wp->cursor.lnum;
     }
-    if (oap->line_count > opt_global.p_report) {
-        const char *dir = oap->op_kind == OPKIND_SHIFT_RIGHT ? ">" : "<";
-        if (oap->line_count == 1)
-            msg_show_fmt(amount == 1 ? "1 line %sed %d time" : "1 line %sed %d times", dir, amount);
-        else
-            msg_show_fmt(amount == 1 ? "%ld lines %sed %d time" : "%ld lines %sed %d times",
-                         static_cast<long>(oap->line_count), dir, amount);
-    }
+    shift_report(oap->op_kind == OPKIND_SHIFT_RIGHT, oap->line_count - refused, amount);
     buf->changed_start_mark = oap->start;
     buf->changed_start_mark.col = 0;
     buf->changed_end_mark.lnum = oap->end.lnum;

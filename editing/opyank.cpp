@@ -31,16 +31,27 @@
 static window_rec *cw(void) { return current_window; }
 static size_t ulen(const char_u *s) { return std::strlen(reinterpret_cast<const char *>(s)); }
 
-// A new string of lead spaces, len bytes of text and tail spaces.
+// A new string of lead spaces, len bytes of text and tail spaces; NULL
+// when no line can be that long (E340), memory ran out or CTRL-C stopped
+// the padding (a count of cells past a line's end can make it gigabytes).
 static char_u *padded_copy(int lead, const char_u *text, size_t len, int tail)
 {
-    auto *s = static_cast<char_u *>(mem_alloc((uint32_t)(lead + len + tail + 1)));
+    size_t size = static_cast<size_t>(lead) + len + static_cast<size_t>(tail);
+    auto *s = static_cast<char_u *>(mem_alloc_line(size + 1));
     if (s == nullptr)
         return nullptr;
-    std::memset(s, ' ', lead);
-    std::memcpy(s + lead, text, len);
-    std::memset(s + lead + len, ' ', tail);
-    s[lead + len + tail] = 0;
+    // (the copied text counts towards the poll too: a yank of many lines
+    // polls as it goes)
+    int ok = mem_fill_polled(s, ' ', static_cast<size_t>(lead));
+    if (ok) {
+        std::memcpy(s + lead, text, len);
+        ok = !break_check_bytes(len + 1) && mem_fill_polled(s + lead + len, ' ', static_cast<size_t>(tail));
+    }
+    if (!ok) {
+        mem_free(s);
+        return nullptr;
+    }
+    s[size] = 0;
     return s;
 }
 
@@ -91,7 +102,8 @@ static char_u *yank_char_piece(oparg_rec *oap, linenr_t lnum, char_u *line)
 }
 
 // Copies the count lines of the range into reg, as whole lines, block
-// pieces or characters by type. FALSE when memory ran out (reg emptied).
+// pieces or characters by type. FALSE when memory ran out or CTRL-C came
+// (reg emptied).
 static int yank_copy_lines(oparg_rec *oap, register_rec *reg, int type, int32_t count)
 {
     linenr_t lnum = oap->start.lnum;
@@ -100,6 +112,10 @@ static int yank_copy_lines(oparg_rec *oap, register_rec *reg, int type, int32_t 
         char_u *copy = nullptr;
         if (type == REG_LINEWISE) {
             copy = str_dup(line);
+            if (copy != nullptr && break_check_bytes(ulen(copy) + 1)) {
+                mem_free(copy);
+                copy = nullptr;
+            }
         } else if (type == REG_BLOCKWISE) {
             block_line_rec bd;
             std::memset(&bd, 0, sizeof bd);
@@ -373,19 +389,23 @@ static void put_block(register_rec *r, int dir, int flags, int32_t count)
         auto *n = static_cast<char_u *>(mem_alloc_line(total));
         if (n == nullptr)
             break;
-        char_u *d = n;
-        std::memcpy(d, line, col);
-        d += col;
-        std::memset(d, ' ', lead);
-        d += lead;
-        for (int32_t k = 0; k < count; ++k) {
-            std::memcpy(d, r->lines[i], ylen);
-            d += ylen;
-            if (!(is_short && k == count - 1)) {
-                std::memset(d, ' ', static_cast<size_t>(fill));
-                d += fill;
-            }
+        // the copies (the register line and its fill, count times) are
+        // made in pieces that poll for CTRL-C; the line is fetched again
+        // after them (the polls may have drawn the screen)
+        char_u *d = n + col + lead;
+        std::memcpy(d, r->lines[i], ylen);
+        size_t unit = ylen + static_cast<size_t>(fill);
+        if (!mem_fill_polled(d + ylen, ' ', static_cast<size_t>(fill))
+            || !mem_repeat_polled(d, unit, static_cast<size_t>(count))) {
+            mem_free(n);
+            break;
         }
+        d += unit * static_cast<size_t>(count);
+        if (is_short)
+            d -= fill;   // no fill after the last copy
+        line = ml_get_in_curbuf(lnum);
+        std::memcpy(n, line, col);
+        std::memset(n + col, ' ', lead);
         std::memset(d, ' ', tail);
         d += tail;
         size_t rest = col + replace_char;
@@ -506,8 +526,8 @@ static int put_line_position(put_rec *st)
 }
 
 // With 'virtualedit' "all" the put lands on real text: a Tab is split,
-// virtual space padded.
-static void put_make_real_text(put_rec *st)
+// virtual space padded. FALSE when CTRL-C stopped the padding.
+static int put_make_real_text(put_rec *st)
 {
     window_rec *wp = cw();
     colnr_t vcol = cursor_vcol();
@@ -519,6 +539,7 @@ static void put_make_real_text(put_rec *st)
     } else if (wp->cursor.coladd > 0 || char_under_cursor() == 0) {
         force_to_vcol((int)vcol + (st->dir > 0));
     }
+    return !interrupt_flag;
 }
 
 // Saves the lines the put changes for undo and finds where the text goes;
@@ -580,9 +601,14 @@ static void put_chars_in_line(put_rec *st)
     auto *n = static_cast<char_u *>(mem_alloc_line((size_t)(len + ylen * count + 1)));
     if (n == nullptr)
         return;
+    // the copies poll for CTRL-C; the line is fetched after them
+    std::memcpy(n + col, st->view.lines[0], ylen);
+    if (!mem_repeat_polled(n + col, ylen, static_cast<size_t>(count))) {
+        mem_free(n);
+        return;
+    }
+    line = ml_get_cursor_line();
     std::memcpy(n, line, col);
-    for (int32_t k = 0; k < count; ++k)
-        std::memcpy(n + col + k * ylen, st->view.lines[0], ylen);
     std::memcpy(n + col + ylen * count, line + col, len - col + 1);
     ml_set_line(st->lnum, n, 0);
     wp->cursor.col = (colnr_t)(col + ylen * count - 1);
@@ -770,8 +796,8 @@ static void put_text(put_rec *st)
         emsg_show_str("E353: Nothing in register %s", shown);
         return;
     }
-    if ((opt_derived.virtualedit_flags & VE_ALL) && st->view.type == REG_CHARWISE)
-        put_make_real_text(st);
+    if ((opt_derived.virtualedit_flags & VE_ALL) && st->view.type == REG_CHARWISE && !put_make_real_text(st))
+        return;
 
     if (st->view.type == REG_BLOCKWISE) {
         linenr_t lnum = wp->cursor.lnum;

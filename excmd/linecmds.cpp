@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/dialog.h"
+#include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
@@ -306,11 +307,15 @@ void ex_shift_lines(excmd_arg_rec *eap)
     mark_save_context();
     if (!u_save_range(eap->first_line - 1, eap->last_line + 1))
         return;
-    for (linenr_t l = eap->first_line; l <= eap->last_line; ++l) {
+    linenr_t done = 0, refused = 0;   // refused: left as they were (E340)
+    for (linenr_t l = eap->first_line; l <= eap->last_line; ++l, ++done) {
+        break_check_every200();
+        if (interrupt_flag)
+            break;   // the lines done stay shifted
         if (*ml_get_in_curbuf(l) == '\0')
             continue;
         current_window->cursor.lnum = l;
-        shift_line_indent(!right, opt_global.p_sr, amount);
+        refused += !shift_line_indent(!right, opt_global.p_sr, amount);
     }
     chg_lines_range(eap->first_line, 0, eap->last_line + 1, 0);
     current_window->cursor.lnum = eap->last_line;
@@ -319,15 +324,7 @@ void ex_shift_lines(excmd_arg_rec *eap)
     current_buffer->changed_start_mark.lnum = eap->first_line;
     current_buffer->changed_end_mark = pos_rec{};
     current_buffer->changed_end_mark.lnum = eap->last_line;
-    linenr_t count = eap->last_line - eap->first_line + 1;
-    if (count > opt_global.p_report) {
-        const char *dir = right ? ">" : "<";
-        if (count == 1)
-            msg_show_fmt(amount == 1 ? "1 line %sed %d time" : "1 line %sed %d times", dir, amount);
-        else
-            msg_show_fmt(amount == 1 ? "%ld lines %sed %d time" : "%ld lines %sed %d times", static_cast<long>(count),
-                         dir, amount);
-    }
+    shift_report(right, done - refused, amount);
     print_after(eap);
 }
 

@@ -105,7 +105,10 @@ void ex_align_lines(excmd_arg_rec *eap)
     if (!u_save_range(eap->first_line - 1, eap->last_line + 1))
         return;
     pos_rec saved = current_window->cursor;
-    for (linenr_t l = eap->first_line; l <= eap->last_line; ++l) {
+    // (a wide width makes gigabytes of blanks: CTRL-C stops at a line,
+    // which stays as it was, and the lines before it stay aligned)
+    for (linenr_t l = eap->first_line; l <= eap->last_line && !interrupt_flag; ++l) {
+        break_check_every200();
         current_window->cursor.lnum = l;
         // A blank line keeps what it has, for ":left" too.
         if (str_is_blank_line(ml_get_in_curbuf(l)))
@@ -127,17 +130,27 @@ void ex_align_lines(excmd_arg_rec *eap)
                 const char_u *text = skip_blanks(ml_get_in_curbuf(l));
                 if (std::strchr(reinterpret_cast<const char *>(text), '\t') != nullptr) {
                     int32_t save_indent = indent_of_line(l);
-                    while (new_indent > 0) {
+                    while (new_indent > 0 && !interrupt_flag) {
                         indent_set_cursor_line(new_indent, 0);
                         if (line_text_width(l) + new_indent <= width)
                             break;
                         --new_indent;
                     }
-                    while (new_indent >= 0) {
+                    while (new_indent >= 0 && !interrupt_flag) {
                         indent_set_cursor_line(new_indent + 1, 0);
                         if (line_text_width(l) + new_indent + 1 > width)
                             break;
                         ++new_indent;
+                    }
+                    if (interrupt_flag) {
+                        // the line gets its own indent back, with the
+                        // interrupt put aside meanwhile so that the
+                        // setter does not refuse it
+                        int16_t got = interrupt_flag;
+                        interrupt_flag = 0;
+                        indent_set_cursor_line(save_indent, 0);
+                        interrupt_flag = got;
+                        break;
                     }
                     indent_set_cursor_line(save_indent, 0);
                 }

@@ -321,6 +321,17 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
     }
 }
 
+// The substitutions of the new text just stored count, and so does its
+// line.
+static void subst_count_stored(int32_t *pending, int *did_line)
+{
+    if (*pending == 0)
+        return;
+    subst_state.subst_count += *pending;
+    *pending = 0;
+    *did_line = 1;
+}
+
 // Substitutes in line lnum; the number of lines it became (1 when nothing
 // changed), or 0 when the command must end.
 static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
@@ -338,6 +349,9 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
     if (sub_line == nullptr)
         return 0;
     subst_text_rec text{};
+    // substitutions in the new text that is not stored yet: they count
+    // once it is (an interrupted line stays whole and uncounted)
+    int32_t pending = 0;
     // the length of sub_line, measured once for each copy (-1: not yet)
     colnr_t line_len = -1;
     colnr_t copycol = 0, matchcol = 0, prev_match = NO_PREV_MATCH;
@@ -367,6 +381,7 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
                     run->failed = 1;
                     break;
                 }
+                subst_count_stored(&pending, &did_line);
                 lnum += n - 1;
                 match_base = lnum;
             }
@@ -452,8 +467,7 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
             // each line break of the piece moves the cursor down one line
             current_window->cursor.lnum = lnum + text.split_count;
         }
-        ++subst_state.subst_count;
-        did_line = 1;
+        ++pending;
         current_window->cursor.col = 0;
         if (end_l > 0 || (subst_state.subst_do_ask && !regex_prog_has_lookbehind(run->rm.prog))) {
             // The line is stored now: the rest comes from the match's last
@@ -472,6 +486,7 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
             text_clear(&text);
             if (lines < 0)
                 break;
+            subst_count_stored(&pending, &did_line);
             lnum += lines - 1;
             mem_free(sub_line);
             sub_line = str_dup(ml_get_in_curbuf(lnum));
@@ -503,12 +518,25 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
         break_check_every200();
     }
     linenr_t lines = lnum - first_lnum + 1;
-    if (!run->failed && !subst_state.subst_do_count
-        && (text.len > 0 || text.split_count > 0 || copycol > 0)) {
-        text_add(&text, sub_line + copycol, static_cast<uint32_t>(std::strlen(reinterpret_cast<char *>(sub_line + copycol))));
-        linenr_t n = store_line(run, lnum, &text, 0);
-        if (n > 0)
-            lines += n - 1;
+    // After CTRL-C the line being worked on keeps its text: only part of
+    // its matches were substituted (those stored before, in lines above it
+    // or while asking, stay and count).
+    if (!run->failed && !interrupt_flag && !subst_state.subst_do_count) {
+        if (text.len > 0 || text.split_count > 0 || copycol > 0) {
+            linenr_t n = -1;
+            if (text_add(&text, sub_line + copycol,
+                         static_cast<uint32_t>(std::strlen(reinterpret_cast<char *>(sub_line + copycol)))))
+                n = store_line(run, lnum, &text, 0);
+            if (n > 0) {
+                lines += n - 1;
+                subst_count_stored(&pending, &did_line);
+            } else {
+                run->failed = 1;   // E340, or out of memory: the line stays
+            }
+        } else {
+            // substitutions that left the text as it was
+            subst_count_stored(&pending, &did_line);
+        }
     }
     text_clear(&text);
     mem_free(sub_line);

@@ -212,8 +212,12 @@ void f_repeat(tv_rec *argvars, tv_rec *rettv)
     char_u *r = static_cast<char_u *>(lalloc(mem_size_add(total, 1), 1));
     if (r == nullptr)
         return;
-    for (int32_t i = 0; i < n; ++i)
-        std::memcpy(r + static_cast<size_t>(i) * slen, p, slen);
+    // gigabytes of copies stop at CTRL-C: the result is then empty
+    std::memcpy(r, p, slen);
+    if (!mem_repeat_polled(r, slen, static_cast<size_t>(n))) {
+        mem_free(r);
+        return;
+    }
     r[total] = 0;
     rettv->vval.string = r;
 }

@@ -9,6 +9,7 @@
 
 #include "core/garray.h"
 #include "core/main.h"
+#include "display/input.h"
 #include "core_test_support.h"
 
 namespace {
@@ -207,6 +208,43 @@ TEST(Strings, CopyMaxAndDupLenPad)
     char_u *p = str_dup_len(4, U("abcdef"));
     EXPECT_STREQ(reinterpret_cast<char *>(p), "abcd");
     mem_free(p);
+}
+
+// The copies of a pattern of any length, across the pieces the copying
+// polls between, are the pattern again and again.
+TEST(Strings, RepeatPolledMakesEveryCopy)
+{
+    struct { size_t len, count; } cases[] = {
+        {1, 1}, {1, 3 * BREAK_CHECK_BYTES + 1}, {3, BREAK_CHECK_BYTES}, {7, 5},
+        {BREAK_CHECK_BYTES + 7, 3}, {2 * BREAK_CHECK_BYTES, 2},
+    };
+    for (auto &c : cases) {
+        std::vector<char_u> buf(c.len * c.count + 1, 0);
+        for (size_t i = 0; i < c.len; ++i)
+            buf[i] = static_cast<char_u>('a' + i % 23 + i / 23 % 3);
+        ASSERT_EQ(mem_repeat_polled(buf.data(), c.len, c.count), 1);
+        size_t bad = 0;
+        for (size_t i = c.len; i < c.len * c.count; ++i)
+            bad += buf[i] != buf[i % c.len];
+        EXPECT_EQ(bad, 0u) << c.len << " bytes " << c.count << " times";
+        EXPECT_EQ(buf[c.len * c.count], 0) << "written past the copies";
+    }
+}
+
+// A pending interrupt stops a fill and a repeat after their first piece.
+TEST(Strings, FillAndRepeatStopAtAnInterrupt)
+{
+    std::vector<char_u> buf(4 * BREAK_CHECK_BYTES, 'x');
+    interrupt_flag = 1;
+    EXPECT_EQ(mem_fill_polled(buf.data(), ' ', buf.size()), 0);
+    EXPECT_EQ(buf[BREAK_CHECK_BYTES - 1], ' ');
+    EXPECT_EQ(buf[BREAK_CHECK_BYTES], 'x');
+    buf[0] = 'y';
+    EXPECT_EQ(mem_repeat_polled(buf.data(), 1, buf.size()), 0);
+    EXPECT_EQ(buf[buf.size() - 1], 'x');
+    interrupt_flag = 0;
+    EXPECT_EQ(mem_fill_polled(buf.data(), '-', buf.size()), 1);
+    EXPECT_EQ(buf[buf.size() - 1], '-');
 }
 
 TEST(Strings, CopyPartOfOptionValue)
