@@ -5,13 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/memory.h"
 #include "core/message.h"
-#include "display/input.h"
 #include "script/eval.h"
-
-// Long runs of bytes are stored in pieces of this size, with a look for
-// CTRL-C between pieces.
-static constexpr uint64_t FMT_PIECE = 1 << 20;
 
 // Where the output goes: the buffer, its size and the full length so far
 // (in 64 bits: widths near the 32-bit limit add up without wrapping).
@@ -36,22 +32,14 @@ static void fmt_put(fmt_out *o, const char *s, uint32_t n)
     o->len += n;
 }
 
-// Counts and stores n copies of byte c; only what is stored takes time.
-// A long run is stored in pieces, and a CTRL-C typed meanwhile stops the
-// storing (the count goes on; the caller drops the unfinished text).
+// Counts and stores n copies of byte c; only what is stored takes time,
+// and a CTRL-C typed meanwhile stops the storing (the count goes on; the
+// caller drops the unfinished text).
 static void fmt_fill(fmt_out *o, char c, uint64_t n)
 {
     uint64_t k = n < fmt_room(o) ? n : fmt_room(o);
-    if (k <= FMT_PIECE) {
-        if (k > 0)
-            std::memset(o->buf + o->len, c, static_cast<size_t>(k));
-    } else {
-        for (uint64_t done = 0; done < k && !interrupt_flag; done += FMT_PIECE) {
-            uint64_t piece = k - done < FMT_PIECE ? k - done : FMT_PIECE;
-            std::memset(o->buf + o->len + done, c, static_cast<size_t>(piece));
-            ui_poll_interrupt();
-        }
-    }
+    if (k > 0)
+        mem_fill_polled(o->buf + o->len, (unsigned char)c, static_cast<size_t>(k));
     o->len += n;
 }
 
