@@ -31,6 +31,16 @@ void fold_release_entries(fold_array_rec *fa);
 fold_rec *fold_insert_entry(fold_array_rec *fa, int32_t idx);
 void fold_delete_entry(fold_array_rec *fa, int32_t idx, int recursive);
 int fold_find(linenr_t lnum, fold_array_rec *fa, int32_t *idxp);
+// The state a walk down the fold tree carries from the top level on; both
+// fields start at 0.
+struct fold_walk_rec {
+    int use_levels;
+    int maybe_small;
+};
+// Whether fp, depth levels down (0 at the top level) and starting at line
+// first, shows closed in wp: closed by its state or by 'foldlevel', and not
+// so small ('foldminlines') that it counts as open.
+int fold_check_closed(window_rec *wp, fold_rec *fp, fold_walk_rec *w, int depth, linenr_t first);
 
 // Which 'foldmethod' the window uses.
 int fold_uses_manual(window_rec *wp);
