@@ -88,6 +88,11 @@ void fold_adjust_for_lines(window_rec *wp, linenr_t line1, linenr_t line2, linen
                            linenr_t amount_after);
 void fold_add_markers(linenr_t start, linenr_t end);
 char_u *fold_text_for_line(linenr_t first, linenr_t last, window_rec *wp, char_u *buf, int len);
+// The text shown for the closed fold of wp that holds line lnum, the same
+// for every line of it (made as for its first line, with all its lines
+// counted): a new string or buf, as fold_text_for_line gives; NULL when the
+// line is in no closed fold.
+char_u *fold_text_at_line(linenr_t lnum, window_rec *wp, char_u *buf, int len);
 void fold_text_default(char_u *text, window_rec *wp);
 int fold_session_write(FILE *fd, window_rec *wp);
 

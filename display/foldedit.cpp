@@ -666,6 +666,14 @@ char_u *fold_text_for_line(linenr_t first, linenr_t last, window_rec *wp, char_u
     return buf;
 }
 
+char_u *fold_text_at_line(linenr_t lnum, window_rec *wp, char_u *buf, int len)
+{
+    linenr_t first = 0, last = 0;
+    if (!fold_closed_at_win(lnum, &first, &last, wp))
+        return nullptr;
+    return fold_text_for_line(first, last, wp, buf, len);
+}
+
 static int is_blank(int c) { return c == ' ' || c == '\t'; }
 
 void fold_text_default(char_u *text, window_rec *wp)
