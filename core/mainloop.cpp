@@ -87,6 +87,11 @@ static void update_screen_for_pass(void)
     }
     view_scroll_to_cursor();
     view_ensure_cursor_pos();
+    // bound diff windows whose top line moved since they were aligned with
+    // the current window (a command run in them, a resize, a fold change,
+    // this window's top line moved in this pass) stand at the matching
+    // lines again before anything is drawn
+    scrollbind_align_diff_windows();
 
     statusline_state.format_failed = 0;
     window_rec *cw = current_window;

@@ -78,6 +78,9 @@ int diff_changed_columns(linenr_t lnum, window_rec *wp, int *startp, int *endp);
 int diff_line_folded_run(linenr_t lnum, window_rec *wp, linenr_t *last);
 int diff_buffer_taking_part(buffer_rec *buf);
 void diff_align_topline(window_rec *from, window_rec *to);
+// Whether to stands where diff_align_topline would put it (also when the
+// diff says nothing about where it stands).
+int diff_is_aligned(window_rec *from, window_rec *to);
 linenr_t diff_matching_line(linenr_t lnum, window_rec *wp);
 linenr_t diff_corresponding_line(linenr_t lnum, buffer_rec *buf, buffer_rec *other, linenr_t other_cur);
 int diff_move_to_change(int dir, long count);

@@ -430,14 +430,19 @@ int diff_buffer_taking_part(buffer_rec *buf)
 
 // ---- Corresponding lines ----
 
-void diff_align_topline(window_rec *from, window_rec *to)
+// Where to stands when it is aligned with the top of from: its top line,
+// the filler rows above it and whether it shows filler rows below its last
+// line. 1 with those; 0 when from's buffer takes no part in the diff; -1
+// when a block decides and to's buffer takes no part (to only loses its
+// filler rows then).
+static int aligned_top(window_rec *from, window_rec *to, linenr_t *topp, int *fillp, int *botfillp)
 {
     tabpage_rec *tp = window_state.current_tabpage;
     int fi = diff_buffer_slot(from->buffer);
     if (fi == DIFF_MAX_BUFFERS)
-        return;
+        return 0;
     diff_update_if_invalid();
-    to->topfill = 0;
+    int fill = 0;
     linenr_t top = from->topline, to_top;
     diff_block_rec *dp = first_block_reaching(tp, fi, top);
     if (dp == nullptr) {
@@ -445,7 +450,7 @@ void diff_align_topline(window_rec *from, window_rec *to)
     } else {
         int ti = diff_buffer_slot(to->buffer);
         if (ti == DIFF_MAX_BUFFERS)
-            return;
+            return -1;
         to_top = dp->line[ti] + (top - dp->line[fi]);
         if (top >= dp->line[fi]) {
             // Inside the block or right after it. Every window gives the
@@ -466,27 +471,53 @@ void diff_align_topline(window_rec *from, window_rec *to)
             } else {
                 to_top = dp->line[ti] + dp->count[ti];
                 if (diff_state.diff_flags & DIFF_FILLER)
-                    to->topfill = (most - k);
+                    fill = (int)(most - k);
             }
         }
     }
-    to->bottom_filler = 0;
+    *botfillp = 0;
     if (to_top > to->buffer->line_store.line_count) {
         to_top = to->buffer->line_store.line_count;
-        to->bottom_filler = 1;
+        *botfillp = 1;
     }
     if (to_top < 1) {
         to_top = 1;
-        to->topfill = 0;
+        fill = 0;
     }
-    to->topline = to_top;
+    int filler = diff_filler_above(to, to_top);
+    if (fill > filler)
+        fill = filler;
+    if (fill >= to->height)
+        fill = to->height > 0 ? to->height - 1 : 0;
+    fold_closed_at_win(to_top, &to_top, nullptr, to);
+    *topp = to_top;
+    *fillp = fill;
+    return 1;
+}
+
+void diff_align_topline(window_rec *from, window_rec *to)
+{
+    linenr_t top;
+    int fill, botfill;
+    int r = aligned_top(from, to, &top, &fill, &botfill);
+    if (r == 0)
+        return;
+    to->topfill = 0;
+    if (r < 0)
+        return;
+    to->topline = top;
+    to->topfill = fill;
+    to->bottom_filler = botfill;
     to->valid_flags &= (int16_t)~(VALID_BOTLINE | VALID_BOTLINE_AP | VALID_CROW | VALID_CHEIGHT);
-    int filler = diff_filler_above(to, to->topline);
-    if (to->topfill > filler)
-        to->topfill = filler;
-    if (to->topfill >= to->height)
-        to->topfill = (to->height > 0 ? to->height - 1 : 0);
-    fold_closed_at_win(to->topline, &to->topline, nullptr, to);
+}
+
+int diff_is_aligned(window_rec *from, window_rec *to)
+{
+    linenr_t top;
+    int fill, botfill;
+    if (aligned_top(from, to, &top, &fill, &botfill) <= 0)
+        return 1;
+    return to->topline == top && to->topfill == fill && to->bottom_filler == botfill;
 }
 
 linenr_t diff_matching_line(linenr_t lnum, window_rec *wp)

@@ -138,7 +138,9 @@ void screen_draw_fold_line(int fold_count, int row, linenr_t lnum, window_rec *w
     // 'rightleft' window from the left edge up to the mirrored columns.
     int text_col = rl ? 0 : col;
     int text_end = rl ? width - col : width;
-    char_u *text = fold_text_for_line(lnum, lnum + fold_count - 1, wp, buf, sizeof buf);
+    // (a top line inside the fold shows the fold's own text, not one made
+    // from the top line)
+    char_u *text = fold_text_at_line(lnum, wp, buf, sizeof buf);
     int n = text != NULL ? (int)strlen((char *)text) : 0;
     if (n > text_end - text_col)
         n = text_end - text_col;

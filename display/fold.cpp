@@ -245,14 +245,8 @@ static int fold_is_small(window_rec *wp, fold_rec *fp, linenr_t first)
     return fp->small == FOLD_SMALL_YES;
 }
 
-// The walk state shared by the walks down the fold tree.
-struct fold_walk_rec {
-    int use_levels;
-    int maybe_small;
-};
-
 // Whether fp, depth levels down and starting at line first, shows closed.
-static int fold_check_closed(window_rec *wp, fold_rec *fp, fold_walk_rec *w, int depth, linenr_t first)
+int fold_check_closed(window_rec *wp, fold_rec *fp, fold_walk_rec *w, int depth, linenr_t first)
 {
     int closed = 0;
     if (w->use_levels || fp->state == FOLD_BY_LEVEL) {

@@ -31,6 +31,16 @@ void fold_release_entries(fold_array_rec *fa);
 fold_rec *fold_insert_entry(fold_array_rec *fa, int32_t idx);
 void fold_delete_entry(fold_array_rec *fa, int32_t idx, int recursive);
 int fold_find(linenr_t lnum, fold_array_rec *fa, int32_t *idxp);
+// The state a walk down the fold tree carries from the top level on; both
+// fields start at 0.
+struct fold_walk_rec {
+    int use_levels;
+    int maybe_small;
+};
+// Whether fp, depth levels down (0 at the top level) and starting at line
+// first, shows closed in wp: closed by its state or by 'foldlevel', and not
+// so small ('foldminlines') that it counts as open.
+int fold_check_closed(window_rec *wp, fold_rec *fp, fold_walk_rec *w, int depth, linenr_t first);
 
 // Which 'foldmethod' the window uses.
 int fold_uses_manual(window_rec *wp);
@@ -78,6 +88,11 @@ void fold_adjust_for_lines(window_rec *wp, linenr_t line1, linenr_t line2, linen
                            linenr_t amount_after);
 void fold_add_markers(linenr_t start, linenr_t end);
 char_u *fold_text_for_line(linenr_t first, linenr_t last, window_rec *wp, char_u *buf, int len);
+// The text shown for the closed fold of wp that holds line lnum, the same
+// for every line of it (made as for its first line, with all its lines
+// counted): a new string or buf, as fold_text_for_line gives; NULL when the
+// line is in no closed fold.
+char_u *fold_text_at_line(linenr_t lnum, window_rec *wp, char_u *buf, int len);
 void fold_text_default(char_u *text, window_rec *wp);
 int fold_session_write(FILE *fd, window_rec *wp);
 

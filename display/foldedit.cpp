@@ -244,17 +244,14 @@ void fold_remove_range(linenr_t start, linenr_t end, int recursive, int had_visu
         fold_array_rec *fa = &wp->folds, *found_fa = nullptr;
         linenr_t base = 0, found_base = 0;
         int32_t idx, found_idx = -1;
-        int depth = 0, use_levels = 0, closed = 0;
+        int depth = 0;
+        fold_walk_rec w = {0, 0};
+        // a fold too small to show closed counts as open: the walk goes
+        // on to the fold the line is in
         while (fold_find(l - base, fa, &idx)) {
             fold_rec *fp = &fa->items[idx];
             found_fa = fa, found_idx = idx, found_base = base;
-            if (use_levels || fp->state == FOLD_BY_LEVEL) {
-                use_levels = 1;
-                closed = depth >= wp->options.p_foldlevel;
-            } else {
-                closed = fp->state == FOLD_CLOSED;
-            }
-            if (closed)
+            if (fold_check_closed(wp, fp, &w, depth, base + fp->top))
                 break;
             base += fp->top;
             fa = &fp->nested;
@@ -667,6 +664,14 @@ char_u *fold_text_for_line(linenr_t first, linenr_t last, window_rec *wp, char_u
         return text;
     snprintf((char *)buf, (size_t)len, "+--%3ld lines folded ", (long)(last - first + 1));
     return buf;
+}
+
+char_u *fold_text_at_line(linenr_t lnum, window_rec *wp, char_u *buf, int len)
+{
+    linenr_t first = 0, last = 0;
+    if (!fold_closed_at_win(lnum, &first, &last, wp))
+        return nullptr;
+    return fold_text_for_line(first, last, wp, buf, len);
 }
 
 static int is_blank(int c) { return c == ' ' || c == '\t'; }

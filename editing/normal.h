@@ -88,6 +88,11 @@ void showcmd_pop(void);
 void showcmd_draw(void);
 void scrollbind_check(int check);
 void scrollbind_sync_others(int32_t topline_diff, int32_t leftcol_diff);
+// Where the current window is a scroll-bound diff window: the other bound
+// diff windows that no longer stand at the lines matching its top line
+// (their own top line moved: a command ran in them, a resize, a fold
+// change) are aligned with it again. TRUE when any was.
+int scrollbind_align_diff_windows(void);
 
 #include "editing/cursorcol.h"
 

@@ -432,3 +432,16 @@ void scrollbind_sync_others(int32_t topline_diff, int32_t leftcol_diff)
     current_window = cur;
     current_buffer = curbuf;
 }
+
+int scrollbind_align_diff_windows(void)
+{
+    window_rec *cur = current_window;
+    if (!cur->options.p_scrollbind || !cur->options.p_diff)
+        return 0;
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
+        if (wp != cur && wp->options.p_scrollbind && wp->options.p_diff && !diff_is_aligned(cur, wp)) {
+            scrollbind_sync_others(0, 0);
+            return 1;
+        }
+    return 0;
+}

@@ -19,6 +19,7 @@
 #include "display/cursor.h"
 #include "display/input.h"
 #include "display/window.h"
+#include "editing/normal.h"
 #include "excmd/cmdline.h"
 #include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
@@ -803,7 +804,14 @@ static void do_for_each(excmd_arg_rec *eap, excmd_replay_rec *replay)
             window_rec *next = wp->next;
             if (!run_for_one(eap, replay))
                 break;
+            // the cursor is validated: 'scrolloff' may move the top line
+            // here, and the windows bound to this one follow it now, not
+            // when the next command looks at the window current then
             cursor_clamp();
+            view_scroll_to_cursor();
+            view_ensure_cursor_pos();
+            if (current_window->options.p_scrollbind)
+                scrollbind_check(1);
             wp = next;
         }
     } else {

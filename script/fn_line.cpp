@@ -115,7 +115,8 @@ void f_foldtext(tv_rec *, tv_rec *rettv)
     rettv->vval.string = r;
 }
 
-// The text shown for the closed fold holding the line, "" when none.
+// The text shown for the closed fold holding the line (the same for every
+// line of it), "" when none.
 void f_foldtextresult(tv_rec *argvars, tv_rec *rettv)
 {
     rettv->type = TV_STRING;
@@ -123,11 +124,10 @@ void f_foldtextresult(tv_rec *argvars, tv_rec *rettv)
     linenr_t lnum = get_tv_line_number(&argvars[0]);
     if (lnum < 0)
         lnum = 0;
-    int count = fold_closed_line_count(lnum, current_window);
-    if (count <= 0)
-        return;
     char_u buf[FOLD_TEXT_BUF];
-    char_u *text = fold_text_for_line(lnum, lnum + count - 1, current_window, buf, static_cast<int>(sizeof buf));
+    char_u *text = fold_text_at_line(lnum, current_window, buf, static_cast<int>(sizeof buf));
+    if (text == nullptr)
+        return;
     rettv->vval.string = text == buf ? str_dup(buf) : text;
 }
 
