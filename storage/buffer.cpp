@@ -557,6 +557,15 @@ void buf_free_locals(buffer_rec *buf, int with_options)
 // Frees the record itself with what it still owns.
 void buf_free_record(buffer_rec *buf)
 {
+    // A window still pointing at the record (its caller gives it another
+    // buffer next) leaves the record's list of windows now: that list
+    // goes with the record.
+    for (window_rec *w = buf->first_showing, *next; w != nullptr; w = next) {
+        next = w->showing_next;
+        w->showing_prev = w->showing_next = nullptr;
+        w->showing_linked = 0;
+    }
+    buf->first_showing = nullptr;
     buf_index_remove(buf);
     au_remove_buffer_local(buf);
     buf_free_locals(buf, 1);
