@@ -50,8 +50,12 @@ inline void scratch_buffer_close(buffer_rec *buf)
     for (window_rec *w = window_state.first_window; w != nullptr; w = w->next)
         win_set_buffer(w, nullptr);
     while (buffer_state.buffer_list_head != nullptr) {
-        buffer_state.buffer_list_head->window_count = 0;
-        buf_wipe_out(buffer_state.buffer_list_head, 0);
+        buffer_rec *b = buffer_state.buffer_list_head;
+        // (a window another test left showing it lets go too)
+        while (b->first_showing != nullptr)
+            win_set_buffer(b->first_showing, nullptr);
+        b->window_count = 0;
+        buf_wipe_out(b, 0);
     }
     current_buffer = nullptr;
     current_window = window_state.first_window = window_state.last_window = nullptr;
