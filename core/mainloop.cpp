@@ -187,32 +187,40 @@ static void cursor_to_last_line(void)
         screen_place_cursor(static_cast<int>(opt_global.p_lines - 1), 0);
 }
 
-// Fires BufWinLeave once for every buffer shown in a window; starts again
-// after every event, since autocommands may change windows and tab pages.
-// Only the buffers there when it began get it: a buffer that the
-// autocommands make meanwhile (":argdo bwipe!" edits each argument anew)
-// would otherwise keep the walk going for ever.
+// Fires BufWinLeave once for every buffer shown in a window. The walk
+// goes on after the window of the event while the autocommands changed
+// no window list, else it starts again. Only the buffers there when it
+// began get it: a buffer that the autocommands make meanwhile (":argdo
+// bwipe!" edits each argument anew) would otherwise keep the walk going
+// for ever.
 static void fire_bufwinleave_all(void)
 {
     for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next)
         buf->bufwinleave_due = 1;
-    for (;;) {
-        window_rec *found = nullptr;
-        for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr && found == nullptr; tp = tp->next) {
-            window_rec *wp = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
-            for (; wp != nullptr; wp = wp->next)
-                if (wp->buffer != nullptr && wp->buffer->bufwinleave_due && !wp->buffer->bufwinleave_done) {
-                    found = wp;
-                    break;
-                }
+    tabpage_rec *tp = window_state.first_tabpage;
+    window_rec *wp = tp != nullptr ? tabpage_first_window(tp) : nullptr;
+    while (tp != nullptr) {
+        if (wp == nullptr) {
+            tp = tp->next;
+            wp = tp != nullptr ? tabpage_first_window(tp) : nullptr;
+            continue;
         }
-        if (found == nullptr)
-            return;
-        buffer_rec *buf = found->buffer;
+        buffer_rec *buf = wp->buffer;
+        if (buf == nullptr || !buf->bufwinleave_due || buf->bufwinleave_done) {
+            wp = wp->next;
+            continue;
+        }
+        uint32_t changes = win_list_change_count();
         au_fire_event(EVENT_BUFWINLEAVE, 0, buf->display_name, buf->display_name, buf);
         // A buffer wiped out by the autocommands is shown nowhere any more.
         if (buf_exists(buf))
             buf->bufwinleave_done = 1;
+        if (changes == win_list_change_count() && tabpage_pointer_valid(tp)) {
+            wp = wp->next;
+        } else {
+            tp = window_state.first_tabpage;
+            wp = tp != nullptr ? tabpage_first_window(tp) : nullptr;
+        }
     }
 }
 

@@ -27,7 +27,28 @@
 
 diff_state_rec diff_state;
 
-void diff_state_reset(void) { diff_state = diff_state_rec{}; }
+// How many diff slots of all tab pages hold a buffer: while none does, a
+// buffer that changes or goes needs no walk over the tab pages.
+static int32_t diff_slots_held;
+
+void diff_state_reset(void)
+{
+    diff_state = diff_state_rec{};
+    diff_slots_held = 0;
+}
+
+// Puts buf (NULL: none) in diff slot i of tp.
+static void diff_slot_set(tabpage_rec *tp, int i, buffer_rec *buf)
+{
+    diff_slots_held += (buf != nullptr) - (tp->diff_buffers[i] != nullptr);
+    tp->diff_buffers[i] = buf;
+}
+
+void diff_tabpage_forget(tabpage_rec *tp)
+{
+    for (int i = 0; i < DIFF_MAX_BUFFERS; i++)
+        diff_slot_set(tp, i, nullptr);
+}
 // Whether the diff program takes "-a" and "--binary": 0 no, 1 yes, 2 not
 // known yet.
 static int16_t diff_a_works = 2, diff_binary_works = 2;
@@ -52,7 +73,7 @@ void diff_enlist_buffer(buffer_rec *buf)
         return;
     for (int i = 0; i < DIFF_MAX_BUFFERS; i++)
         if (tp->diff_buffers[i] == nullptr) {
-            tp->diff_buffers[i] = buf;
+            diff_slot_set(tp, i, buf);
             tp->diff_invalid = 1;
             return;
         }
@@ -70,7 +91,7 @@ void diff_window_option_changed(window_rec *wp)
             return;
     int i = diff_buffer_slot(wp->buffer);
     if (i != DIFF_MAX_BUFFERS) {
-        window_state.current_tabpage->diff_buffers[i] = nullptr;
+        diff_slot_set(window_state.current_tabpage, i, nullptr);
         window_state.current_tabpage->diff_invalid = 1;
         // (the windows left in diff mode lose the differences with it)
         diff_redraw_windows(1);
@@ -79,10 +100,12 @@ void diff_window_option_changed(window_rec *wp)
 
 void diff_buffer_removed(buffer_rec *buf)
 {
+    if (diff_slots_held == 0)
+        return;
     for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next) {
         int i = diff_buffer_slot_in(buf, tp);
         if (i != DIFF_MAX_BUFFERS) {
-            tp->diff_buffers[i] = nullptr;
+            diff_slot_set(tp, i, nullptr);
             tp->diff_invalid = 1;
         }
     }
@@ -102,6 +125,8 @@ void diff_redraw_other_tab(tabpage_rec *tp)
 // with others_only) are computed again when next used.
 static void outdate_tabs_of(buffer_rec *buf, int others_only)
 {
+    if (diff_slots_held == 0)
+        return;
     for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next) {
         if (diff_buffer_slot_in(buf, tp) == DIFF_MAX_BUFFERS)
             continue;
@@ -368,6 +393,8 @@ static void shift_blocks_in(tabpage_rec *tp, int idx, linenr_t line1, linenr_t d
 
 void diff_shift_blocks(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t amount_after)
 {
+    if (diff_slots_held == 0)
+        return;
     for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next) {
         int idx = diff_buffer_slot_in(current_buffer, tp);
         if (idx == DIFF_MAX_BUFFERS || tp->diff_invalid)

@@ -38,6 +38,8 @@ int diff_buffer_slot_in(buffer_rec *buf, tabpage_rec *tp);
 void diff_enlist_buffer(buffer_rec *buf);
 void diff_window_option_changed(window_rec *wp);
 void diff_buffer_removed(buffer_rec *buf);
+// A tab page is freed: its diff slots let go of their buffers.
+void diff_tabpage_forget(tabpage_rec *tp);
 void diff_outdated_for_buffer(buffer_rec *buf);
 // A copy changed buf: the tab pages other than the current one that compare
 // it compute their differences again when next used.

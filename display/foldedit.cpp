@@ -517,14 +517,8 @@ struct fold_undo_rec {
 // Calls fn(wp, arg) for every window on buf, in every tab page.
 static void fold_each_window_on(buffer_rec *buf, void (*fn)(window_rec *, void *), void *arg)
 {
-    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
-        for (window_rec *wp = tabpage_first_window(tp); wp != nullptr; wp = wp->next)
-            if (wp->buffer == buf)
-                fn(wp, arg);
-    if (window_state.first_tabpage == nullptr)
-        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
-            if (wp->buffer == buf)
-                fn(wp, arg);
+    for (window_rec *wp = buf->first_showing; wp != nullptr; wp = wp->showing_next)
+        fn(wp, arg);
 }
 
 // Adds a copy of wp's manual folds to the record at *arg; a copy that

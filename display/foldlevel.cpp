@@ -29,16 +29,8 @@ void fold_mark_win_stale(window_rec *wp)
 
 void fold_mark_buf_stale(buffer_rec *buf)
 {
-    tabpage_rec *tp = window_state.first_tabpage;
-    window_rec *wp = tp == nullptr || tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
-    for (;;) {
-        for (; wp != nullptr; wp = wp->next)
-            if (wp->buffer == buf)
-                fold_mark_win_stale(wp);
-        if (tp == nullptr || (tp = tp->next) == nullptr)
-            break;
-        wp = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
-    }
+    for (window_rec *wp = buf->first_showing; wp != nullptr; wp = wp->showing_next)
+        fold_mark_win_stale(wp);
 }
 
 void foldmarker_parse(window_rec *wp, const char_u **start, int *start_len, const char_u **end,

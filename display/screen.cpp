@@ -641,7 +641,7 @@ void screen_arrays_resize(int clear)
     int16_t *nattrs = (int16_t *)lalloc_items(cells, 2, 0);
     uint32_t *noffs = (uint32_t *)lalloc_items((size_t)rows, sizeof(uint32_t), 0);
     char_u *nwraps = (char_u *)lalloc((size_t)rows, 0);
-    int16_t *ntab = (int16_t *)lalloc_items((size_t)cols, 2, 0);
+    int32_t *ntab = (int32_t *)lalloc_items((size_t)cols, sizeof(int32_t), 0);
     int failed = nchars == NULL || nattrs == NULL || noffs == NULL || nwraps == NULL || ntab == NULL;
     for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next) {
         window_rec *w = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
@@ -681,7 +681,7 @@ void screen_arrays_resize(int clear)
             }
         }
     }
-    memset(ntab, 0, (size_t)cols * sizeof(int16_t));
+    memset(ntab, 0, (size_t)cols * sizeof(int32_t));
     int had_image = screen_state.screen_chars != NULL;
     screen_arrays_free();
     screen_state.screen_chars = nchars;

@@ -21,7 +21,7 @@ struct screen_state_rec {
     int16_t *screen_attrs = nullptr;       // one attribute per cell
     uint32_t *screen_row_offsets = nullptr; // cell index of each row's start
     char_u *screen_row_wraps = nullptr;    // a row's text goes on in the next row
-    int16_t *screen_col_tabpage = nullptr; // per column of the tab line: its tab page
+    int32_t *screen_col_tabpage = nullptr; // per column of the tab line: its tab page
     int32_t screen_alloc_rows = 0, screen_alloc_cols = 0;
     int32_t screen_line_buf = 0;           // cell index of the line buffer row
 

@@ -45,13 +45,11 @@ static sign_type_rec *type_by_number(int type)
 // drawn again.
 static void sign_column_changed(buffer_rec *buf)
 {
-    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
-        for (window_rec *wp = tabpage_first_window(tp); wp != nullptr; wp = wp->next)
-            if (wp->buffer == buf) {
-                wp->valid_flags = 0;
-                wp->rows_valid = 0;
-                screen_request_redraw_win(wp, 40);
-            }
+    for (window_rec *wp = buf->first_showing; wp != nullptr; wp = wp->showing_next) {
+        wp->valid_flags = 0;
+        wp->rows_valid = 0;
+        screen_request_redraw_win(wp, 40);
+    }
     view_mark_cursor_stale();
 }
 

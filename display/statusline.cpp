@@ -377,11 +377,11 @@ void screen_draw_custom_line(int draw_ruler, window_rec *wp)
         for (int n = 0; tabtab[n].start != nullptr; n++) {
             int upto = static_cast<int>(tabtab[n].start - buf);
             while (c < upto && c < opt_global.p_co)
-                screen_state.screen_col_tabpage[c++] = static_cast<int16_t>(tabnr);
+                screen_state.screen_col_tabpage[c++] = tabnr;
             tabnr = tabtab[n].userhl;
         }
         while (c < opt_global.p_co)
-            screen_state.screen_col_tabpage[c++] = static_cast<int16_t>(tabnr);
+            screen_state.screen_col_tabpage[c++] = tabnr;
     }
 }
 
@@ -651,9 +651,7 @@ void screen_draw_tabline(void)
         draw_custom_or_clear(0, nullptr, "tabline");
     } else {
         int use_sep = !(!gui_not_active()) && termout_state.term_color_count < 8;
-        int count = 0;
-        for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
-            count++;
+        int count = tabpage_count();
         int width = (static_cast<int>(opt_global.p_co) - 1 + count / 2) / count;
         if (width < 6)
             width = 6;
@@ -709,7 +707,7 @@ void screen_draw_tabline(void)
             }
             screen_write_text(0, col++, attr, (const char_u *)" ");
             for (int c = scol; c < col && c < opt_global.p_co; c++)
-                screen_state.screen_col_tabpage[c] = static_cast<int16_t>(tabnr);
+                screen_state.screen_col_tabpage[c] = tabnr;
         }
         int fattr = hl_attr(HLO_TAB_LINE_FILL);
         int c = use_sep ? '_' : ' ';

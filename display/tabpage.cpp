@@ -7,7 +7,12 @@
 #include "platform/gui.h"
 #include "platform/gui_scrollbar.h"
 
+#include <cassert>
+#include <cstring>
+
 #include "core/dialog.h"
+#include "core/memory.h"
+#include "core/ptrmap.h"
 #include "core/main.h"
 #include "core/message.h"
 #include "core/option.h"
@@ -27,32 +32,148 @@ window_rec *tabpage_first_window(tabpage_rec *tp)
     return tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
 }
 
+// The tab pages in their order, beside the list: tab page n is
+// tab_order[n - 1]. The records by address hold each one's index in
+// tab_order plus one, as it was when last numbered: still right while
+// tab_order has the tab page there (the indexes behind a place where one
+// came or went are set again when next asked for). So no check or lookup
+// by number walks the list; when memory was short for either, the list
+// is walked instead.
+static tabpage_rec **tab_order;
+static int32_t tab_count, tab_capacity;
+static int32_t tab_numbered;        // tab_order[0 .. tab_numbered) have their index filed
+static int tab_order_incomplete;
+static ptr_map_rec tabs_by_address;
+
+// Files tp under its address with index i; 0 when memory is short.
+static int tab_file_index(tabpage_rec *tp, int32_t i)
+{
+    return ptr_map_put(&tabs_by_address, ptr_map_key(tp), reinterpret_cast<void *>(static_cast<uintptr_t>(i) + 1));
+}
+
+// Gives tab_order room for one more; 0 when memory is short.
+static int tab_order_room(void)
+{
+    if (tab_count < tab_capacity)
+        return 1;
+    if (tab_capacity > INT32_MAX / 2)
+        return 0;
+    int32_t capacity = tab_capacity == 0 ? 16 : tab_capacity * 2;
+    auto *grown = static_cast<tabpage_rec **>(mem_alloc(static_cast<size_t>(capacity) * sizeof(tabpage_rec *)));
+    if (grown == nullptr)
+        return 0;
+    if (tab_count > 0)
+        std::memcpy(grown, tab_order, static_cast<size_t>(tab_count) * sizeof(tabpage_rec *));
+    mem_free(tab_order);
+    tab_order = grown;
+    tab_capacity = capacity;
+    return 1;
+}
+
+void tabpage_order_clear(void)
+{
+    mem_free(tab_order);
+    tab_order = nullptr;
+    tab_count = tab_capacity = tab_numbered = 0;
+    tab_order_incomplete = 0;
+    ptr_map_clear(&tabs_by_address);
+}
+
+void tabpage_list_insert(tabpage_rec *tp, tabpage_rec *after)
+{
+    win_list_changed();
+    int32_t at = after == nullptr ? 0 : tabpage_number_of(after);
+    if (after == nullptr) {
+        tp->next = window_state.first_tabpage;
+        window_state.first_tabpage = tp;
+    } else {
+        tp->next = after->next;
+        after->next = tp;
+    }
+    if (!tab_file_index(tp, at) || tab_order_incomplete || !tab_order_room()) {
+        tab_order_incomplete = 1;
+        return;
+    }
+    std::memmove(tab_order + at + 1, tab_order + at, static_cast<size_t>(tab_count - at) * sizeof(tabpage_rec *));
+    tab_order[at] = tp;
+    ++tab_count;
+    if (tab_numbered > at)
+        tab_numbered = at;
+}
+
+void tabpage_list_remove(tabpage_rec *tp)
+{
+    win_list_changed();
+    int32_t at = tabpage_number_of(tp) - 1;
+    tabpage_rec **link = &window_state.first_tabpage;
+    while (*link != tp)
+        link = &(*link)->next;
+    *link = tp->next;
+    tp->next = nullptr;
+    ptr_map_remove(&tabs_by_address, ptr_map_key(tp));
+    if (tab_order_incomplete)
+        return;
+    assert(at < tab_count && tab_order[at] == tp);
+    --tab_count;
+    std::memmove(tab_order + at, tab_order + at + 1, static_cast<size_t>(tab_count - at) * sizeof(tabpage_rec *));
+    if (tab_numbered > at)
+        tab_numbered = at;
+}
+
 int tabpage_pointer_valid(tabpage_rec *tp)
 {
+    if (tp == nullptr)
+        return 0;
+    if (!tabs_by_address.incomplete)
+        return ptr_map_get(&tabs_by_address, ptr_map_key(tp)) != nullptr;
     for (tabpage_rec *t = window_state.first_tabpage; t != NULL; t = t->next)
         if (t == tp)
-            return tp != NULL;
+            return 1;
     return 0;
 }
 
 tabpage_rec *tabpage_by_number(int n)
 {
+    if (n < 1)
+        return NULL;
+    if (!tab_order_incomplete)
+        return n <= tab_count ? tab_order[n - 1] : NULL;
     tabpage_rec *tp = window_state.first_tabpage;
     for (int i = 1; tp != NULL && i < n; ++i)
         tp = tp->next;
-    return n >= 1 ? tp : NULL;
+    return tp;
 }
 
+// The number of tp, or one more than the number of tab pages when tp is
+// none of them.
 int tabpage_number_of(tabpage_rec *tp)
 {
+    if (!tab_order_incomplete && !tabs_by_address.incomplete) {
+        void *filed = tp != nullptr ? ptr_map_get(&tabs_by_address, ptr_map_key(tp)) : nullptr;
+        if (filed == nullptr)
+            return tab_count + 1;
+        auto i = static_cast<int32_t>(reinterpret_cast<uintptr_t>(filed) - 1);
+        // (a tab page is in tab_order once: where it is found it is)
+        if (i < tab_count && tab_order[i] == tp)
+            return i + 1;
+        for (; tab_numbered < tab_count; ++tab_numbered)
+            if (!tab_file_index(tab_order[tab_numbered], tab_numbered))
+                break;
+        filed = ptr_map_get(&tabs_by_address, ptr_map_key(tp));
+        i = static_cast<int32_t>(reinterpret_cast<uintptr_t>(filed) - 1);
+        if (tab_numbered == tab_count && tab_order[i] == tp)
+            return i + 1;
+    }
     int n = 1;
     for (tabpage_rec *t = window_state.first_tabpage; t != NULL && t != tp; t = t->next)
         ++n;
     return n;
 }
 
-static int tabpage_count(void)
+int tabpage_count(void)
 {
+    if (!tab_order_incomplete)
+        return tab_count;
     int n = 0;
     for (tabpage_rec *t = window_state.first_tabpage; t != NULL; t = t->next)
         ++n;
@@ -182,26 +303,13 @@ void tabpage_go_to_number(int n)
         tp = window_state.current_tabpage->next != NULL ? window_state.current_tabpage->next : window_state.first_tabpage;
     } else if (n < 0) {
         // Going back wraps round: a whole round lands where it started, so
-        // only the rest of the count is walked.
-        int count = 0;
-        for (tabpage_rec *t = window_state.first_tabpage; t != NULL; t = t->next)
-            ++count;
+        // only the rest of the count counts.
+        int count = tabpage_count();
         int back = static_cast<int>(-(static_cast<int64_t>(n) % count));
-        tp = window_state.current_tabpage;
-        for (int i = 0; i < back; ++i) {
-            tabpage_rec *prev = NULL;
-            for (tabpage_rec *t = window_state.first_tabpage; t != NULL; t = t->next) {
-                if (t->next == tp || (tp == window_state.first_tabpage && t->next == NULL)) {
-                    prev = t;
-                    break;
-                }
-            }
-            tp = prev;
-        }
-    } else if (n == 9999) {
-        tp = window_state.first_tabpage;
-        while (tp->next != NULL)
-            tp = tp->next;
+        int from = tabpage_number_of(window_state.current_tabpage) - 1;
+        tp = tabpage_by_number((from - back + count) % count + 1);
+    } else if (n == 9999 || n == TABPAGE_LAST) {
+        tp = tabpage_by_number(tabpage_count());
     } else {
         tp = tabpage_by_number(n);
         if (tp == NULL) {
@@ -268,19 +376,10 @@ tabpage_rec *tabpage_new_made(int after)
         pos = old;
     } else if (after > 1) {
         pos = tabpage_by_number(after - 1);
-        if (pos == NULL) {
-            pos = window_state.first_tabpage;
-            while (pos->next != NULL)
-                pos = pos->next;
-        }
+        if (pos == NULL)
+            pos = tabpage_by_number(tabpage_count());
     }
-    if (pos == NULL) {
-        tp->next = window_state.first_tabpage;
-        window_state.first_tabpage = tp;
-    } else {
-        tp->next = pos->next;
-        pos->next = tp;
-    }
+    tabpage_list_insert(tp, pos);
     window_state.first_window = window_state.last_window = current_window;
     win_sizes_first();
     window_state.first_window->row = tabline_rows_needed();
@@ -326,20 +425,15 @@ void tabpage_move_current(int n)
 {
     if (window_state.first_tabpage->next == NULL)
         return;
-    tabpage_rec **link = &window_state.first_tabpage;
-    while (*link != window_state.current_tabpage)
-        link = &(*link)->next;
-    *link = window_state.current_tabpage->next;
-    if (n <= 0) {
-        window_state.current_tabpage->next = window_state.first_tabpage;
-        window_state.first_tabpage = window_state.current_tabpage;
-    } else {
-        tabpage_rec *tp = window_state.first_tabpage;
-        for (int i = 1; i < n && tp->next != NULL; ++i)
-            tp = tp->next;
-        window_state.current_tabpage->next = tp->next;
-        tp->next = window_state.current_tabpage;
+    tabpage_rec *tp = window_state.current_tabpage;
+    tabpage_list_remove(tp);
+    // after tab page n of those left, or after the last one
+    tabpage_rec *after = NULL;
+    if (n > 0) {
+        int count = tabpage_count();
+        after = tabpage_by_number(n < count ? n : count);
     }
+    tabpage_list_insert(tp, after);
     statusline_state.tabline_needs_redraw = 1;
 }
 

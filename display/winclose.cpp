@@ -34,10 +34,8 @@ tabpage_rec *tabpage_alternate_for_close(void)
 {
     if (window_state.current_tabpage->next != NULL)
         return window_state.current_tabpage->next;
-    for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next)
-        if (tp->next == window_state.current_tabpage)
-            return tp;
-    return NULL;
+    // the last one: the one before it
+    return tabpage_by_number(tabpage_number_of(window_state.current_tabpage) - 1);
 }
 
 int win_is_last_in_last_tab(void)
@@ -200,7 +198,7 @@ void win_close_window(window_rec *wp, int free_buf)
     // A wiped buffer's record is gone: the window must not point at it while
     // it is freed (flushing the output refreshes every window's scroll bars).
     if (wp->buffer != NULL && !buf_exists(wp->buffer))
-        wp->buffer = NULL;
+        win_set_buffer(wp, NULL);
     int dir = 0;
     window_rec *recv = win_free_and_give_space(wp, &dir, NULL);
     if (was_current) {
@@ -257,16 +255,22 @@ void win_close_othertab(int free_buf, tabpage_rec *tp, window_rec *wp)
     win_free_and_give_space(wp, &dir, tp);
     if (!only)
         return;
-    tabpage_rec **link = &window_state.first_tabpage;
-    while (*link != NULL && *link != tp)
-        link = &(*link)->next;
-    if (*link == NULL) {
+    if (!tabpage_pointer_valid(tp)) {
         emsg_show_str("E685: Internal error: %s", "win_close_othertab()");
         return;
     }
-    *link = tp->next;
+    tabpage_list_remove(tp);
     tp->top_frame = NULL;
     tabpage_free(tp);
+}
+
+// TRUE when a window outside the current tab page shows buf.
+static int shown_in_other_tab(buffer_rec *buf)
+{
+    for (window_rec *w = buf->first_showing; w != NULL; w = w->showing_next)
+        if (!win_pointer_valid(w))
+            return 1;
+    return 0;
 }
 
 void win_close_buffer_windows(int keep_curwin, buffer_rec *buf)
@@ -286,7 +290,8 @@ void win_close_buffer_windows(int keep_curwin, buffer_rec *buf)
             wp = wp->next;
         }
     }
-    for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL;) {
+    // (the other tab pages are walked only when a window there shows it)
+    for (tabpage_rec *tp = shown_in_other_tab(buf) ? window_state.first_tabpage : NULL; tp != NULL;) {
         if (tp == window_state.current_tabpage) {
             tp = tp->next;
             continue;
@@ -367,13 +372,12 @@ int win_is_only_one(void)
 void win_clamp_to_buffer_end(int include_curwin)
 {
     linenr_t count = current_buffer->line_store.line_count;
-    for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next)
-        for (window_rec *wp = tabpage_first_window(tp); wp != NULL; wp = wp->next) {
-            if (wp->buffer != current_buffer || (wp == current_window && !include_curwin))
-                continue;
-            if (wp->cursor.lnum > count)
-                wp->cursor.lnum = count;
-            if (wp->topline > count)
-                view_set_topline_win(wp, count, 0);
-        }
+    for (window_rec *wp = current_buffer->first_showing; wp != NULL; wp = wp->showing_next) {
+        if (wp == current_window && !include_curwin)
+            continue;
+        if (wp->cursor.lnum > count)
+            wp->cursor.lnum = count;
+        if (wp->topline > count)
+            view_set_topline_win(wp, count, 0);
+    }
 }

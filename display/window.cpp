@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "display/diff.h"
 #include "display/redraw.h"
 #include "display/screen.h"
 #include "display/cursor.h"
@@ -19,6 +20,7 @@
 #include "excmd/quickfix.h"
 #include "script/eval.h"
 #include "core/memory.h"
+#include "core/ptrmap.h"
 #include "core/option.h"
 #include "core/option_vars.h"
 #include "core/message.h"
@@ -38,12 +40,54 @@
 window_rec *current_window;
 window_state_rec window_state;
 
+// Every window record by address, beside the window lists of the tab
+// pages, so that a check whether a window is still there walks none of
+// them (when it is incomplete, memory being short, they are walked).
+static ptr_map_rec windows_by_address;
+
 // Every member back to its start-up value.
-void window_state_reset(void) { window_state = window_state_rec{}; }
+void window_state_reset(void)
+{
+    window_state = window_state_rec{};
+    tabpage_order_clear();
+    ptr_map_clear(&windows_by_address);
+}
+
+// Counts the changes of the window lists and of the list of tab pages.
+static uint32_t window_list_changes;
+
+uint32_t win_list_change_count(void) { return window_list_changes; }
+
+void win_list_changed(void) { ++window_list_changes; }
+
+void win_set_buffer(window_rec *wp, buffer_rec *buf)
+{
+    if (wp->showing_linked) {
+        buffer_rec *old = wp->buffer;
+        assert(old != NULL);
+        if (wp->showing_prev != NULL)
+            wp->showing_prev->showing_next = wp->showing_next;
+        else
+            old->first_showing = wp->showing_next;
+        if (wp->showing_next != NULL)
+            wp->showing_next->showing_prev = wp->showing_prev;
+        wp->showing_prev = wp->showing_next = NULL;
+        wp->showing_linked = 0;
+    }
+    wp->buffer = buf;
+    if (buf != NULL) {
+        wp->showing_next = buf->first_showing;
+        if (buf->first_showing != NULL)
+            buf->first_showing->showing_prev = wp;
+        buf->first_showing = wp;
+        wp->showing_linked = 1;
+    }
+}
 
 // Links wp into the current window list after `after` (NULL: at the head).
 void win_list_append(window_rec *after, window_rec *wp)
 {
+    win_list_changed();
     window_rec *before;
     if (after == NULL) {
         before = window_state.first_window;
@@ -65,6 +109,7 @@ void win_list_append(window_rec *after, window_rec *wp)
 // Unlinks wp from the window list of tp (NULL: the current list).
 void win_list_remove(window_rec *wp, tabpage_rec *tp)
 {
+    win_list_changed();
     window_rec **firstp = tp == NULL || tp == window_state.current_tabpage ? &window_state.first_window : &tp->first_window;
     window_rec **lastp = tp == NULL || tp == window_state.current_tabpage ? &window_state.last_window : &tp->last_window;
     if (wp->prev != NULL)
@@ -152,6 +197,7 @@ window_rec *win_create_record(window_rec *after)
     static int32_t last_serial = 0;
     wp->serial = ++last_serial;
     win_list_append(after, wp);
+    ptr_map_put(&windows_by_address, ptr_map_key(wp), wp);
     wp->scope_vars = scope_dict_new();
     wp->col = 0;
     wp->width = (int)opt_global.p_co;
@@ -201,6 +247,8 @@ void win_destroy_record(window_rec *wp, tabpage_rec *tp)
     scope_dict_free(wp->scope_vars);
     syn_window_drop_own_block(wp);
     win_list_remove(wp, tp);
+    win_set_buffer(wp, NULL);
+    ptr_map_remove(&windows_by_address, ptr_map_key(wp));
     mem_free(wp);
 }
 
@@ -222,6 +270,7 @@ tabpage_rec *tabpage_alloc(void)
 void tabpage_free(tabpage_rec *tp)
 {
     layout_snapshot_clear(tp);
+    diff_tabpage_forget(tp);
     scope_dict_free(tp->scope_vars);
     mem_free(tp);
 }
@@ -238,7 +287,7 @@ int win_alloc_first_layout(window_rec *oldwin)
         current_buffer = buf_find_or_create(NULL, NULL, 1, 0);
         if (current_buffer == NULL)
             return 0;
-        current_window->buffer = current_buffer;
+        win_set_buffer(current_window, current_buffer);
         current_buffer->window_count = 1;
         win_reset_for_buffer();
     } else {
@@ -260,10 +309,11 @@ int win_alloc_first_layout(window_rec *oldwin)
 // tab page; 0 when memory is short.
 int startup_first_window(void)
 {
-    window_state.first_tabpage = tabpage_alloc();
-    if (window_state.first_tabpage == NULL)
+    tabpage_rec *tp = tabpage_alloc();
+    if (tp == NULL)
         return 0;
-    window_state.current_tabpage = window_state.first_tabpage;
+    tabpage_list_insert(tp, NULL);
+    window_state.current_tabpage = tp;
     if (!win_alloc_first_layout(NULL))
         return 0;
     window_state.first_tabpage->top_frame = window_state.top_frame;
@@ -308,7 +358,7 @@ void win_reset_for_buffer(void)
 // A new window takes over the view and local state of oldp.
 void win_copy_state(window_rec *newp, window_rec *oldp)
 {
-    newp->buffer = oldp->buffer;
+    win_set_buffer(newp, oldp->buffer);
     if (newp->buffer != NULL)
         newp->buffer->window_count++;
     newp->syntax_block = NULL;
@@ -385,6 +435,10 @@ int win_is_held(const window_rec *wp)
 // TRUE when wp is a window of any tab page.
 int win_pointer_valid_anywhere(window_rec *wp)
 {
+    if (wp == NULL)
+        return 0;
+    if (!windows_by_address.incomplete)
+        return ptr_map_get(&windows_by_address, ptr_map_key(wp)) != nullptr;
     if (win_pointer_valid(wp))
         return 1;
     for (tabpage_rec *tp = window_state.first_tabpage; wp != NULL && tp != NULL; tp = tp->next)
@@ -407,6 +461,8 @@ int win_count_current_tab(void)
 // The number of windows in all tab pages.
 int win_count_all_tabs(void)
 {
+    if (!windows_by_address.incomplete)
+        return static_cast<int>(windows_by_address.count);
     int n = 0;
     for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next)
         for (window_rec *w = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;

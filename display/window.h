@@ -32,6 +32,11 @@ window_rec *win_create_record(window_rec *after);
 void win_destroy_record(window_rec *wp, tabpage_rec *tp);
 void win_list_append(window_rec *after, window_rec *wp);
 void win_list_remove(window_rec *wp, tabpage_rec *tp);
+// A count that moves on at every change of a window list or of the list
+// of tab pages: a walk that ran autocommands goes on where it was while
+// the count is the same.
+uint32_t win_list_change_count(void);
+void win_list_changed(void);
 void frame_insert_after(frame_rec *frame, frame_rec *newf);
 void frame_insert_before(frame_rec *frame, frame_rec *newf);
 void frame_unlink(frame_rec *frame);
@@ -70,6 +75,12 @@ void win_let_go(window_rec *wp);
 // TRUE, after reporting E815, while `wp` is held.
 int win_is_held(const window_rec *wp);
 int win_pointer_valid(window_rec *wp);
+// Makes wp show buf (NULL: nothing): wp leaves the windows showing its
+// old buffer and joins those of buf (buffer_rec.first_showing, linked by
+// window_rec.showing_next), which a walk over the windows of a buffer
+// follows instead of every window of every tab page. Every change of a
+// window's buffer goes through here (window_count is kept by the caller).
+void win_set_buffer(window_rec *wp, buffer_rec *buf);
 int win_pointer_valid_anywhere(window_rec *wp);
 void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp);
 void win_return_quietly(window_rec *wp);
@@ -191,6 +202,18 @@ int tabpage_new(int after);
 tabpage_rec *tabpage_new_made(int after);
 int tabpage_make_if_requested(void);
 int tabpage_pointer_valid(tabpage_rec *tp);
+// Links tp into the list of tab pages after `after` (NULL: first), and
+// takes it out again: every change of the list goes through these two,
+// which keep the numbers and checks of tab pages free of walks.
+void tabpage_list_insert(tabpage_rec *tp, tabpage_rec *after);
+void tabpage_list_remove(tabpage_rec *tp);
+// Forgets the order of the tab pages (for a clean start).
+void tabpage_order_clear(void);
+// The number of tab pages.
+int tabpage_count(void);
+// A number past every tab page: as the place of a new or moved tab page,
+// and for going to one, it means the last.
+constexpr int TABPAGE_LAST = INT32_MAX;
 // The first window of tp (the current window list for the current tab page).
 window_rec *tabpage_first_window(tabpage_rec *tp);
 tabpage_rec *tabpage_by_number(int n);

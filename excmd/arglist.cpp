@@ -1004,7 +1004,7 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
         ui_poll_interrupt();
         // with ":tab" each new window is a new tab page, placed last
         if (had_tab != 0 && tabpage_number_of(nullptr) <= opt_global.p_tpm)
-            cmdmod.tab = 9999;
+            cmdmod.tab = TABPAGE_LAST;
     }
     cmdmod.tab = 0;
     mem_free(opened);

@@ -669,7 +669,7 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
             break;
         // with ":tab" each buffer gets a tab page, placed last
         if (had_tab != 0 && tabpage_number_of(nullptr) <= opt_global.p_tpm)
-            cmdmod.tab = BALL_COUNT_MAX;
+            cmdmod.tab = TABPAGE_LAST;
     }
     cmdmod.tab = 0;
     --autocmd_state.au_no_enter_count;

@@ -68,15 +68,6 @@ static int modifier_matches(char_u **pp, const char *word, int min_len)
     return 1;
 }
 
-// The number of the current tab page, from 1.
-static int current_tabpage_number(void)
-{
-    int n = 1;
-    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr && tp != window_state.current_tabpage; tp = tp->next)
-        ++n;
-    return n;
-}
-
 int text_edit_is_locked(void)
 {
     return cmdline_global_state.cmdwin_type != 0 || excmd_state.text_lock_depth > 0;
@@ -390,8 +381,8 @@ static int take_one_modifier(parse_state_rec *st, char_u **pp, char_u *q, int ha
         if (modifier_matches(&q, "tab", 3)) {
             *pp = q;
             // a count past the last tab page puts the new one last
-            int32_t after = has_count ? count : current_tabpage_number();
-            cmdmod.tab = static_cast<int16_t>(after >= INT16_MAX - 1 ? INT16_MAX : after + 1);
+            int32_t after = has_count ? count : tabpage_number_of(window_state.current_tabpage);
+            cmdmod.tab = after >= INT32_MAX - 1 ? INT32_MAX : after + 1;
             return 1;
         }
         if (modifier_matches(pp, "topleft", 2)) {

@@ -85,7 +85,7 @@ static buffer_rec *qf_scratch_load(const char_u *fname)
     int32_t save_mls = opt_global.p_mls;
     opt_global.p_mls = 0;
     current_buffer = buf;
-    win->buffer = buf;
+    win_set_buffer(win, buf);
     // The read's autocommands (BufReadCmd) run in the borrowed window: they
     // may not free what is borrowed nor show another buffer in it.
     buf_hold_borrowed(buf, save_buf, win);
@@ -94,7 +94,7 @@ static buffer_rec *qf_scratch_load(const char_u *fname)
                                       full != nullptr ? full : fname) == OK;
     buf_let_go_borrowed(buf, save_buf, win);
     current_buffer = save_buf;
-    win->buffer = save_win_buf;
+    win_set_buffer(win, save_win_buf);
     win->cursor = cursor;
     win->topline = topline;
     opt_global.p_mls = save_mls;

@@ -39,11 +39,17 @@ static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(
 
 // ---- Stacks ----
 
+// How many stacks qf_stack_new made are not freed yet: while none is, no
+// window has a location list and a change of lines walks no window.
+static int32_t stacks_alive;
+
 qf_stack_rec *qf_stack_new(void)
 {
     auto *qs = static_cast<qf_stack_rec *>(mem_alloc_zeroed(sizeof(qf_stack_rec)));
-    if (qs != nullptr)
+    if (qs != nullptr) {
         qs->refcount = 1;
+        ++stacks_alive;
+    }
     return qs;
 }
 
@@ -56,6 +62,7 @@ void qf_stack_release(qf_stack_rec **field)
     for (int i = 0; i < qs->list_count; ++i)
         qf_list_free(qs, i);
     mem_free(qs);
+    --stacks_alive;
 }
 
 qf_stack_rec *qf_stack_of_window(window_rec *wp)
@@ -290,6 +297,8 @@ static int stack_owned_or_shown_before(const qf_stack_rec *qs, const window_rec 
 void qf_adjust_every_list(linenr_t line1, linenr_t line2, int32_t amount, int32_t amount_after)
 {
     adjust_stack(&qf_global_stack, line1, line2, amount, amount_after);
+    if (stacks_alive == 0)
+        return;
     tabpage_rec *tp = window_state.first_tabpage;
     do {
         for (window_rec *wp = first_window_of(tp); wp != nullptr; wp = wp->next) {

@@ -219,14 +219,6 @@ void ex_hide(excmd_arg_rec *eap)
     }
 }
 
-static int tabpage_count(void)
-{
-    int n = 0;
-    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
-        ++n;
-    return n;
-}
-
 void tabpage_close_current(int bang)
 {
     if (window_state.first_window != window_state.last_window)
@@ -289,11 +281,15 @@ void ex_tabonly(excmd_arg_rec *eap)
         return;
     }
     int old_rows = tabline_rows_needed();
-    for (int n = 0; n < 1000 && window_state.first_tabpage->next != nullptr; ++n) {
+    // A round closes one tab page: as many rounds as there are, and no
+    // fewer than 1000 for those that autocommands may open meanwhile.
+    int rounds = tabpage_count() > 1000 ? tabpage_count() : 1000;
+    for (int n = 0; n < rounds && window_state.first_tabpage->next != nullptr && !interrupt_flag; ++n) {
         tabpage_rec *tp = window_state.first_tabpage == window_state.current_tabpage ? window_state.first_tabpage->next : window_state.first_tabpage;
         tabpage_close_given(eap->bang, tp);
         if (tabpage_pointer_valid(tp))
             break;
+        break_check_every200();
     }
     if (tabline_rows_needed() != old_rows)
         win_fit_shell_height();
@@ -307,7 +303,7 @@ void ex_tab_goto(excmd_arg_rec *eap)
         tabpage_go_to_number(1);
         break;
     case CMD_tablast:
-        tabpage_go_to_number(9999);
+        tabpage_go_to_number(TABPAGE_LAST);
         break;
     case CMD_tabprevious:
     case CMD_tabNext:
@@ -322,7 +318,7 @@ void ex_tab_goto(excmd_arg_rec *eap)
 // With one tab page there is nothing to move.
 void ex_tabmove(excmd_arg_rec *eap)
 {
-    tabpage_move_current(eap->address_count > 0 ? static_cast<int>(eap->last_line) : 9999);
+    tabpage_move_current(eap->address_count > 0 ? static_cast<int>(eap->last_line) : TABPAGE_LAST);
 }
 
 void ex_tabs(excmd_arg_rec *)

@@ -122,7 +122,7 @@ struct cmdmod_rec {
     int16_t hide;       // ":hide" as a modifier
     int16_t browse;     // ":browse"
     int16_t split;      // SPLIT_ bits
-    int16_t tab;        // ":tab": 1 + the tab page a new one goes after; 0 none
+    int32_t tab;        // ":tab": 1 + the tab page a new one goes after; 0 none
     int16_t confirm;    // ":confirm"
     int16_t keepalt;
     int16_t keepmarks;

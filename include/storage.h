@@ -278,6 +278,8 @@ struct buffer_rec {
     uint32_t name_hash;            // of full_name when it was filed
     int16_t name_filed;            // it is in the table
     int16_t hold_count;            // above 0: a running command holds it, it is not unloaded
+    window_rec *first_showing;     // the windows showing it, in every tab page (win_set_buffer)
+    int8_t jumps_name_it;          // a jump list entry may name it (set for good once one may)
 };
 
 // A mark that can name a file; also one jump-list entry.

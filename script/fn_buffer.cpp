@@ -432,8 +432,7 @@ void f_tabpagenr(tv_rec *argvars, tv_rec *rettv)
         const char_u *s = get_tv_string_or_null(&argvars[0]);
         n = 0;
         if (s != nullptr && std::strcmp(C(s), "$") == 0) {
-            for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
-                ++n;
+            n = tabpage_count();
         } else if (s != nullptr) {
             emsg_show_str("E15: Invalid expression: %s", C(s));
         }

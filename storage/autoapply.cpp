@@ -426,7 +426,7 @@ void au_switch_to_buffer(au_save_rec *save, buffer_rec *buf)
         save->saved_buffer = current_buffer;
         save->new_window = current_window;
         --current_buffer->window_count;
-        current_window->buffer = buf;
+        win_set_buffer(current_window, buf);
         ++buf->window_count;
         save->saved_cursor = current_window->cursor;
         current_window->cursor = pos_rec{1, 0, 0};
@@ -445,7 +445,7 @@ static void show_in_current_window(buffer_rec *buf)
         return;
     if (buf_exists(current_window->buffer) && current_window->buffer->window_count > 0)
         --current_window->buffer->window_count;
-    current_window->buffer = buf;
+    win_set_buffer(current_window, buf);
     ++buf->window_count;
 }
 

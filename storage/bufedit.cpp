@@ -462,7 +462,7 @@ static int edit_swap_window_buffer(buf_edit_call_rec *st, buffer_rec *old)
         buf_keep_window_showing(win, closing);
         current_buffer = win->buffer;
     } else {
-        win->buffer = buf;
+        win_set_buffer(win, buf);
         current_buffer = buf;
         buf->window_count++;
         statusline_state.title_needs_update = 1;
@@ -633,6 +633,16 @@ static void edit_center_view(buf_edit_call_rec *st)
     screen_request_redraw_buf(40, current_buffer);
 }
 
+// The cursor and top line of the window within its buffer's text.
+static void clamp_to_text(window_rec *w)
+{
+    if (w->buffer == nullptr)
+        return;
+    cursor_clamp(w);
+    if (w->topline > w->buffer->line_store.line_count)
+        view_set_topline_win(w, w->buffer->line_store.line_count, 0);
+}
+
 // The buffer is current in the window: re-editing reads the text again,
 // then the text is loaded or entered and the cursor placed.
 static int edit_show_buffer(buf_edit_call_rec *st)
@@ -675,13 +685,9 @@ static int edit_show_buffer(buf_edit_call_rec *st)
     }
     // The text read may be shorter than the one the windows showed, also
     // those of other tab pages.
-    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
-        for (window_rec *w = tabpage_first_window(tp); w != nullptr; w = w->next)
-            if (w->buffer != nullptr) {
-                cursor_clamp(w);
-                if (w->topline > w->buffer->line_store.line_count)
-                    view_set_topline_win(w, w->buffer->line_store.line_count, 0);
-            }
+    if (buf_exists(buf))
+        for (window_rec *w = buf->first_showing; w != nullptr; w = w->showing_next)
+            clamp_to_text(w);
     if (st->oldbuf && !st->auto_buf)
         buffer_state.fileinfo_pending = 1;
     // Whatever made the window show another buffer (a new window, help, a

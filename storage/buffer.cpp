@@ -41,6 +41,7 @@
 #include "script/vars.h"
 #include "syntax/synengine.h"
 #include "core/garray.h"
+#include "core/ptrmap.h"
 #include "syntax/spell.h"
 
 buffer_state_rec buffer_state;
@@ -57,9 +58,17 @@ static uint32_t number_failures;
 
 uint32_t buf_number_failures(void) { return number_failures; }
 
+// Beside the buffer list: its records by address and by number, so that
+// neither a validity check nor a lookup by number walks the list. A map
+// short of memory (incomplete) leaves its question to a walk.
+static ptr_map_rec buffers_by_address;
+static ptr_map_rec buffers_by_number;
+
 void buffer_state_reset(void)
 {
     buffer_state = buffer_state_rec{};
+    ptr_map_clear(&buffers_by_address);
+    ptr_map_clear(&buffers_by_number);
     buffer_numbers_wrapped = 0;
     numbers_full = 0;
 }
@@ -141,10 +150,47 @@ static size_t ustrlen(const char_u *s) { return strlen((const char *)s); }
 // TRUE while `buf` is still in the buffer list.
 int buf_exists(const buffer_rec *buf)
 {
+    if (buf == nullptr)
+        return 0;
+    if (!buffers_by_address.incomplete)
+        return ptr_map_get(&buffers_by_address, ptr_map_key(buf)) != nullptr;
     for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
         if (b == buf)
             return 1;
     return 0;
+}
+
+void buf_list_append(buffer_rec *buf)
+{
+    assert(buf->number > 0 && !buf_exists(buf));
+    buf->next = nullptr;
+    buf->prev = buffer_state.buffer_list_tail;
+    if (buffer_state.buffer_list_tail == nullptr)
+        buffer_state.buffer_list_head = buf;
+    else
+        buffer_state.buffer_list_tail->next = buf;
+    buffer_state.buffer_list_tail = buf;
+    ptr_map_put(&buffers_by_address, ptr_map_key(buf), buf);
+    ptr_map_put(&buffers_by_number, static_cast<uintptr_t>(buf->number), buf);
+    // a number used before may still be named in a jump list
+    if (buffer_numbers_wrapped)
+        buf->jumps_name_it = 1;
+}
+
+void buf_list_unlink(buffer_rec *buf)
+{
+    if (buf->prev == nullptr)
+        buffer_state.buffer_list_head = buf->next;
+    else
+        buf->prev->next = buf->next;
+    if (buf->next == nullptr)
+        buffer_state.buffer_list_tail = buf->prev;
+    else
+        buf->next->prev = buf->prev;
+    buf->prev = buf->next = nullptr;
+    ptr_map_remove(&buffers_by_address, ptr_map_key(buf));
+    if (ptr_map_get(&buffers_by_number, static_cast<uintptr_t>(buf->number)) == buf)
+        ptr_map_remove(&buffers_by_number, static_cast<uintptr_t>(buf->number));
 }
 
 // TRUE while a loaded buffer has a 'key': what is made meanwhile (yanks,
@@ -162,6 +208,10 @@ buffer_rec *buf_find_by_number(int n)
 {
     if (n == 0 && current_window != nullptr)
         n = current_window->alternate_buffer;
+    if (n <= 0)
+        return nullptr;
+    if (!buffers_by_number.incomplete)
+        return static_cast<buffer_rec *>(ptr_map_get(&buffers_by_number, static_cast<uintptr_t>(n)));
     for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
         if (b->number == n)
             return b;
@@ -398,15 +448,10 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
         buf->keymap_state |= 1;
     } else {
         buf->scope_vars = scope_dict_new();
-        buf->prev = buffer_state.buffer_list_tail;
-        if (buffer_state.buffer_list_tail == nullptr)
-            buffer_state.buffer_list_head = buf;
-        else
-            buffer_state.buffer_list_tail->next = buf;
-        buffer_state.buffer_list_tail = buf;
         // A number names one buffer: after the counter wrapped, numbers that
         // older buffers still hold are skipped.
         buf->number = number;
+        buf_list_append(buf);
         opt_copy_buf_values(buf, 2);
     }
 
@@ -512,6 +557,15 @@ void buf_free_locals(buffer_rec *buf, int with_options)
 // Frees the record itself with what it still owns.
 void buf_free_record(buffer_rec *buf)
 {
+    // A window still pointing at the record (its caller gives it another
+    // buffer next) leaves the record's list of windows now: that list
+    // goes with the record.
+    for (window_rec *w = buf->first_showing, *next; w != nullptr; w = next) {
+        next = w->showing_next;
+        w->showing_prev = w->showing_next = nullptr;
+        w->showing_linked = 0;
+    }
+    buf->first_showing = nullptr;
     buf_index_remove(buf);
     au_remove_buffer_local(buf);
     buf_free_locals(buf, 1);
@@ -596,11 +650,9 @@ void buf_let_go_borrowed(buffer_rec *buf, buffer_rec *kept, window_rec *win)
 // in it) shows `buf`.
 static int buf_shown_elsewhere(const buffer_rec *buf, window_rec *win)
 {
-    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
-        for (window_rec *w = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window; w != nullptr;
-             w = w->next)
-            if (w->buffer == buf && w != win)
-                return 1;
+    for (window_rec *w = buf->first_showing; w != nullptr; w = w->showing_next)
+        if (w != win)
+            return 1;
     return 0;
 }
 
@@ -667,14 +719,7 @@ void buf_close_in_window(int action, buffer_rec *buf, window_rec *win)
         mem_free(buf->short_name);
         buf->full_name = buf->short_name = buf->display_name = nullptr;
         buf_index_remove(buf);
-        if (buf->prev == nullptr)
-            buffer_state.buffer_list_head = buf->next;
-        else
-            buf->prev->next = buf->next;
-        if (buf->next == nullptr)
-            buffer_state.buffer_list_tail = buf->prev;
-        else
-            buf->next->prev = buf->prev;
+        buf_list_unlink(buf);
         if (current_buffer == buf)
             current_buffer = nullptr;
         buf_free_record(buf);
@@ -713,7 +758,7 @@ void buf_keep_window_showing(window_rec *win, buffer_rec *closed)
     if (other == nullptr)
         other = buf_exists(closed) ? closed : buffer_state.buffer_list_head;
     if (other != nullptr) {
-        win->buffer = other;
+        win_set_buffer(win, other);
         other->window_count++;
     }
 }
@@ -924,7 +969,7 @@ void buf_enter(buffer_rec *buf)
     buf_restore_win_options(buf);
     if (current_window != nullptr) {
         syn_window_drop_own_block(current_window);
-        current_window->buffer = buf;
+        win_set_buffer(current_window, buf);
     }
     current_buffer = buf;
     buf->window_count++;

@@ -55,6 +55,11 @@ buffer_rec *buf_find_or_create(const char_u *full, const char_u *short_name,
                                linenr_t lnum, int flags);
 // TRUE while `buf` is still in the buffer list.
 int buf_exists(const buffer_rec *buf);
+// Links the numbered `buf` in at the end of the buffer list, and takes it
+// out again: every change of the list goes through these two, which keep
+// the list's records findable by address and number.
+void buf_list_append(buffer_rec *buf);
+void buf_list_unlink(buffer_rec *buf);
 
 // The table of buffers by full name. Whoever gives a buffer in the list
 // another full_name files it again; a buffer leaves the table before its

@@ -61,9 +61,8 @@ int buf_current_is_modified(void)
 
 void chg_redraw_status_of_buffer(buffer_rec *buf)
 {
-    tabpage_rec *tp = nullptr;
-    for (window_rec *wp = win_next_all_tabs(&tp, nullptr); wp != nullptr; wp = win_next_all_tabs(&tp, wp))
-        if (wp->buffer == buf && wp->status_height != 0)
+    for (window_rec *wp = buf->first_showing; wp != nullptr; wp = wp->showing_next)
+        if (wp->status_height != 0)
             wp->status_dirty = 1;
     if (pending_redraw_level < REDRAW_LINES)
         pending_redraw_level = REDRAW_LINES;
@@ -114,10 +113,8 @@ void chg_buffer_unchanged(buffer_rec *buf, int ff)
 
 void chg_tick_without_text(buffer_rec *buf)
 {
-    tabpage_rec *tp = nullptr;
-    for (window_rec *wp = win_next_all_tabs(&tp, nullptr); wp != nullptr; wp = win_next_all_tabs(&tp, wp))
-        if (wp->buffer == buf)
-            fold_note_same_text(wp);
+    for (window_rec *wp = buf->first_showing; wp != nullptr; wp = wp->showing_next)
+        fold_note_same_text(wp);
 }
 
 // Widens a changed range (valid, first, below, added) by lines lnum up to
@@ -188,14 +185,12 @@ static void note_change_position(buffer_rec *buf, linenr_t lnum, colnr_t col)
             buf->change_list_len = BUF_CHANGE_LIST_SIZE - 1;
             memmove(buf->change_list, buf->change_list + 1,
                     sizeof(pos_rec) * (BUF_CHANGE_LIST_SIZE - 1));
-            tabpage_rec *tp = nullptr;
-            for (window_rec *wp = win_next_all_tabs(&tp, nullptr); wp != nullptr; wp = win_next_all_tabs(&tp, wp))
-                if (wp->buffer == buf && wp->changelist_index > 0)
+            for (window_rec *wp = buf->first_showing; wp != nullptr; wp = wp->showing_next)
+                if (wp->changelist_index > 0)
                     wp->changelist_index--;
         }
-        tabpage_rec *tp = nullptr;
-        for (window_rec *wp = win_next_all_tabs(&tp, nullptr); wp != nullptr; wp = win_next_all_tabs(&tp, wp))
-            if (wp->buffer == buf && wp->changelist_index == buf->change_list_len)
+        for (window_rec *wp = buf->first_showing; wp != nullptr; wp = wp->showing_next)
+            if (wp->changelist_index == buf->change_list_len)
                 wp->changelist_index++;
         buf->change_list_len++;
     }
@@ -253,12 +248,10 @@ static void chg_common(linenr_t lnum, colnr_t col, linenr_t below, linenr_t extr
     linecells_changed(buf, lnum, below);
     if (!cmdmod.keepjumps)
         note_change_position(buf, lnum, col);
-    tabpage_rec *tp = nullptr;
-    for (window_rec *wp = win_next_all_tabs(&tp, nullptr); wp != nullptr; wp = win_next_all_tabs(&tp, wp))
-        if (wp->buffer == buf) {
-            window_rows_follow(wp, lnum, col, below, extra, kept);
-            fold_note_change(wp, lnum, below, extra);
-        }
+    for (window_rec *wp = buf->first_showing; wp != nullptr; wp = wp->showing_next) {
+        window_rows_follow(wp, lnum, col, below, extra, kept);
+        fold_note_change(wp, lnum, below, extra);
+    }
     if (pending_redraw_level < REDRAW_LINES)
         pending_redraw_level = REDRAW_LINES;
     if (current_window != nullptr && current_window->cursor.lnum >= lnum

@@ -574,7 +574,7 @@ void buf_reload_from_file(int old_mode, buffer_rec *buf)
     buffer_rec *save_win_buf = win != nullptr ? win->buffer : nullptr;
     current_buffer = buf;
     if (win != nullptr)
-        win->buffer = buf;
+        win_set_buffer(win, buf);
     buf_hold_borrowed(buf, save_buf, win);
     excmd_arg_rec ea;
     if (file_read_arg_for_reload(&ea, buf) == OK) {
@@ -637,7 +637,7 @@ void buf_reload_from_file(int old_mode, buffer_rec *buf)
     buf_let_go_borrowed(buf, save_buf, win);
     current_buffer = save_buf;
     if (win != nullptr)
-        win->buffer = save_win_buf;
+        win_set_buffer(win, save_win_buf);
 }
 
 // TRUE unless the file's text equals the buffer's lines.

@@ -112,6 +112,7 @@ void mark_save_context(void)
     fm->position = wp->context_mark;
     fm->fnum = current_buffer->number;
     fm->fname = nullptr;
+    current_buffer->jumps_name_it = 1;
 }
 
 void mark_restore_prev_context(void)
@@ -380,16 +381,19 @@ void filemark_resolve_buffer(filemark_rec *fm)
         fm->fnum = buf->number;
         mem_free(fm->fname);
         fm->fname = nullptr;
+        // (fm may be an entry of a jump list)
+        buf->jumps_name_it = 1;
     }
 }
 
-// Gives fm buffer number fnum when it names the file `home_name`.
-static void connect_mark(filemark_rec *fm, const char_u *home_name, int fnum)
+// Gives fm the number of buf when it names the file `home_name`.
+static void connect_mark(filemark_rec *fm, const char_u *home_name, buffer_rec *buf)
 {
     if (fm->fnum == 0 && fm->fname != nullptr && path_name_compare(fm->fname, home_name) == 0) {
-        fm->fnum = (int32_t)fnum;
+        fm->fnum = buf->number;
         mem_free(fm->fname);
         fm->fname = nullptr;
+        buf->jumps_name_it = 1;
     }
 }
 
@@ -401,10 +405,10 @@ void filemarks_connect_buffer(buffer_rec *buf)
     if (home_name == nullptr)
         return;
     for (int i = 0; i < FILE_MARK_COUNT; i++)
-        connect_mark(&file_marks[i], home_name, buf->number);
+        connect_mark(&file_marks[i], home_name, buf);
     for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
         for (int i = 0; i < wp->jump_count; i++)
-            connect_mark(&wp->jumps[i], home_name, buf->number);
+            connect_mark(&wp->jumps[i], home_name, buf);
     mem_free(home_name);
 }
 
@@ -564,13 +568,20 @@ static void shift_lines(const shift_rec &s)
         shift_holding(s, &saved_cursor.lnum);
 
     // Every tab page: a window of another one may show the buffer too, and
-    // must not keep a cursor or a top line in lines that are gone.
-    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
-        for (window_rec *wp = tabpage_first_window(tp); wp != nullptr; wp = wp->next)
+    // must not keep a cursor or a top line in lines that are gone. The
+    // jump list of any window may name the buffer; while none may, only
+    // the windows showing it are visited.
+    if (buf->jumps_name_it) {
+        for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
+            for (window_rec *wp = tabpage_first_window(tp); wp != nullptr; wp = wp->next)
+                shift_window(s, wp, buf);
+        if (window_state.first_tabpage == nullptr)
+            for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
+                shift_window(s, wp, buf);
+    } else {
+        for (window_rec *wp = buf->first_showing; wp != nullptr; wp = wp->showing_next)
             shift_window(s, wp, buf);
-    if (window_state.first_tabpage == nullptr)
-        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
-            shift_window(s, wp, buf);
+    }
     if (!s.positions_only) {
         // the folds the buffer keeps for windows, given back when a window
         // shows it again
@@ -611,14 +622,8 @@ void mark_move_lines(linenr_t line1, linenr_t line2, linenr_t dest, [[maybe_unus
         shift_lines(shift_rec{dest + 1, line1 - 1, count, 0, 1});
     shift_lines(shift_rec{MARK_MOVE_ASIDE, MARK_MOVE_ASIDE + count - 1, new_first - MARK_MOVE_ASIDE, 0, 1});
     buffer_rec *buf = current_buffer;
-    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
-        for (window_rec *wp = tabpage_first_window(tp); wp != nullptr; wp = wp->next)
-            if (wp->buffer == buf)
-                fold_move_lines(wp, line1, line2, dest);
-    if (window_state.first_tabpage == nullptr)
-        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
-            if (wp->buffer == buf)
-                fold_move_lines(wp, line1, line2, dest);
+    for (window_rec *wp = buf->first_showing; wp != nullptr; wp = wp->showing_next)
+        fold_move_lines(wp, line1, line2, dest);
     for (buf_wininfo_rec *wi = buf->window_memory; wi != nullptr; wi = wi->next)
         if (wi->folds != nullptr)
             fold_move_saved(wi->folds, line1, line2, dest);

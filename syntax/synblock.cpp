@@ -505,12 +505,9 @@ void syn_window_drop_own_block(window_rec *wp)
 void syn_buffer_text_freed(buffer_rec *buf)
 {
     syn_block_clear(&buf->syntax_block);
-    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next) {
-        window_rec *first = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
-        for (window_rec *wp = first; wp != nullptr; wp = wp->next)
-            if (wp->buffer == buf && wp->syntax_block != nullptr && wp->syntax_block != &buf->syntax_block)
-                syn_cache_clear_for_block(wp->syntax_block);
-    }
+    for (window_rec *wp = buf->first_showing; wp != nullptr; wp = wp->showing_next)
+        if (wp->syntax_block != nullptr && wp->syntax_block != &buf->syntax_block)
+            syn_cache_clear_for_block(wp->syntax_block);
 }
 
 // The text of the window's buffer is about to be read again: until

@@ -759,9 +759,8 @@ void syn_cache_invalidate_changes(buffer_rec *buf)
     if (!buf->syn_changed_valid)
         return;
     cache_shift_block(&buf->syntax_block, buf);
-    tabpage_rec *tp = nullptr;
-    for (window_rec *wp = win_next_all_tabs(&tp, nullptr); wp != nullptr; wp = win_next_all_tabs(&tp, wp))
-        if (wp->buffer == buf && wp->syntax_block != nullptr && wp->syntax_block != &buf->syntax_block)
+    for (window_rec *wp = buf->first_showing; wp != nullptr; wp = wp->showing_next)
+        if (wp->syntax_block != nullptr && wp->syntax_block != &buf->syntax_block)
             cache_shift_block(wp->syntax_block, buf);
     buf->syn_changed_valid = 0;
 }

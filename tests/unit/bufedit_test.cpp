@@ -39,7 +39,7 @@ struct EditFixture : ::testing::Test {
         buffer_rec *first = buf_find_or_create(nullptr, nullptr, 0, BLN_LISTED);
         ASSERT_NE(first, nullptr);
         current_buffer = first;
-        win.buffer = first;
+        win_set_buffer(&win, first);
         first->window_count = 1;
         win.cursor.lnum = 1;
     }
@@ -126,7 +126,7 @@ TEST_F(EditFixture, StandardInputIsReadAndItsFormatApplied)
         close(fd);
         buffer_rec *buf = buf_find_or_create(nullptr, nullptr, 0, BLN_LISTED);
         current_buffer = buf;
-        win.buffer = buf;
+        win_set_buffer(&win, buf);
         ASSERT_EQ(buf_load_current(1, nullptr), OK);
         int n = 0;
         for (; c.lines[n] != nullptr; n++)

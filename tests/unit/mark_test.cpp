@@ -254,7 +254,7 @@ TEST_F(MarkFixture, ChangesReachWindowsInOtherTabPages)
 {
     tabpage_rec here{}, there{};
     window_rec far{};
-    far.buffer = buf;
+    win_set_buffer(&far, buf);
     far.row_table = nullptr;
     here.next = &there;
     there.first_window = there.last_window = &far;
@@ -263,6 +263,7 @@ TEST_F(MarkFixture, ChangesReachWindowsInOtherTabPages)
     EXPECT_EQ(far.redraw_level, 10);
     EXPECT_EQ(far.changelist_index, 1);  // it was past the end and stays there
     window_state.first_tabpage = window_state.current_tabpage = nullptr;
+    win_set_buffer(&far, nullptr);
 }
 
 // File marks read from the info file know only their file's name.

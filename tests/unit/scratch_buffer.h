@@ -25,10 +25,10 @@ inline buffer_rec *scratch_buffer_open(window_rec *win, window_rec *other)
     if (buf == nullptr)
         return nullptr;
     current_buffer = buf;
-    win->buffer = buf;
+    win_set_buffer(win, buf);
     buf->window_count = 1;
     if (other != nullptr) {
-        other->buffer = buf;
+        win_set_buffer(other, buf);
         buf->window_count = 2;
     }
     buf->p_swapfile = 0;
@@ -48,10 +48,14 @@ inline void scratch_buffer_close(buffer_rec *buf)
     // The test's windows let go of the buffers first: a buffer a window
     // still shows is kept, and the loop below would never end.
     for (window_rec *w = window_state.first_window; w != nullptr; w = w->next)
-        w->buffer = nullptr;
+        win_set_buffer(w, nullptr);
     while (buffer_state.buffer_list_head != nullptr) {
-        buffer_state.buffer_list_head->window_count = 0;
-        buf_wipe_out(buffer_state.buffer_list_head, 0);
+        buffer_rec *b = buffer_state.buffer_list_head;
+        // (a window another test left showing it lets go too)
+        while (b->first_showing != nullptr)
+            win_set_buffer(b->first_showing, nullptr);
+        b->window_count = 0;
+        buf_wipe_out(b, 0);
     }
     current_buffer = nullptr;
     current_window = window_state.first_window = window_state.last_window = nullptr;

@@ -244,13 +244,15 @@ protected:
             // in a window is kept, not wiped.
             window_rec *wp = window_state.top_frame->window;
             buffer_rec *buf = wp->buffer;
-            wp->buffer = NULL;
+            win_set_buffer(wp, NULL);
             buf->window_count = 0;
             buf_wipe_out(buf, 0);
             win_destroy_record(wp, NULL);
             mem_free(window_state.top_frame);
             window_state.top_frame = NULL;
-            tabpage_free(window_state.first_tabpage);
+            tabpage_rec *tp = window_state.first_tabpage;
+            tabpage_list_remove(tp);
+            tabpage_free(tp);
             window_state.first_tabpage = window_state.current_tabpage = NULL;
         }
         const Saved &v = saved_;
