@@ -308,10 +308,9 @@ void tabpage_go_to_number(int n)
         int back = static_cast<int>(-(static_cast<int64_t>(n) % count));
         int from = tabpage_number_of(window_state.current_tabpage) - 1;
         tp = tabpage_by_number((from - back + count) % count + 1);
-    } else if (n == 9999 || n == TABPAGE_LAST) {
-        tp = tabpage_by_number(tabpage_count());
     } else {
-        tp = tabpage_by_number(n);
+        // 9999 names the last tab page, unless there is a tab page 9999.
+        tp = tabpage_by_number(n == 9999 && tabpage_count() < n ? tabpage_count() : n);
         if (tp == NULL) {
             bell_ring();
             return;

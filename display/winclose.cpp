@@ -264,9 +264,12 @@ void win_close_othertab(int free_buf, tabpage_rec *tp, window_rec *wp)
     tabpage_free(tp);
 }
 
-// TRUE when a window outside the current tab page shows buf.
+// TRUE when a window outside the current tab page shows buf; FALSE for a
+// buffer that autocommands of the closes have wiped out.
 static int shown_in_other_tab(buffer_rec *buf)
 {
+    if (!buf_exists(buf))
+        return 0;
     for (window_rec *w = buf->first_showing; w != NULL; w = w->showing_next)
         if (!win_pointer_valid(w))
             return 1;

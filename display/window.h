@@ -60,7 +60,7 @@ int win_make_many(int count, int vertical);
 void win_even_out_sizes(int current, int dir, window_rec *next_curwin);
 // Opens up to count tab pages; the number made.
 int tabpage_make_many(int count);
-// n > 0: tab page n; 0: the next one; n < 0: back.
+// n > 0: tab page n (9999: the last); 0: the next one; n < 0: back.
 void tabpage_go_to_number(int n);
 // Applies a changed 'cmdheight'.
 void win_cmdheight_changed(void);
@@ -211,8 +211,8 @@ void tabpage_list_remove(tabpage_rec *tp);
 void tabpage_order_clear(void);
 // The number of tab pages.
 int tabpage_count(void);
-// A number past every tab page: as the place of a new or moved tab page,
-// and for going to one, it means the last.
+// A number past every tab page: as the place of a new or moved tab page it
+// means the last (going to a tab page takes numbers as given).
 constexpr int TABPAGE_LAST = INT32_MAX;
 // The first window of tp (the current window list for the current tab page).
 window_rec *tabpage_first_window(tabpage_rec *tp);

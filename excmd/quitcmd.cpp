@@ -303,7 +303,8 @@ void ex_tab_goto(excmd_arg_rec *eap)
         tabpage_go_to_number(1);
         break;
     case CMD_tablast:
-        tabpage_go_to_number(TABPAGE_LAST);
+        // (not by number: every number a user can give names a tab page)
+        tabpage_go_to_number(tabpage_count());
         break;
     case CMD_tabprevious:
     case CMD_tabNext:
