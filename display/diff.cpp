@@ -540,6 +540,12 @@ void ex_diffupdate(excmd_arg_rec *)
         others += tp->diff_buffers[i] != nullptr;
     if (others == 0)
         return;
+    // The comparison writes the texts to files and runs a program on them:
+    // neither in restricted mode, the sandbox or an insecure place.
+    if (excmd_refuse_restricted() || excmd_refuse_insecure()) {
+        diff_redraw_windows(1);
+        return;
+    }
     buffer_rec *slots[DIFF_MAX_BUFFERS];
     std::memcpy(slots, tp->diff_buffers, sizeof slots);
     char_u *f1 = os_temp_file_name(), *f2 = os_temp_file_name(), *fo = os_temp_file_name();

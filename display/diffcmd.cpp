@@ -179,6 +179,9 @@ void ex_diffoff(excmd_arg_rec *eap)
 
 void ex_diffpatch(excmd_arg_rec *eap)
 {
+    // the patch is applied by a program on a copy of the text in a file
+    if (excmd_refuse_restricted() || excmd_refuse_insecure())
+        return;
     const char_u *patch = eap->arg;
     char_u *browsed = nullptr;
     if (cmdmod.browse) {

@@ -24,6 +24,7 @@
 #include "editing/register.h"
 #include "excmd/cmdrange.h"
 #include "excmd/cmdtable.h"
+#include "excmd/docmd.h"
 #include "excmd/session.h"
 #include "pattern/regexp.h"
 #include "syntax/highlight.h"
@@ -131,6 +132,10 @@ void ex_redir(excmd_arg_rec *eap)
         return;
     }
     if (*arg == '>') {
+        // (no file is written from an insecure place or the sandbox; a
+        // redirection under way goes on)
+        if (excmd_refuse_insecure())
+            return;
         const char *mode = "w";
         ++arg;
         if (*arg == '>') {

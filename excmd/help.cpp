@@ -547,6 +547,8 @@ static void helptags_write_file(const char_u *dir, const char *ext, const char *
 
 void ex_helptags(excmd_arg_rec *eap)
 {
+    if (excmd_refuse_insecure())
+        return;
     char_u *dir = env_expand_copy(eap->arg);
     if (dir == nullptr)
         return;

@@ -27,6 +27,7 @@
 #include "editing/normal.h"
 #include "editing/typeahead.h"
 #include "excmd/cmdtable.h"
+#include "excmd/docmd.h"
 #include "excmd/shell.h"
 #include "pattern/search.h"
 #include "platform/os_services.h"
@@ -600,6 +601,9 @@ void ex_qf_make_grep(excmd_arg_rec *eap)
         ex_qf_jubgrep(eap);
         return;
     }
+    // (before the error file is made or an old one deleted)
+    if (excmd_refuse_restricted() || excmd_refuse_insecure())
+        return;
     window_rec *wp = is_location_command(eap) ? current_window : nullptr;
     buf_write_all_if_autowrite();
     int made = 0;

@@ -22,6 +22,7 @@
 #include "editing/mapwrite.h"
 #include "excmd/arglist.h"
 #include "excmd/cmdtable.h"
+#include "excmd/docmd.h"
 #include "excmd/source.h"
 #include "script/infovars.h"
 #include "script/vvars.h"
@@ -714,6 +715,8 @@ void ex_loadview(excmd_arg_rec *eap)
 
 void ex_make_session_file(excmd_arg_rec *eap)
 {
+    if (excmd_refuse_insecure())
+        return;
     int cmd = eap->command_index;
     int view = cmd == CMD_mkview;
     int force = eap->bang;

@@ -24,7 +24,8 @@ extern int16_t session_unix_eol;
 int session_write_eol(FILE *fd);
 // Writes text and a line end; FALSE on error.
 int session_write_line(FILE *fd, const char *text);
-// The handler of ":mkexrc", ":mkjubrc", ":mksession" and ":mkview".
+// The handler of ":mkexrc", ":mkjubrc", ":mksession" and ":mkview";
+// refused (E12, E48) where no file may be written.
 void ex_make_session_file(excmd_arg_rec *eap);
 // ":loadview".
 void ex_loadview(excmd_arg_rec *eap);

@@ -28,11 +28,20 @@
 // keeps such moves for the toolbar's tooltips and hands them to the editor
 // only as WM_MOUSEMOVE, never as keys.
 static const char ENTER_SEQ[] = "\033[?1049h\033[?1000h\033[?1002h\033[?1003h\033[?1006h\033[?2004h\033[?1004h\033[>4;2m\033[>1u\033[?25l\033[H\033[2J";
+// Taking the terminal again while the modes above are still in force (a
+// stop the editor did not see left them): only the cursor hidden and the
+// screen cleared, so that nothing is pushed twice.
+static const char REENTER_SEQ[] = "\033[?25l\033[H\033[2J";
 static const char LEAVE_SEQ[] = "\033[0 q\033[0m\033[<u\033[>4m\033[?1004l\033[?2004l\033[?1006l\033[?1003l\033[?1002l\033[?1000l\033[?25h\033[?1049l";
 
 static struct termios saved_tio, raw_tio;
 static volatile sig_atomic_t term_active;   // raw mode and alternate screen are on
+static volatile sig_atomic_t screen_taken;  // the enter sequence is in force on the terminal
 static volatile sig_atomic_t keys_mode;     // the Enter prompt after a shell command reads keys
+// The editor is to hold the terminal but stands in the background (it was
+// continued there after a stop): it takes the terminal when it comes to
+// the foreground.
+static volatile sig_atomic_t want_terminal;
 static bool started;
 static bool hung_up;                         // the terminal is gone: write nothing
 static int sig_pipe[2] = {-1, -1};
@@ -82,6 +91,25 @@ static void raw_write(const char *s, size_t n)
     }
 }
 
+// Whether the editor's process group is the terminal's foreground one
+// (async-signal-safe): only then may it change the terminal's modes, which
+// from the background would stop it (SIGTTOU). A terminal without job
+// control (not the controlling one) is always the editor's.
+static bool in_foreground(void)
+{
+    pid_t fg = tcgetpgrp(tty_in);
+    return fg < 0 || fg == getpgrp();
+}
+
+// Sets the terminal's modes (async-signal-safe). A signal that cuts the
+// call short does not leave the old modes in force: a continue after a
+// stop, above all, which comes as the call waits to be allowed.
+static void set_modes(int when, const struct termios *tio)
+{
+    while (tcsetattr(tty_in, when, tio) != 0 && errno == EINTR) {
+    }
+}
+
 // Leaves raw mode and the alternate screen (async-signal-safe). Input not
 // read yet is dropped, unless keep_input: a stop keeps it for later.
 static void term_leave(bool keep_input = false)
@@ -92,15 +120,28 @@ static void term_leave(bool keep_input = false)
     if (title_pushed && !hung_up) raw_write(TITLE_POP_SEQ, sizeof TITLE_POP_SEQ - 1);
     title_pushed = 0;
     if (!hung_up) raw_write(LEAVE_SEQ, sizeof LEAVE_SEQ - 1);
-    tcsetattr(tty_in, keep_input ? TCSADRAIN : TCSAFLUSH, &saved_tio);
+    screen_taken = 0;
+    set_modes(keep_input ? TCSADRAIN : TCSAFLUSH, &saved_tio);
 }
 
+// Takes the terminal: raw mode and the alternate screen
+// (async-signal-safe). In the background it is only wanted, and taken
+// when a continue finds the editor in the foreground (handle_notes).
 static void term_enter(void)
 {
     if (term_active) return;
+    if (!in_foreground()) {
+        want_terminal = 1;
+        return;
+    }
+    want_terminal = 0;
     // Keys typed before the editor was ready stay in the input queue.
-    tcsetattr(tty_in, TCSADRAIN, &raw_tio);
-    raw_write(ENTER_SEQ, sizeof ENTER_SEQ - 1);
+    set_modes(TCSADRAIN, &raw_tio);
+    if (screen_taken)
+        raw_write(REENTER_SEQ, sizeof REENTER_SEQ - 1);
+    else
+        raw_write(ENTER_SEQ, sizeof ENTER_SEQ - 1);
+    screen_taken = 1;
     term_active = 1;
     // the enter sequence hides the cursor and clears the screen
     term_row = term_col = -1;
@@ -134,7 +175,7 @@ static void term_restore_now(void)
     term_leave();
     if (keys_mode) {
         keys_mode = 0;
-        tcsetattr(tty_in, TCSANOW, &saved_tio);
+        set_modes(TCSANOW, &saved_tio);
     }
 }
 
@@ -146,10 +187,10 @@ static void on_crash(int sig)
 }
 
 // Stops the program with the terminal restored; on continuing takes the
-// terminal back and asks for a full repaint.
+// terminal back (once in the foreground) and asks for a full repaint.
 static void stop_now(void)
 {
-    bool was = term_active;
+    bool was = term_active || want_terminal;
     // the rest of a key code may be on its way
     term_leave(true);
     struct sigaction dfl{}, old{};
@@ -164,6 +205,7 @@ static void stop_now(void)
     // Continued to end (a deadly signal came while stopped, as "kill %1"
     // sends it with SIGCONT): the editor may stand in the background now,
     // where taking the terminal would stop it again. It stays the shell's.
+    // Continued in the background ("bg"), it is taken at the "fg".
     if (was && !host_deadly_signal()) term_enter();
     notify('C');
 }
@@ -322,7 +364,7 @@ static int term_wait_return(const char *prompt)
     keys.c_cc[VMIN] = 1;
     keys.c_cc[VTIME] = 0;
     keys_mode = 1;
-    tcsetattr(tty_in, TCSADRAIN, &keys);
+    set_modes(TCSADRAIN, &keys);
     for (;;) {
         if (host_deadly_signal() || host_take_break()) {
             // what comes next starts on a row of its own
@@ -338,7 +380,7 @@ static int term_wait_return(const char *prompt)
         if (n <= 0) hung_up = true;
         break;
     }
-    tcsetattr(tty_in, TCSADRAIN, &saved_tio);
+    set_modes(TCSADRAIN, &saved_tio);
     keys_mode = 0;
     return 1;
 }
@@ -792,21 +834,39 @@ static void code_wait_restart(void)
     code_due = wait < 0 ? UINT64_MAX : term_clock() + static_cast<uint64_t>(wait);
 }
 
+// How often the editor, continued in the background, looks whether it
+// stands in the foreground: "fg" sends no signal to a job that runs.
+static const int FOREGROUND_POLL_MS = 100;
+
+// Takes the terminal after a continue, and when the editor waiting in the
+// background finds itself in the foreground: its modes and screen were
+// the shell's meanwhile, also after a stop the editor did not see
+// (SIGSTOP). In the background it stays the shell's.
+static void term_continued(void)
+{
+    term_active = 0;
+    term_enter();
+}
+
 static void handle_notes(void)
 {
     char c;
+    bool resized = false, continued = false;
     while (read(sig_pipe[0], &c, 1) == 1) {
-        if (c == 'W' || c == 'C') {
-            // continued: the terminal may have changed its size meanwhile
-            // (and is not taken back only to end the editor)
-            if (c == 'C' && started && !term_active && !host_deadly_signal()) term_enter();
-            int cols, rows;
-            host_term_size(&cols, &rows);
-            host_set_screen_cells(cols, rows);
-            shown_valid = false;
-            // the time stopped does not count against a half-read code
-            if (c == 'C' && code_pending) code_wait_restart();
-        }
+        if (c == 'W') resized = true;
+        if (c == 'C') continued = true;
+    }
+    bool came_to_front = want_terminal && in_foreground();
+    // (the terminal is not taken back only to end the editor)
+    if ((continued || came_to_front) && started && !host_deadly_signal()) term_continued();
+    if (resized || continued || came_to_front) {
+        // the terminal may have changed its size meanwhile
+        int cols, rows;
+        host_term_size(&cols, &rows);
+        host_set_screen_cells(cols, rows);
+        shown_valid = false;
+        // the time stopped does not count against a half-read code
+        if (continued && code_pending) code_wait_restart();
     }
 }
 
@@ -825,7 +885,8 @@ static void host_term_wait(int timeout)
         code_wait_restart();
         timeout = 0;
     }
-    bool look = !hung_up;
+    // (in the background the terminal's keys are the shell's)
+    bool look = !hung_up && !want_terminal;
     int wait = timeout;
     if (code_pending) {
         uint64_t now = term_clock();
@@ -839,6 +900,8 @@ static void host_term_wait(int timeout)
                 wait = static_cast<int>(std::min<uint64_t>(rest, INT_MAX));
         }
     }
+    // waiting in the background, it looks now and then whether "fg" came
+    if (want_terminal && (wait < 0 || wait > FOREGROUND_POLL_MS)) wait = FOREGROUND_POLL_MS;
     // A signal that came before the wait ends it at once: a deadly one
     // (the end of the session is posted for it once) and SIGINT, unless a
     // dialog or menu waits, which leaves it to the editor.

@@ -3,8 +3,10 @@
 // and the operating-system initialisation.
 #include "platform/os_entry.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #include <cctype>
 #include <cstdlib>
@@ -41,8 +43,32 @@ char *os_program_name(const char *argv0)
     return name;
 }
 
+// Opens the null device on each of standard input, output and error that
+// the editor was started without, before it makes a descriptor of its own:
+// the lowest free number would make that one standard input or output,
+// and a read of "standard input" would wait on the editor's own pipe, a
+// message on "standard error" would go into one of its files. A closed
+// stream is then the null device: no input, output thrown away.
+static void os_open_closed_std_streams(void)
+{
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // (the lowest free number, unless a lower one could not be opened)
+        int got;
+        do
+            got = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        while (got < 0 && errno == EINTR);
+        if (got >= 0 && got != fd) {
+            dup2(got, fd);
+            close(got);
+        }
+    }
+}
+
 int os_main(int argc, char **argv)
 {
+    os_open_closed_std_streams();
     host_signals_init();
     const char *exe = host_module_file_name();
     if (*exe) exe_full_path = str_dup(reinterpret_cast<const char_u *>(exe));

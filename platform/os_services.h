@@ -35,7 +35,8 @@ int32_t os_time_seconds(void);
 // Files.
 int os_current_directory(char_u *buf, int len);
 void os_normalize_path_separators(char_u *name);
-// Runs a command through 'shell' and waits; the exit value.
+// Runs a command through 'shell' and waits; the exit value. Refused, -1,
+// in restricted mode (E145), an insecure place (E12) and the sandbox (E48).
 int os_run_shell(int options, const char_u *cmd);
 // Waits for the child process pid to end: 1 with its wait status, -1 when
 // it cannot be waited for or was left to end by itself. A deadly signal

@@ -1,6 +1,8 @@
 // Running a shell command: 'shell' started with
 // 'shellcmdflag' and the command as one argument, never through a string
-// the C library splits again; the caller waits for it to end.
+// the C library splits again; the caller waits for it to end. Restricted
+// mode, the sandbox and an insecure place start no shell, whatever asked
+// for it: the refusal is made here, where every shell command passes.
 #include "platform/os_services.h"
 
 #include <cerrno>
@@ -18,6 +20,7 @@
 #include "script/vvars.h"
 #include "core/option_vars.h"
 #include "display/termout.h"
+#include "excmd/docmd.h"
 #include "host/host.h"
 #include "platform/gui_window.h"
 
@@ -62,6 +65,11 @@ static pid_t spawn_shell(const char *shell, const char *flag, const char_u *cmd)
 int os_run_shell(int options, const char_u *cmd)
 {
     os_shell_waited_for_enter = 0;
+    // (E145, E12 or E48; nothing is started and the command fails)
+    if (excmd_refuse_restricted() || excmd_refuse_insecure()) {
+        vvar_set_number(VV_SHELL_ERROR, -1);
+        return -1;
+    }
     if (opt_global.p_vbs > 3) {
         const char_u *shown = cmd != nullptr ? cmd : opt_global.p_sh != nullptr ? opt_global.p_sh : reinterpret_cast<const char_u *>("");
         size_t len = std::strlen(reinterpret_cast<const char *>(shown)) + 40;

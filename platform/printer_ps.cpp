@@ -21,6 +21,7 @@
 #include "core/message.h"
 #include "core/option_vars.h"
 #include "display/input.h"
+#include "excmd/docmd.h"
 #include "platform/os_services.h"
 #include "script/evalsvc.h"
 #include "script/vvars.h"
@@ -265,6 +266,12 @@ static int printer_lines_per_page(void)
 int printer_setup(int bang, const char_u *job_name, print_settings_rec *settings)
 {
     printer_user_abort = &settings->user_abort;
+    // The document is a file, and the spooler a program: no file in an
+    // insecure place or the sandbox, no program in restricted mode.
+    if ((!printer_uses_expr() && excmd_refuse_restricted()) || excmd_refuse_insecure()) {
+        printer_cleanup();
+        return 0;
+    }
     if (!printer_uses_expr() && !printer_spooler_found()) {
         emsg_show(reinterpret_cast<const char_u *>("E237: Printer selection failed"));
         printer_cleanup();
@@ -397,6 +404,8 @@ int printer_begin_job(print_settings_rec *settings)
 // message.
 static int printer_run_spooler(const char_u *file)
 {
+    if (excmd_refuse_restricted() || excmd_refuse_insecure())
+        return 0;
     const char *argv[5];
     int n = 0;
     argv[n++] = PRINTER_SPOOLER;

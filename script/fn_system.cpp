@@ -89,6 +89,11 @@ static char_u *system_input_file(tv_rec *arg, int *stored)
 // in v:shell_error.
 void f_system(tv_rec *argvars, tv_rec *rettv)
 {
+    // refused before the input is written to a file
+    if (evalfunc_refuse_unsafe()) {
+        set_string_result(rettv, nullptr);
+        return;
+    }
     char_u *infile = nullptr;
     if (argvars[1].type != TV_UNKNOWN) {
         int stored = 1;

@@ -29,6 +29,7 @@
 #include "excmd/arglist.h"
 #include "excmd/cmdline.h"
 #include "excmd/cmdtable.h"
+#include "excmd/docmd.h"
 #include "excmd/substitute.h"
 #include "pattern/search.h"
 #include "platform/os_services.h"
@@ -597,6 +598,8 @@ void infofile_load_buffer_marks(void)
 
 void ex_info_file_rw(excmd_arg_rec *eap)
 {
+    if (eap->command_index == CMD_wjubinfo && excmd_refuse_insecure())
+        return;
     // An empty 'jubinfo' would keep nothing: "'100" stands in meanwhile.
     char_u *saved = p_jubinfo;
     int replaced = saved == nullptr || *saved == 0;

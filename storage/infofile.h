@@ -47,7 +47,8 @@ int infofile_report_error(const char *prefix, const char *message, const char_u 
 char_u *infofile_unescape_value(int offset, infofile_reader_rec *reader);
 // Writes text escaped (long values in the long form) and a line end.
 void infofile_write_escaped(FILE *fd, const char_u *text);
-// ":rjubinfo" and ":wjubinfo".
+// ":rjubinfo" and ":wjubinfo" (refused, E12 or E48, where no file may be
+// written).
 void ex_info_file_rw(excmd_arg_rec *eap);
 // Loads the marks of the current buffer's file once, when it is read.
 void infofile_load_buffer_marks(void);

@@ -13,6 +13,7 @@
 #include "core/message.h"
 #include "display/input.h"
 #include "excmd/arglist.h"
+#include "excmd/docmd.h"
 #include "platform/os_entry.h"
 #include "syntax/mkspell.h"
 #include "syntax/spell.h"
@@ -34,6 +35,8 @@ static int file_exists(const char *name)
 
 void ex_mkspell(excmd_arg_rec *eap)
 {
+    if (excmd_refuse_insecure())
+        return;
     char_u *arg = eap->arg;
     int ascii = 0;
     if (std::strncmp(cs(arg), "-ascii", 6) == 0) {

@@ -261,7 +261,8 @@ int word_list_read(mkspell_state_rec *state, const char_u *fname);
 // Word lists and listings (spellwords.cpp). An entry number idx of 1 and up
 // selects that item of the window's 'spellfile', 0 the internal word list.
 // Adds the word (bad: marked bad) to a word list or, with undo, comments it
-// out, then compiles and reloads the list.
+// out, then compiles and reloads the list. Refused (E12, E48) where no file
+// may be written.
 void spell_word_add_remove(const char_u *word, int len, int bad, int idx, int undo);
 // ":spellgood", ":spellwrong" and ":spellundo".
 void ex_spell_add_word(excmd_arg_rec *eap);
@@ -278,7 +279,8 @@ void ex_spelldump(excmd_arg_rec *eap);
 void spell_dump_matching(syn_block_rec *block, const char_u *pat, int len, int icase, int *dir);
 
 // The driver (mkspell.cpp).
-// ":mkspell[!] [-ascii] outname inname ...".
+// ":mkspell[!] [-ascii] outname inname ..."; refused (E12, E48) where no
+// file may be written.
 void ex_mkspell(excmd_arg_rec *eap);
 // Makes a spell file: names[0] is the output name (or the only input), the
 // others the inputs; added_word for a word list the word-list commands

@@ -119,6 +119,9 @@ static void make_parent_dir(const char_u *fname)
 
 void spell_word_add_remove(const char_u *word, int len, int bad, int idx, int undo)
 {
+    // the word list is a file, and so is the spell file made from it
+    if (excmd_refuse_insecure())
+        return;
     syn_block_rec *b = spell_block_of(current_window);
     char_u fnamebuf[SPELL_PATH_MAX];
     const char_u *fname;

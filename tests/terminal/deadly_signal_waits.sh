@@ -26,13 +26,8 @@ report() { echo "FAIL $*"; failed=1; }
 # gone: none may outlive its directory (it would keep its swap file in
 # another one). Also on the way out, before the scratch directory goes.
 editor=""
-# (Only while the process is still the editor: its number may be taken
-# again once it ended.)
 end_editor() {
-  if [ -n "$editor" ] && tr '\0' ' ' 2>/dev/null < "/proc/$editor/cmdline" | grep -qF "$jub"; then
-    kill -KILL "$editor" 2>/dev/null
-    for _ in $(seq 200); do kill -0 "$editor" 2>/dev/null || break; sleep 0.05; done
-  fi
+  kill_editor "$editor"
   editor=""
 }
 trap 'end_editor; tmux -L "$sock" kill-server 2>/dev/null; scratch_remove "$scratch"' EXIT

@@ -131,6 +131,17 @@ start_with_swap() {
   return 1
 }
 
+# Kills process PID with SIGKILL while it is still the editor $jub (its
+# number may be taken again once it ended) and waits until it is gone.
+#
+#   kill_editor PID
+kill_editor() {
+  if [ -n "$1" ] && tr '\0' ' ' 2>/dev/null < "/proc/$1/cmdline" | grep -qF "$jub"; then
+    kill -KILL "$1" 2>/dev/null
+    for _ in $(seq 200); do kill -0 "$1" 2>/dev/null || break; sleep 0.05; done
+  fi
+}
+
 # 0 when the editor in the pane sleeps (waits for a key), so that no
 # swap-file write of it is under way; also 0 where /proc cannot tell.
 editor_sleeps() {
