@@ -121,6 +121,34 @@ static int write_row(int row, int scope, void *varp, const char *cmd, FILE *fd)
            && session_write_line(fd, "endif");
 }
 
+// True when the row is a global-local option and varp, its local value,
+// is unset: the buffer or window uses the global value ('autoread' -1, an
+// empty string).
+static int local_value_unset(int row, void *varp)
+{
+    int kind = opt_table[row].scope & OPT_SCOPE_KIND;
+    if (kind != OPT_SCOPE_BUF_GL && kind != OPT_SCOPE_WIN_GL)
+        return 0;
+    if (opt_table[row].flags & OPT_BOOL)
+        return *static_cast<int16_t *>(varp) < 0;
+    const char_u *v = *static_cast<char_u *const *>(varp);
+    return v == nullptr || *v == 0;
+}
+
+// A global-local option without a local value, written so that reading the
+// file leaves it without one: a boolean as ":setlocal name<" (written as on
+// or off it would stop following the global value), 'keywordprg' by ":let"
+// (":setlocal keywordprg=" gives it ":help"), other strings empty.
+static int write_unset_local(int row, FILE *fd)
+{
+    const char *name = opt_table[row].name;
+    if (opt_table[row].flags & OPT_BOOL)
+        return std::fprintf(fd, "setlocal %s<", name) >= 0 && session_write_eol(fd);
+    if (row == OPT_IDX_KEYWORDPRG)
+        return std::fprintf(fd, "let &l:%s = ''", name) >= 0 && session_write_eol(fd);
+    return std::fprintf(fd, "setlocal %s=", name) >= 0 && session_write_eol(fd);
+}
+
 int opt_write_all_to_file(int opt_flags, int local_only, FILE *fd)
 {
     for (int row = 0; row < OPT_OPTION_ROWS; ++row) {
@@ -147,6 +175,11 @@ int opt_write_all_to_file(int opt_flags, int local_only, FILE *fd)
                     && !write_row(row, OPT_GLOBAL, global, "set", fd))
                     return 0;
             }
+        }
+        if (!(opt_flags & OPT_GLOBAL) && local_value_unset(row, varp)) {
+            if (!write_unset_local(row, fd))
+                return 0;
+            continue;
         }
         if (!write_row(row, (opt_flags & OPT_GLOBAL) ? OPT_GLOBAL : OPT_LOCAL, varp, cmd, fd))
             return 0;

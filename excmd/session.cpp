@@ -538,10 +538,23 @@ static int local_dir_among_windows(int tabs)
     return 0;
 }
 
+// Set while a session is written that keeps, in "s:cwd", the directory
+// current when it begins to load: the global directory of its windows
+// without one of their own when it names none ("sesdir", "curdir").
+static int session_cwd_kept;
+
+// TRUE when the session names the global directory (see write_global_cd).
+static int global_dir_named(const char_u *global_dir)
+{
+    uint16_t flags = opt_derived.sessionoptions_flags;
+    return (flags & SSOP_SESDIR) || ((flags & SSOP_CURDIR) && global_dir != nullptr && *global_dir != 0);
+}
+
 // The ":cd" to the session's directory ("sesdir") or to the global current
 // directory ("curdir", as remembered when the command started: going
-// through the tab pages enters windows with their own); nothing without
-// either. It also leaves the window-local directory of the window it runs in.
+// through the tab pages enters windows with their own); without either,
+// back to the kept "s:cwd" when session_cwd_kept, else nothing. It also
+// leaves the window-local directory of the window it runs in.
 static int write_global_cd(FILE *fd, const char_u *global_dir)
 {
     uint16_t flags = opt_derived.sessionoptions_flags;
@@ -549,6 +562,8 @@ static int write_global_cd(FILE *fd, const char_u *global_dir)
         return session_write_line(fd, "exe \"cd \" . escape(expand(\"<sfile>:p:h\"), " SESSION_SCRIPT_ESC ")");
     if ((flags & SSOP_CURDIR) && global_dir != nullptr && *global_dir != 0)
         return write_name_line(fd, "cd ", global_dir);
+    if (session_cwd_kept)
+        return session_write_line(fd, "exe \"cd \" . escape(s:cwd, " SESSION_SCRIPT_ESC ")");
     return 1;
 }
 
@@ -588,8 +603,18 @@ static int write_layout(FILE *fd, const char_u *global_dir)
         return 0;
     if (!session_write_line(fd, "silent only"))
         return 0;
+    session_cwd_kept = 0;
     if (!write_global_cd(fd, global_dir))
         return 0;
+    // A new tab page takes over the window-local directory of the window
+    // it is opened from: when the session names no global directory, the
+    // one its windows without their own go back to is kept as it loads.
+    int tabs = (flags & SSOP_TABPAGES) != 0;
+    if (tabs && !global_dir_named(global_dir) && local_dir_among_windows(tabs)) {
+        if (!session_write_line(fd, "let s:cwd = getcwd()"))
+            return 0;
+        session_cwd_kept = 1;
+    }
     if (!session_write_line(fd, "if expand('%') == '' && !&modified && line('$') <= 1 && getline(1) == ''")
         || !session_write_line(fd, "  let s:wipebuf = bufnr('%')") || !session_write_line(fd, "endif")
         || !session_write_line(fd, "set shortmess=aoO"))
@@ -615,7 +640,6 @@ static int write_layout(FILE *fd, const char_u *global_dir)
             || !session_write_eol(fd)))
         return 0;
     tabpage_rec *start_tab = window_state.current_tabpage;
-    int tabs = (flags & SSOP_TABPAGES) != 0;
     // With 'showtabline' 1 the tab-page line only appears at the first
     // "tabnew", after the sizes of tab page 1 were set: it is shown from
     // the start, so that every tab page has the rows it was written with;
@@ -626,6 +650,9 @@ static int write_layout(FILE *fd, const char_u *global_dir)
     session_names_in_full = session_names_in_full || local_dir_among_windows(tabs);
     int ok = write_tab_pages(fd, tabs, global_dir);
     session_names_in_full = 0;
+    if (ok && session_cwd_kept)
+        ok = session_write_line(fd, "unlet s:cwd");
+    session_cwd_kept = 0;
     if (!ok)
         return 0;
     if (tabs) {

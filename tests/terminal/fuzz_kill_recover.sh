@@ -28,12 +28,42 @@ piece_of_text() {
 # Normal-mode commands; "E" stands for Escape.
 cmds=(x dd dw p P yy u j k w b 0 '$' J D gg G 2x 2dd . '~' e)
 inserts=(i a o O A I)
-# 0 when the swap file $swap holds the text of FILE as a data block keeps
-# it: each line ended by a NUL, the last line first.
-# (Compared in hexadecimal, which keeps the NULs.)
+# 0 when the text of the swap file $swap is that of FILE: the lines of the
+# data blocks in a walk of its tree from block 1, every block written. A
+# search for the lines' bytes anywhere in the file would also find them in
+# an older block (an empty text or the last lines of the old one are in
+# every such file), and the editor would be killed before it wrote them.
+# An empty FILE is one empty line: a swap file holds no buffer without
+# lines.
 swap_holds_text() {
-  od -An -tx1 -v "$scratch/$swap" | tr -d ' \n' |
-    grep -qF -- "$(tac "$1" | tr '\n' '\0' | od -An -tx1 -v | tr -d ' \n')"
+  python3 - "$scratch/$swap" "$1" <<'PY' 2>/dev/null
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+want = open(sys.argv[2], "rb").read().split(b"\n")[:-1] or [b""]
+page = struct.unpack_from("<I", data, 12)[0] if len(data) >= 16 else 0
+lines = []
+def walk(block, pages):
+    d = data[block * page:(block + pages) * page]
+    if page == 0 or block <= 0 or len(d) < pages * page:
+        sys.exit(1)   # not written yet
+    if d[:2] == b"tp":
+        for i in range(struct.unpack_from("<H", d, 2)[0]):
+            child, _, _, child_pages = struct.unpack_from("<iiiH", d, 6 + 14 * i)
+            walk(child, child_pages)
+    elif d[:2] == b"ad":
+        end = struct.unpack_from("<H", d, 6)[0]
+        for i in range(struct.unpack_from("<I", d, 8)[0]):
+            start = struct.unpack_from("<H", d, 12 + 2 * i)[0] & 0x7fff
+            lines.append(d[start:end - 1])
+            end = start
+    else:
+        sys.exit(1)
+try:
+    walk(1, 1)
+except struct.error:   # a block cut short
+    sys.exit(1)
+sys.exit(lines != want)
+PY
 }
 
 changed=0
@@ -75,7 +105,9 @@ for s in $(seq "$sessions"); do
   run_headless "r$s" $'wait 100\nkeys <CR>:w! rec'"$s"$'.txt<CR>:qa!<CR>' -u rc -i NONE -r "a$s.txt"
   # the next session's swap file must be the only one
   rm -f "$scratch/$swap"
-  cmp -s "$scratch/rec$s.txt" "$scratch/b$s.txt" \
+  # (the recovered buffer of an empty text has one empty line)
+  if [ -s "$scratch/b$s.txt" ]; then cp "$scratch/b$s.txt" "$scratch/want$s.txt"; else echo > "$scratch/want$s.txt"; fi
+  cmp -s "$scratch/rec$s.txt" "$scratch/want$s.txt" \
     || fail "session $s: keys $notation: recovered $(cat "$scratch/rec$s.txt" 2>/dev/null | head -5) / normal $(head -5 "$scratch/b$s.txt")"
   cmp -s "$scratch/b$s.txt" "$scratch/a$s.txt" || changed=$((changed + 1))
 done

@@ -1,8 +1,11 @@
 # Runs the editor on a pseudo-terminal of its own for the terminal tests
 # that must know when the editor has read what was written to it: each
 # write() is one write to the terminal, and wait_read() returns once the
-# editor has taken every byte from the terminal's input queue and sleeps
-# (waits for more). Signals go to the editor itself; "WINCH" resizes the
+# editor has read every byte written and sleeps (waits for more). (The
+# kernel hands bytes written to the terminal on to its input queue a while
+# later, on a loaded machine many milliseconds later: an empty queue alone
+# does not tell that the editor has them, so the bytes the editor has read
+# are counted too.) Signals go to the editor itself; "WINCH" resizes the
 # terminal (which sends SIGWINCH), "TSTP" is SIGTSTP and SIGCONT after it.
 #
 #   ed = Editor(jub, scratch, ["-N", "-u", "NONE", "t.txt"])
@@ -48,6 +51,10 @@ class Editor:
         self.output = bytearray()
         self.last = b""
         self.status = None
+        # bytes written that the editor may not have read yet, and how much
+        # it had read in all before the first of them was written
+        self.unconfirmed = 0
+        self.read_before = 0
         self._lock = threading.Lock()
         self._reader = threading.Thread(target=self._read_output, daemon=True)
         self._reader.start()
@@ -86,8 +93,23 @@ class Editor:
         with self._lock:
             return bytes(self.output[-600:])
 
+    def bytes_read(self):
+        """All the editor has read so far (from the terminal and files);
+        None when that cannot be known."""
+        try:
+            with open("/proc/%d/io" % self.pid) as f:
+                for line in f:
+                    if line.startswith("rchar:"):
+                        return int(line.split()[1])
+        except OSError:
+            pass
+        return None
+
     def write(self, data):
         self.last = data[-1:] or self.last
+        if self.unconfirmed == 0:
+            self.read_before = self.bytes_read()
+        self.unconfirmed += len(data)
         while data:
             n = os.write(self.master, data)
             data = data[n:]
@@ -124,8 +146,18 @@ class Editor:
     def raw(self):
         return not (termios.tcgetattr(self.slave)[3] & termios.ICANON)
 
+    def got_all(self):
+        """Whether the editor has read as many bytes as were written since
+        the last wait_read() (more when it read files meanwhile)."""
+        now = self.bytes_read()
+        return self.unconfirmed == 0 or now is None or self.read_before is None \
+            or now - self.read_before >= self.unconfirmed
+
     def wait_read(self):
         """Until the editor has read all that was written and sleeps."""
+        self.until(self.got_all, "the editor has taken the bytes written")
+        self.unconfirmed = 0
+
         def idle():
             return self.unread() == 0 and self.state() == "S" and self.raw()
         # asked twice: it may sleep for a moment between reading and acting,

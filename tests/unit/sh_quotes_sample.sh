@@ -12,3 +12,10 @@ cat <<'EOT'
 kept `as is` "here
 EOT
 echo 'the end' "$name" "$v"
+x='"'
+echo "c ${x#\"} d"
+echo ${x#\"}
+echo ${x#\'} ${x%\`} ${x/\}/a} ${x:-\$(}
+echo "${x#\`} ${x%\}} ${x:-\"\$(}"
+y=$(echo ${x#\)} ${x#\(})
+echo "$y" 'and the end'
