@@ -176,10 +176,30 @@ host_hwnd host_create_window(const char *class_name, const char *title, uint32_t
     return h;
 }
 
+// A child that stops covering part of the screen (hidden, moved, made
+// smaller or destroyed): the other children of its parent under the screen
+// rectangle it covered, was, paint that part again (the parent's own cells
+// are drawn with the chrome). Otherwise the cells it drew, a scroll bar's
+// arrows say, would stay on the text until that is drawn again.
+static void uncover(const host_win *w, const host_rect &was)
+{
+    if (w->parent == 0 || was.left >= was.right || was.top >= was.bottom) return;
+    host_win *p = host_win_get(w->parent);
+    if (!p) return;
+    for (host_hwnd k : p->children) {
+        host_win *s = host_win_get(k);
+        if (k == w->id || !s || !s->visible) continue;
+        host_rect sc = host_win_screen_client(s);
+        host_rect r{was.left - sc.left, was.top - sc.top, was.right - sc.left, was.bottom - sc.top};
+        host_invalidate(k, &r);   // (clipped to its client area)
+    }
+}
+
 void host_destroy_window(host_hwnd hwnd)
 {
     host_win *w = host_win_get(hwnd);
     if (!w) return;
+    if (w->visible) uncover(w, host_win_screen_client(w));
     std::vector<host_hwnd> kids = w->children;
     for (host_hwnd k : kids) host_destroy_window(k);
     host_send_message(hwnd, HOST_WM_DESTROY, 0, 0);
@@ -248,6 +268,7 @@ void host_move_window(host_hwnd hwnd, int x, int y, int width, int height)
     }
     bool moved = w->x != x || w->y != y;
     bool sized = w->w != width || w->h != height;
+    host_rect was = host_win_screen_client(w);
     w->x = x;
     w->y = y;
     w->w = width;
@@ -262,7 +283,10 @@ void host_move_window(host_hwnd hwnd, int x, int y, int width, int height)
         if (sized)
             host_send_message(hwnd, HOST_WM_SIZE, HOST_SIZE_RESTORED,
                               host_make_lparam(width, height));
-        if (moved || sized) host_invalidate(hwnd, nullptr);
+        if (moved || sized) {
+            host_invalidate(hwnd, nullptr);
+            if (w->visible) uncover(w, was);
+        }
     }
     // a child put back where it was changes nothing around the text
     if (w == nullptr || w->parent == 0 || moved || sized) host_draw_chrome();
@@ -276,6 +300,7 @@ void host_show_window(host_hwnd hwnd, int show)
     w->visible = show != 0;
     if (show && w->minimized) w->minimized = false;
     if (!was && show) host_invalidate(hwnd, nullptr);
+    if (was && !show) uncover(w, host_win_screen_client(w));
     // showing what is shown, or hiding what is hidden, changes nothing
     if (was != w->visible || was_minimized != w->minimized) host_draw_chrome();
 }

@@ -518,8 +518,15 @@ void gui_apply_guioptions(const char_u *old_value)
         if (kind == SB_BOTTOM)
             wingui_scrollbar_show(&gui_state.bottom_bar, wanted[kind]);
         else
-            for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
-                gui_show_window_scrollbar(kind, wanted[kind], wp);
+            for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
+                // a bar to show is shown where the next refresh places it:
+                // the screen may have changed since it was last placed (a
+                // tab page entered after a resize)
+                if (wanted[kind])
+                    wp->scrollbars[SB_LEFT].top_row = -1;
+                else
+                    gui_show_window_scrollbar(kind, 0, wp);
+            }
         if (wanted[kind] != gui_state.scrollbars_applied[kind]) {
             direction = kind == SB_BOTTOM ? 1 : 2;
             if (wanted[kind])
