@@ -609,15 +609,17 @@ void win_even_out_sizes(int current, int dir, window_rec *next_curwin)
                    window_state.top_frame);
 }
 
-// The most that any tab page's layout needs, by need (height or width).
-static int tabpages_most_needed(int (*need)(frame_rec *, window_rec *))
+// The most that any tab page's layout needs, by need (height or width);
+// next_curwin as for frame_needed (NOWIN: no row wished for the current
+// window).
+static int tabpages_most_needed(int (*need)(frame_rec *, window_rec *), window_rec *next_curwin = NULL)
 {
     int m = 0;
     for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next) {
         frame_rec *fr = tp == window_state.current_tabpage ? window_state.top_frame : tp->top_frame;
         if (fr == NULL)
             continue;
-        int n = need(fr, NULL);
+        int n = need(fr, next_curwin);
         m = n > m ? n : m;
     }
     return m;
@@ -628,6 +630,16 @@ int win_min_total_height(void)
     if (window_state.top_frame == NULL)
         return 2;
     return tabpages_most_needed(frame_needed_height) + tabline_rows_needed() + 1;
+}
+
+// The rows a screen of a new size is held at, at the least: what the
+// windows need, without the row only wished for a current window that
+// 'winminheight' 0 let go to none (the screen is not made higher for it).
+int win_min_screen_height(void)
+{
+    if (window_state.top_frame == NULL)
+        return 2;
+    return tabpages_most_needed(frame_needed_height, NOWIN) + tabline_rows_needed() + 1;
 }
 
 int win_min_total_width(void) { return tabpages_most_needed(frame_needed_width); }

@@ -380,10 +380,10 @@ int term_check_required_codes(int fill)
     return termout_state.term_color_count;
 }
 
-// Columns at least 12; rows at least what the window layouts need; neither
-// more than a screen can have (the limits of 'lines' and 'columns', which
-// keep the image's cell count and every size sum small).
-void term_limit_screen_size(void)
+// Columns at least 12; rows at least need; neither more than a screen can
+// have (the limits of 'lines' and 'columns', which keep the image's cell
+// count and every size sum small).
+static void limit_screen_size(int need)
 {
     if (opt_global.p_co < 12)
         opt_global.p_co = 12;
@@ -391,10 +391,18 @@ void term_limit_screen_size(void)
         opt_global.p_co = SCREEN_MAX_COLUMNS;
     if (opt_global.p_lines > SCREEN_MAX_LINES)
         opt_global.p_lines = SCREEN_MAX_LINES;
-    int need = win_min_total_height();
     if (opt_global.p_lines < need)
         opt_global.p_lines = need;
 }
+
+// A size set: rows at least what the window layouts need, a row for the
+// current window included.
+void term_limit_screen_size(void) { limit_screen_size(win_min_total_height()); }
+
+// A size the screen has (resized, or read again by ":mode"): rows at least
+// what the windows need, but no more for a current window left without a
+// row: 'lines' changes only with the screen.
+void term_limit_read_screen_size(void) { limit_screen_size(win_min_screen_height()); }
 
 // Fits the window layout to a changed 'lines' or 'columns'.
 void term_apply_shell_size(void)
@@ -443,7 +451,7 @@ void term_set_shell_size(int width, int height, int mustset)
         term_limit_screen_size();
         ui_set_shell_size(mustset);
     } else {
-        term_limit_screen_size();
+        term_limit_read_screen_size();
     }
     if (typeahead_state.editor_mode == 0x300 || typeahead_state.editor_mode == 0x400 || typeahead_state.editor_mode == 0x600 || typeahead_state.editor_mode == 0x800)
         screen_forget_cursor_pos();
@@ -518,7 +526,7 @@ int ui_query_screen_size(void)
     // while the GUI is still starting: a terminal may refuse the size asked.
     if (!gui_not_active() || gui_state.shell_created)
         ok = gui_read_shell_size();
-    term_limit_screen_size();
+    term_limit_read_screen_size();
     return ok;
 }
 

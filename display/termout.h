@@ -73,6 +73,7 @@ void term_leave_full_screen(void);
 void term_set_input_mode(int mode);
 int term_check_required_codes(int fill);
 void term_limit_screen_size(void);
+void term_limit_read_screen_size(void);
 void term_apply_shell_size(void);
 void term_set_shell_size(int width, int height, int mustset);
 void term_shell_resized(void);

@@ -161,6 +161,8 @@ void win_save_height_fraction(window_rec *wp);
 void win_set_text_width(int width, window_rec *wp);
 void win_reset_scroll_option(window_rec *wp);
 int win_min_total_height(void);
+// Rows a screen resized or read again is held at, at the least.
+int win_min_screen_height(void);
 // Whether a tab line fits above every tab page's layout and a row of
 // command line within 'lines'.
 int win_room_for_tabline(void);

@@ -329,7 +329,7 @@ void gui_fit_window_to_text(int must_set, int fit_to_screen, int direction)
         }
         if ((direction & 1) && height > maxh) {
             opt_global.p_lines = (maxh - extra_height()) / ch;
-            term_limit_screen_size();
+            term_limit_read_screen_size();
         }
         width = cw * (int)opt_global.p_co + extra_width();
         height = ch * (int)opt_global.p_lines + extra_height();
