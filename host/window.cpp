@@ -277,7 +277,12 @@ void host_move_window(host_hwnd hwnd, int x, int y, int width, int height)
         if (hwnd == host_s.main_window) {
             layout_main(w, sized || refused);
             w = host_win_get(hwnd);
-            if (w && sized) host_invalidate(hwnd, nullptr);
+            if (w && sized) {
+                // the children too: the cells a smaller screen cut off
+                // are shown again
+                host_invalidate(hwnd, nullptr);
+                for (host_hwnd k : w->children) host_invalidate(k, nullptr);
+            }
         }
     } else {
         if (sized)
