@@ -21,6 +21,7 @@
 #include "display/screen.h"
 #include "display/statusline.h"
 #include "display/window.h"
+#include "platform/gui.h"
 #include "excmd/cmdline.h"
 #include "excmd/source.h"
 #include "script/debugger.h"
@@ -784,7 +785,11 @@ const char *opt_set_number_value(int row, int errbuf_size, int opt_flags, char_u
     e->flags |= OPT_WAS_SET;
     opt_compute_status_cols();
     opt_hook_editing(-1, opt_flags);
-    opt_request_redraw(e->flags);
+    // A new 'lines' or 'columns' on the screen has redrawn it at the new
+    // size already; the one it has changes nothing. Clearing the screen
+    // once more would wipe the error given for the value (E593, E594).
+    if ((row != OPT_IDX_LINES && row != OPT_IDX_COLUMNS) || !termout_state.full_screen_active || gui_not_active())
+        opt_request_redraw(e->flags);
     return st.err;
 }
 
