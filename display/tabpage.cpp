@@ -38,10 +38,13 @@ window_rec *tabpage_first_window(tabpage_rec *tp)
 // tab_order has the tab page there (the indexes behind a place where one
 // came or went are set again when next asked for). So no check or lookup
 // by number walks the list; when memory was short for either, the list
-// is walked instead.
+// is walked instead. A filed index is off by no more than the tab pages
+// that came or went since all were set: while those are few, a tab page
+// is looked for that near its filed index, and the rest wait.
 static tabpage_rec **tab_order;
 static int32_t tab_count, tab_capacity;
 static int32_t tab_numbered;        // tab_order[0 .. tab_numbered) have their index filed
+static int32_t tab_changes;         // tab pages that came or went since every index was filed
 static int tab_order_incomplete;
 static ptr_map_rec tabs_by_address;
 
@@ -74,7 +77,7 @@ void tabpage_order_clear(void)
 {
     mem_free(tab_order);
     tab_order = nullptr;
-    tab_count = tab_capacity = tab_numbered = 0;
+    tab_count = tab_capacity = tab_numbered = tab_changes = 0;
     tab_order_incomplete = 0;
     ptr_map_clear(&tabs_by_address);
 }
@@ -97,6 +100,8 @@ void tabpage_list_insert(tabpage_rec *tp, tabpage_rec *after)
     std::memmove(tab_order + at + 1, tab_order + at, static_cast<size_t>(tab_count - at) * sizeof(tabpage_rec *));
     tab_order[at] = tp;
     ++tab_count;
+    if (tab_changes < INT32_MAX)
+        ++tab_changes;
     if (tab_numbered > at)
         tab_numbered = at;
 }
@@ -105,7 +110,11 @@ void tabpage_list_remove(tabpage_rec *tp)
 {
     win_list_changed();
     int32_t at = tabpage_number_of(tp) - 1;
+    // the one before it is found in the order (the list is walked only
+    // when that is incomplete)
     tabpage_rec **link = &window_state.first_tabpage;
+    if (!tab_order_incomplete && at > 0)
+        link = &tab_order[at - 1]->next;
     while (*link != tp)
         link = &(*link)->next;
     *link = tp->next;
@@ -115,6 +124,8 @@ void tabpage_list_remove(tabpage_rec *tp)
         return;
     assert(at < tab_count && tab_order[at] == tp);
     --tab_count;
+    if (tab_changes < INT32_MAX)
+        ++tab_changes;
     std::memmove(tab_order + at, tab_order + at + 1, static_cast<size_t>(tab_count - at) * sizeof(tabpage_rec *));
     if (tab_numbered > at)
         tab_numbered = at;
@@ -156,9 +167,26 @@ int tabpage_number_of(tabpage_rec *tp)
         // (a tab page is in tab_order once: where it is found it is)
         if (i < tab_count && tab_order[i] == tp)
             return i + 1;
+        // near its filed index while few came or went (up to about the
+        // square root of their number: the searches then cost about what
+        // renumbering them all does)
+        int32_t limit = 64;
+        while (limit < tab_count / limit)
+            limit *= 2;
+        if (tab_changes <= limit) {
+            int32_t lo = i - tab_changes < 0 ? 0 : i - tab_changes;
+            int32_t hi = i + tab_changes >= tab_count ? tab_count - 1 : i + tab_changes;
+            for (int32_t j = lo; j <= hi; j++)
+                if (tab_order[j] == tp) {
+                    tab_file_index(tp, j);
+                    return j + 1;
+                }
+        }
         for (; tab_numbered < tab_count; ++tab_numbered)
             if (!tab_file_index(tab_order[tab_numbered], tab_numbered))
                 break;
+        if (tab_numbered == tab_count)
+            tab_changes = 0;
         filed = ptr_map_get(&tabs_by_address, ptr_map_key(tp));
         i = static_cast<int32_t>(reinterpret_cast<uintptr_t>(filed) - 1);
         if (tab_numbered == tab_count && tab_order[i] == tp)

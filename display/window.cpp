@@ -28,6 +28,7 @@
 #include "core/main.h"
 #include "storage/buffer.h"
 #include "storage/filestatus.h"
+#include "storage/mark.h"
 #include "storage/undo.h"
 #include "syntax/synengine.h"
 #include "storage/autocmd.h"
@@ -96,6 +97,7 @@ void win_list_append(window_rec *after, window_rec *wp)
     }
     wp->next = before;
     wp->prev = after;
+    wp->tabpage_hint = window_state.current_tabpage;
     if (after == NULL)
         window_state.first_window = wp;
     else
@@ -375,13 +377,7 @@ void win_copy_state(window_rec *newp, window_rec *oldp)
     newp->height_fraction = oldp->height_fraction;
     newp->height_fraction_row = oldp->height_fraction_row;
     newp->valid_flags = 0;
-    newp->jump_count = oldp->jump_count;
-    newp->jump_index = oldp->jump_index;
-    for (int i = 0; i < oldp->jump_count && i < 100; i++) {
-        newp->jumps[i] = oldp->jumps[i];
-        if (oldp->jumps[i].fname != NULL)
-            newp->jumps[i].fname = str_dup(oldp->jumps[i].fname);
-    }
+    jumplist_copy(oldp, newp);
     qf_copy_location_lists(oldp, newp);
     if (oldp->local_dir != NULL)
         newp->local_dir = str_dup(oldp->local_dir);
@@ -605,11 +601,62 @@ window_rec *win_enter_first_showing(buffer_rec *buf)
 // As win_enter_first_showing; when no window of the current tab page shows
 // buf, the first one showing it in another tab page is gone to. The window
 // only when it really became current.
+// The place of wp among the tab pages: its tab page (by the hint it
+// keeps, checked) and its number there from 0; NULL when the hint is
+// wrong.
+static tabpage_rec *win_place(window_rec *wp, int *index)
+{
+    tabpage_rec *tp = wp->tabpage_hint;
+    if (tp == NULL || !tabpage_pointer_valid(tp))
+        return NULL;
+    int n = 0;
+    window_rec *first = wp;
+    for (; first->prev != NULL; first = first->prev)
+        n++;
+    if (first != tabpage_first_window(tp))
+        return NULL;
+    *index = n;
+    return tp;
+}
+
+// The first window of another tab page than the current one showing buf,
+// in the order of the tab pages, and its tab page; 0 when the windows
+// showing buf cannot be placed (the tab pages are walked then).
+static int win_first_showing_elsewhere(buffer_rec *buf, tabpage_rec **tpp, window_rec **wpp)
+{
+    int best_number = 0, best_index = 0;
+    *tpp = NULL;
+    *wpp = NULL;
+    for (window_rec *w = buf->first_showing; w != NULL; w = w->showing_next) {
+        int index;
+        tabpage_rec *tp = win_place(w, &index);
+        if (tp == NULL)
+            return 0;
+        if (tp == window_state.current_tabpage)
+            continue;
+        int number = tabpage_number_of(tp);
+        if (*wpp == NULL || number < best_number || (number == best_number && index < best_index)) {
+            best_number = number;
+            best_index = index;
+            *tpp = tp;
+            *wpp = w;
+        }
+    }
+    return 1;
+}
+
 window_rec *win_enter_any_tab_showing(buffer_rec *buf)
 {
     window_rec *w = win_enter_first_showing(buf);
     if (w != NULL)
         return w == current_window ? w : NULL;
+    tabpage_rec *found_tp;
+    if (win_first_showing_elsewhere(buf, &found_tp, &w)) {
+        if (w == NULL)
+            return NULL;
+        win_goto_in_tabpage(found_tp, w);
+        return current_window == w ? w : NULL;
+    }
     for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next) {
         if (tp == window_state.current_tabpage)
             continue;

@@ -176,14 +176,14 @@ int buf_do_command(int action, int start, int dir, int count, int force)
             return FAIL;
         }
     } else if (start == BUF_START_FIRST && count > 0) {
-        while (buf != nullptr && buf->number != count)
-            buf = buf->next;
+        buf = buf_find_by_number(count);
     } else {
         // Counts only listed buffers (all when unloading); a start that is
         // not listed moves on to a listed one. The buffers counted come
         // round in a circle: whole circles beyond the first are left out.
+        // (counting stops once the count is reached: nothing is left out)
         int counted = 0;
-        for (buffer_rec *bp = buffer_state.buffer_list_head; bp != nullptr; bp = bp->next)
+        for (buffer_rec *bp = buffer_state.buffer_list_head; bp != nullptr && counted < count; bp = bp->next)
             if (unload || bp->p_buflisted)
                 ++counted;
         if (counted > 0 && count > counted)

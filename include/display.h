@@ -204,6 +204,9 @@ struct window_rec {
     // the list; showing_linked: wp is in its buffer's list)
     window_rec *showing_prev, *showing_next;
     int8_t showing_linked;
+    uint64_t jump_walk_mark;       // the last walk over a buffer's jump windows that met it
+    buf_wininfo_rec *first_wininfo;   // the buffers' window memory entries naming it
+    tabpage_rec *tabpage_hint;     // the tab page it was linked into (checked before use)
 };
 
 // Kinds of frame_rec.

@@ -127,6 +127,8 @@ struct buf_wininfo_rec {
     buf_wininfo_rec *next;
     buf_wininfo_rec *prev;
     window_rec *window;
+    // the other entries naming the same window (its first_wininfo)
+    buf_wininfo_rec *window_prev, *window_next;
     pos_rec position;         // remembered cursor (line and column)
     int16_t options_valid;    // the copies below are valid
     win_options_rec *win_options;   // the window-local options the buffer had there
@@ -279,7 +281,9 @@ struct buffer_rec {
     int16_t name_filed;            // it is in the table
     int16_t hold_count;            // above 0: a running command holds it, it is not unloaded
     window_rec *first_showing;     // the windows showing it, in every tab page (win_set_buffer)
-    int8_t jumps_name_it;          // a jump list entry may name it (set for good once one may)
+    int8_t jumps_name_it;          // any jump list entry may name it (its number was used before)
+    window_rec **jump_windows;     // the windows whose jump list may name it (more may be listed)
+    int32_t jump_window_count, jump_window_room;
 };
 
 // A mark that can name a file; also one jump-list entry.

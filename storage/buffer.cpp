@@ -160,6 +160,30 @@ int buf_exists(const buffer_rec *buf)
     return 0;
 }
 
+// Makes the window memory entry wi name win (NULL: none), keeping the
+// list of entries each window has.
+static void wininfo_set_window(buf_wininfo_rec *wi, window_rec *win)
+{
+    window_rec *old = wi->window;
+    if (old != nullptr) {
+        if (wi->window_prev != nullptr)
+            wi->window_prev->window_next = wi->window_next;
+        else
+            old->first_wininfo = wi->window_next;
+        if (wi->window_next != nullptr)
+            wi->window_next->window_prev = wi->window_prev;
+    }
+    wi->window = win;
+    wi->window_prev = nullptr;
+    wi->window_next = nullptr;
+    if (win != nullptr) {
+        wi->window_next = win->first_wininfo;
+        if (win->first_wininfo != nullptr)
+            win->first_wininfo->window_prev = wi;
+        win->first_wininfo = wi;
+    }
+}
+
 void buf_list_append(buffer_rec *buf)
 {
     assert(buf->number > 0 && !buf_exists(buf));
@@ -455,7 +479,7 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
         opt_copy_buf_values(buf, 2);
     }
 
-    buf->window_memory->window = current_window;
+    wininfo_set_window(buf->window_memory, current_window);
     buf->window_memory->position.lnum = lnum;
     buf->display_name = buf->short_name;
     buf->undo_synced = 1;
@@ -493,6 +517,7 @@ void buf_clear_wininfo(buffer_rec *buf)
     while (buf->window_memory != nullptr) {
         buf_wininfo_rec *wi = buf->window_memory;
         buf->window_memory = wi->next;
+        wininfo_set_window(wi, nullptr);
         fold_free_copy(wi->folds);
         if (wi->win_options != nullptr) {
             opt_clear_win_strings(wi->win_options);
@@ -573,6 +598,7 @@ void buf_free_record(buffer_rec *buf)
     syn_block_clear(&buf->syntax_block);
     mem_free(buf->uline_text);
     mem_free(buf->change_list);
+    mem_free(buf->jump_windows);
     mem_free(buf);
     ++buffer_state.buffer_free_count;
 }
@@ -794,7 +820,7 @@ void buf_wininfo_store(buffer_rec *buf, window_rec *win, linenr_t lnum, colnr_t 
         wi = (buf_wininfo_rec *)mem_alloc_zeroed(sizeof(buf_wininfo_rec));
         if (wi == nullptr)
             return;
-        wi->window = win;
+        wininfo_set_window(wi, win);
         if (lnum == 0)
             lnum = 1;
     }
@@ -826,10 +852,8 @@ void buf_wininfo_store(buffer_rec *buf, window_rec *win, linenr_t lnum, colnr_t 
 
 void buf_wininfo_forget_window(window_rec *win)
 {
-    for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
-        for (buf_wininfo_rec *wi = b->window_memory; wi != nullptr; wi = wi->next)
-            if (wi->window == win)
-                wi->window = nullptr;
+    while (win->first_wininfo != nullptr)
+        wininfo_set_window(win->first_wininfo, nullptr);
 }
 
 // The entry of the current window, else the most recent one, else NULL.

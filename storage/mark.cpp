@@ -94,6 +94,109 @@ int mark_set_by_name(int name, int fnum, const pos_rec *pos)
     return FAIL;
 }
 
+// ---- the windows whose jump list may name a buffer ----
+// Every entry given a buffer number puts its window in that buffer's list
+// (buffer_rec.jump_windows), so that a change of the buffer's lines visits
+// those windows and no others. The list may hold more: windows gone, or
+// whose entries naming it have left; those are dropped when it is full.
+
+// Counts the walks over such lists; a window met in the current walk
+// carries its count (jump_walk_mark).
+static uint64_t jump_walk_count;
+
+// TRUE when an entry of wp's jump list names buffer number fnum.
+static int jumplist_names(const window_rec *wp, int fnum)
+{
+    for (int i = 0; i < wp->jump_count; i++)
+        if (wp->jumps[i].fnum == fnum)
+            return 1;
+    return 0;
+}
+
+// Keeps in buf's list only the windows still there whose jump list names
+// buf, each once.
+static void jump_windows_prune(buffer_rec *buf)
+{
+    uint64_t walk = ++jump_walk_count;
+    int kept = 0;
+    for (int i = 0; i < buf->jump_window_count; i++) {
+        window_rec *wp = buf->jump_windows[i];
+        // (asked before wp is looked into: it may have been freed)
+        if (!win_pointer_valid_anywhere(wp) || wp->jump_walk_mark == walk
+            || !jumplist_names(wp, buf->number))
+            continue;
+        wp->jump_walk_mark = walk;
+        buf->jump_windows[kept++] = wp;
+    }
+    buf->jump_window_count = kept;
+}
+
+// Notes that the jump list of wp has an entry naming buf. When memory is
+// short, every window is looked at for buf from then on.
+static void jumplist_note_window(buffer_rec *buf, window_rec *wp)
+{
+    if (buf == nullptr || wp == nullptr || buf->jumps_name_it)
+        return;
+    int n = buf->jump_window_count;
+    if (n > 0 && buf->jump_windows[n - 1] == wp)
+        return;
+    if (n == buf->jump_window_room) {
+        jump_windows_prune(buf);
+        n = buf->jump_window_count;
+        if (buf->jump_window_room == 0 || n > buf->jump_window_room / 2) {
+            int room = buf->jump_window_room < 8 ? 8 : buf->jump_window_room;
+            if (room > INT32_MAX / 2) {
+                buf->jumps_name_it = 1;
+                return;
+            }
+            room *= 2;
+            window_rec **grown = static_cast<window_rec **>(
+                lalloc_items(static_cast<size_t>(room), sizeof(window_rec *), 0));
+            if (grown == nullptr) {
+                buf->jumps_name_it = 1;
+                return;
+            }
+            if (n > 0)
+                memcpy(grown, buf->jump_windows, sizeof(window_rec *) * static_cast<size_t>(n));
+            mem_free(buf->jump_windows);
+            buf->jump_windows = grown;
+            buf->jump_window_room = room;
+        }
+    }
+    JUB_ASSERT(n < buf->jump_window_room);
+    buf->jump_windows[n] = wp;
+    buf->jump_window_count = n + 1;
+}
+
+// Calls visit once for every window that may keep a position in buf's
+// lines: those showing it and those whose jump list may name it, in
+// every tab page.
+static void visit_windows_keeping(buffer_rec *buf, void (*visit)(window_rec *wp, void *ctx), void *ctx)
+{
+    if (buf->jumps_name_it) {
+        for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
+            for (window_rec *wp = tabpage_first_window(tp); wp != nullptr; wp = wp->next)
+                visit(wp, ctx);
+        if (window_state.first_tabpage == nullptr)
+            for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
+                visit(wp, ctx);
+        return;
+    }
+    jump_windows_prune(buf);
+    uint64_t walk = ++jump_walk_count;
+    for (window_rec *wp = buf->first_showing; wp != nullptr; wp = wp->showing_next) {
+        wp->jump_walk_mark = walk;
+        visit(wp, ctx);
+    }
+    for (int i = 0; i < buf->jump_window_count; i++) {
+        window_rec *wp = buf->jump_windows[i];
+        if (wp->jump_walk_mark != walk) {
+            wp->jump_walk_mark = walk;
+            visit(wp, ctx);
+        }
+    }
+}
+
 void mark_save_context(void)
 {
     if (msg_state.global_cmd_busy || excmd_state.listcmd_busy || cmdmod.keepjumps
@@ -112,7 +215,7 @@ void mark_save_context(void)
     fm->position = wp->context_mark;
     fm->fnum = current_buffer->number;
     fm->fname = nullptr;
-    current_buffer->jumps_name_it = 1;
+    jumplist_note_window(current_buffer, wp);
 }
 
 void mark_restore_prev_context(void)
@@ -381,19 +484,22 @@ void filemark_resolve_buffer(filemark_rec *fm)
         fm->fnum = buf->number;
         mem_free(fm->fname);
         fm->fname = nullptr;
-        // (fm may be an entry of a jump list)
-        buf->jumps_name_it = 1;
+        // (fm may be an entry of the current window's jump list)
+        window_rec *wp = current_window;
+        if (wp != nullptr && fm >= wp->jumps && fm < wp->jumps + JUMP_LIST_SIZE)
+            jumplist_note_window(buf, wp);
     }
 }
 
-// Gives fm the number of buf when it names the file `home_name`.
-static void connect_mark(filemark_rec *fm, const char_u *home_name, buffer_rec *buf)
+// Gives fm (an entry of the jump list of wp, or a file mark when wp is
+// NULL) the number of buf when it names the file `home_name`.
+static void connect_mark(filemark_rec *fm, const char_u *home_name, buffer_rec *buf, window_rec *wp)
 {
     if (fm->fnum == 0 && fm->fname != nullptr && path_name_compare(fm->fname, home_name) == 0) {
         fm->fnum = buf->number;
         mem_free(fm->fname);
         fm->fname = nullptr;
-        buf->jumps_name_it = 1;
+        jumplist_note_window(buf, wp);
     }
 }
 
@@ -405,10 +511,10 @@ void filemarks_connect_buffer(buffer_rec *buf)
     if (home_name == nullptr)
         return;
     for (int i = 0; i < FILE_MARK_COUNT; i++)
-        connect_mark(&file_marks[i], home_name, buf);
+        connect_mark(&file_marks[i], home_name, buf, nullptr);
     for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
         for (int i = 0; i < wp->jump_count; i++)
-            connect_mark(&wp->jumps[i], home_name, buf);
+            connect_mark(&wp->jumps[i], home_name, buf, wp);
     mem_free(home_name);
 }
 
@@ -435,6 +541,8 @@ void jumplist_copy(window_rec *from, window_rec *to)
         to->jumps[i] = from->jumps[i];
         if (from->jumps[i].fname != nullptr)
             to->jumps[i].fname = str_dup(from->jumps[i].fname);
+        if (to->jumps[i].fnum != 0)
+            jumplist_note_window(buf_find_by_number(to->jumps[i].fnum), to);
     }
     to->jump_count = from->jump_count;
     to->jump_index = from->jump_index;
@@ -531,6 +639,17 @@ static void shift_window(const shift_rec &s, window_rec *wp, buffer_rec *buf)
         fold_adjust_for_lines(wp, s.line1, s.line2, s.amount, s.amount_after);
 }
 
+struct shift_window_ctx {
+    const shift_rec *s;
+    buffer_rec *buf;
+};
+
+static void shift_window_visit(window_rec *wp, void *ctx)
+{
+    const shift_window_ctx *c = static_cast<const shift_window_ctx *>(ctx);
+    shift_window(*c->s, wp, c->buf);
+}
+
 // Moves every position kept of the current buffer's lines for s; with
 // positions_only the folds and diff blocks are left alone.
 static void shift_lines(const shift_rec &s)
@@ -568,20 +687,10 @@ static void shift_lines(const shift_rec &s)
         shift_holding(s, &saved_cursor.lnum);
 
     // Every tab page: a window of another one may show the buffer too, and
-    // must not keep a cursor or a top line in lines that are gone. The
-    // jump list of any window may name the buffer; while none may, only
-    // the windows showing it are visited.
-    if (buf->jumps_name_it) {
-        for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
-            for (window_rec *wp = tabpage_first_window(tp); wp != nullptr; wp = wp->next)
-                shift_window(s, wp, buf);
-        if (window_state.first_tabpage == nullptr)
-            for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
-                shift_window(s, wp, buf);
-    } else {
-        for (window_rec *wp = buf->first_showing; wp != nullptr; wp = wp->showing_next)
-            shift_window(s, wp, buf);
-    }
+    // must not keep a cursor or a top line in lines that are gone; the
+    // jump list of a window showing another buffer may name it.
+    shift_window_ctx ctx{&s, buf};
+    visit_windows_keeping(buf, shift_window_visit, &ctx);
     if (!s.positions_only) {
         // the folds the buffer keeps for windows, given back when a window
         // shows it again
@@ -642,6 +751,33 @@ static void shift_column(pos_rec *pos, linenr_t lnum, colnr_t from_col, linenr_t
         pos->col = (colnr_t)(pos->col + col_amount);
 }
 
+struct column_shift_ctx {
+    buffer_rec *buf;
+    linenr_t lnum;
+    colnr_t from_col;
+    linenr_t line_amount;
+    int col_amount;
+};
+
+// The positions one window keeps of the current buffer, for
+// mark_shift_columns: its jump-list entries, and when it shows the
+// buffer its tag-stack origins and (another window) its cursor.
+static void shift_window_columns(window_rec *wp, void *ctx)
+{
+    const column_shift_ctx *c = static_cast<const column_shift_ctx *>(ctx);
+    int fnum = c->buf->number;
+    for (int i = 0; i < wp->jump_count; i++)
+        if (wp->jumps[i].fnum == fnum)
+            shift_column(&wp->jumps[i].position, c->lnum, c->from_col, c->line_amount, c->col_amount);
+    if (wp->buffer != c->buf)
+        return;
+    for (int i = 0; i < wp->tag_count; i++)
+        if (wp->tag_stack[i].origin_buffer == fnum)
+            shift_column(&wp->tag_stack[i].origin, c->lnum, c->from_col, c->line_amount, c->col_amount);
+    if (wp != current_window)
+        shift_column(&wp->cursor, c->lnum, c->from_col, c->line_amount, c->col_amount);
+}
+
 void mark_shift_columns(linenr_t lnum, colnr_t from_col, linenr_t line_amount, int col_amount)
 {
     if ((line_amount == 0 && col_amount == 0) || cmdmod.lockmarks)
@@ -664,18 +800,8 @@ void mark_shift_columns(linenr_t lnum, colnr_t from_col, linenr_t line_amount, i
         shift_column(&current_window->prev_context_mark, lnum, from_col, line_amount, col_amount);
     }
     shift_column(&saved_cursor, lnum, from_col, line_amount, col_amount);
-    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
-        for (int i = 0; i < wp->jump_count; i++)
-            if (wp->jumps[i].fnum == fnum)
-                shift_column(&wp->jumps[i].position, lnum, from_col, line_amount, col_amount);
-        if (wp->buffer != buf)
-            continue;
-        for (int i = 0; i < wp->tag_count; i++)
-            if (wp->tag_stack[i].origin_buffer == fnum)
-                shift_column(&wp->tag_stack[i].origin, lnum, from_col, line_amount, col_amount);
-        if (wp != current_window)
-            shift_column(&wp->cursor, lnum, from_col, line_amount, col_amount);
-    }
+    column_shift_ctx ctx{buf, lnum, from_col, line_amount, col_amount};
+    visit_windows_keeping(buf, shift_window_columns, &ctx);
 }
 
 // ---- editing a buffer by number ----

@@ -56,6 +56,7 @@ void mark_shift_positions(linenr_t line1, linenr_t line2, linenr_t amount, linen
 // caller, which shifts them for the copies and for the deletion.
 void mark_move_lines(linenr_t line1, linenr_t line2, linenr_t dest, linenr_t last_line);
 void mark_shift_columns(linenr_t lnum, colnr_t from_col, linenr_t line_amount, int col_amount);
+// Gives the new window `to` a copy of the jump list of `from`.
 void jumplist_copy(window_rec *from, window_rec *to);
 void jumplist_free(window_rec *wp);
 void mark_store_last_cursor(window_rec *wp);

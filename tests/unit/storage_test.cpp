@@ -100,6 +100,9 @@ protected:
         mem_free(b->p_fileformat);
         b->p_fileformat = nullptr;
         b->full_name = b->short_name = b->display_name = nullptr;
+        mem_free(b->jump_windows);  // the windows whose jumps name it
+        b->jump_windows = nullptr;
+        b->jump_window_count = b->jump_window_room = 0;
     }
 
     std::string swap_name() const

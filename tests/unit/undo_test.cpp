@@ -582,6 +582,7 @@ TEST(UndoRecovery, RecoveredTextThenUndo)
         u_free_all(x);
         ml_close_buffer(x, 1);
         mem_free(x->change_list);
+        mem_free(x->jump_windows);
         mem_free(x->full_name);
         if (x->display_name != x->short_name)
             mem_free(x->display_name);
