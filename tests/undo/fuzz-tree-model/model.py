@@ -15,8 +15,12 @@ at the end it visits every number from 0 to one past the last with
 ":undo N" (a number that was freed is not found and changes nothing).
 
 The tree is the one the editor keeps: headers with an older and a newer
-neighbour and a chain of alternatives, each a step that swaps the text
-between the states before and after it. The walks and their order are
+neighbour and a chain of alternatives, each a step that holds one entry:
+the line above the lines it replaces, the line below them (0: the end of
+the text) and the lines it puts there. Applied, an entry swaps its lines
+with those it replaces; one whose line numbers no longer fit the text
+(E438) changes nothing, as after 'undolevels' 0 or -1 let "u" apply the
+same step twice. The walks and their order are
 those of the editor, so that ties between equally near steps go the same
 way.
 """
@@ -33,8 +37,9 @@ class Header:
         self.alt_next = None
         self.alt_prev = None
         self.walk = 0
-        self.before = None     # the texts the step swaps between
-        self.after = None
+        self.top = 0           # the step's entry
+        self.bot = 0
+        self.lines = []
 
 
 class Tree:
@@ -95,8 +100,9 @@ class Tree:
 
     # ---- a change ----
 
-    def change(self, new_text):
-        before = self.text
+    def change(self, new_text, entry):
+        """new_text replaces the text; entry is (top, bot, lines) as the
+        editor saves it for the change."""
         keep = [self.current]
         if keep[0] is not None:
             self.newest = keep[0].next
@@ -118,7 +124,7 @@ class Tree:
             return
         old_current = keep[0]
         h = Header(self.seq_last + 1, self.now_ms // 1000)
-        h.before, h.after = before, list(new_text)
+        h.top, h.bot, h.lines = entry[0], entry[1], list(entry[2])
         h.next = self.newest
         h.alt_next = old_current
         if old_current is not None:
@@ -141,8 +147,16 @@ class Tree:
     # ---- applying a step ----
 
     def apply(self, h, undo):
-        # the step swaps the text; applied again it goes back
-        self.text = list(h.before if self.text == h.after else h.after)
+        count = len(self.text)
+        top = h.top
+        bot = count + 1 if h.bot == 0 else h.bot
+        if top > count or top >= bot or bot > count + 1:
+            return             # E438: line numbers wrong
+        old = bot - top - 1
+        saved = self.text[top:top + old]
+        self.text[top:top + old] = h.lines
+        h.bot = top + len(h.lines) + 1
+        h.lines = saved
         self.seq_cur = h.seq - 1 if undo else h.seq
         self.time_cur = h.time
 
@@ -358,15 +372,19 @@ def run(seed, steps, script_path, expect_path):
                 at = rng.randrange(n + 1)
                 text.insert(at, w)
                 keys = ":call append(%d, '%s')<CR>" % (at, w)
+                # the line below is found after the change, 0 at the end
+                entry = (at, 0 if at == n else at + 2, [])
             elif kind == 1 and n > 1:
                 at = rng.randrange(n)
+                entry = (at, at + 1, [text[at]])
                 del text[at]
                 keys = ':%dd<CR>' % (at + 1)
             else:
                 at = rng.randrange(n)
+                entry = (at, at + 2, [text[at]])
                 text[at] = w
                 keys = ":call setline(%d, '%s')<CR>" % (at + 1, w)
-            tree.change(text)
+            tree.change(text, entry)
             logged(keys)
         elif r < 0.50:
             if sleeps < 2 and rng.random() < 0.2:
