@@ -168,7 +168,7 @@ static int click_tabline(int is_click)
         tabpage_rec *old = window_state.current_tabpage;
         excmd_run_string((const char_u *)"tabnew");
         if (window_state.current_tabpage != old)
-            tabpage_move_current(v == 0 ? 9999 : v - 1);
+            tabpage_move_current(v == 0 ? TABPAGE_LAST : v - 1);
     } else {
         window_rec *old = current_window;
         tabpage_go_to_number(v);
