@@ -33,26 +33,21 @@ window_rec *tabpage_first_window(tabpage_rec *tp)
 }
 
 // The tab pages in their order, beside the list: tab page n is
-// tab_order[n - 1]. The records by address hold each one's index in
-// tab_order plus one, as it was when last numbered: still right while
-// tab_order has the tab page there (the indexes behind a place where one
-// came or went are set again when next asked for). So no check or lookup
-// by number walks the list; when memory was short for either, the list
-// is walked instead. A filed index is off by no more than the tab pages
-// that came or went since all were set: while those are few, a tab page
-// is looked for that near its filed index, and the rest wait.
+// tab_order[n - 1]. Each one's order_index is its index in tab_order as it
+// was when last numbered: still right while tab_order has the tab page
+// there (the indexes behind a place where one came or went are set again
+// when next asked for). The records by address answer whether a tab page
+// is still there. So no check or lookup by number walks the list; when
+// memory was short for either, the list is walked instead. A filed index
+// is off by no more than the tab pages that came or went since all were
+// set: while those are few, a tab page is looked for that near its filed
+// index, and the rest wait.
 static tabpage_rec **tab_order;
 static int32_t tab_count, tab_capacity;
 static int32_t tab_numbered;        // tab_order[0 .. tab_numbered) have their index filed
 static int32_t tab_changes;         // tab pages that came or went since every index was filed
 static int tab_order_incomplete;
 static ptr_map_rec tabs_by_address;
-
-// Files tp under its address with index i; 0 when memory is short.
-static int tab_file_index(tabpage_rec *tp, int32_t i)
-{
-    return ptr_map_put(&tabs_by_address, ptr_map_key(tp), reinterpret_cast<void *>(static_cast<uintptr_t>(i) + 1));
-}
 
 // Gives tab_order room for one more; 0 when memory is short.
 static int tab_order_room(void)
@@ -93,7 +88,8 @@ void tabpage_list_insert(tabpage_rec *tp, tabpage_rec *after)
         tp->next = after->next;
         after->next = tp;
     }
-    if (!tab_file_index(tp, at) || tab_order_incomplete || !tab_order_room()) {
+    tp->order_index = at;
+    if (!ptr_map_put(&tabs_by_address, ptr_map_key(tp), tp) || tab_order_incomplete || !tab_order_room()) {
         tab_order_incomplete = 1;
         return;
     }
@@ -160,10 +156,9 @@ tabpage_rec *tabpage_by_number(int n)
 int tabpage_number_of(tabpage_rec *tp)
 {
     if (!tab_order_incomplete && !tabs_by_address.incomplete) {
-        void *filed = tp != nullptr ? ptr_map_get(&tabs_by_address, ptr_map_key(tp)) : nullptr;
-        if (filed == nullptr)
+        if (tp == nullptr || ptr_map_get(&tabs_by_address, ptr_map_key(tp)) == nullptr)
             return tab_count + 1;
-        auto i = static_cast<int32_t>(reinterpret_cast<uintptr_t>(filed) - 1);
+        int32_t i = tp->order_index;
         // (a tab page is in tab_order once: where it is found it is)
         if (i < tab_count && tab_order[i] == tp)
             return i + 1;
@@ -178,19 +173,15 @@ int tabpage_number_of(tabpage_rec *tp)
             int32_t hi = i + tab_changes >= tab_count ? tab_count - 1 : i + tab_changes;
             for (int32_t j = lo; j <= hi; j++)
                 if (tab_order[j] == tp) {
-                    tab_file_index(tp, j);
+                    tp->order_index = j;
                     return j + 1;
                 }
         }
         for (; tab_numbered < tab_count; ++tab_numbered)
-            if (!tab_file_index(tab_order[tab_numbered], tab_numbered))
-                break;
-        if (tab_numbered == tab_count)
-            tab_changes = 0;
-        filed = ptr_map_get(&tabs_by_address, ptr_map_key(tp));
-        i = static_cast<int32_t>(reinterpret_cast<uintptr_t>(filed) - 1);
-        if (tab_numbered == tab_count && tab_order[i] == tp)
-            return i + 1;
+            tab_order[tab_numbered]->order_index = tab_numbered;
+        tab_changes = 0;
+        JUB_ASSERT(tab_order[tp->order_index] == tp);
+        return tp->order_index + 1;
     }
     int n = 1;
     for (tabpage_rec *t = window_state.first_tabpage; t != NULL && t != tp; t = t->next)

@@ -303,7 +303,7 @@ void ex_tab_goto(excmd_arg_rec *eap)
         tabpage_go_to_number(1);
         break;
     case CMD_tablast:
-        // (not by number: every number a user can give names a tab page)
+        // (by its number: 9999 is a tab page of its own when there are that many)
         tabpage_go_to_number(tabpage_count());
         break;
     case CMD_tabprevious:

@@ -243,6 +243,7 @@ struct tabpage_rec {
     int16_t diff_invalid;
     frame_rec *layout_snapshot;
     dict_rec *scope_vars;   // the t: variables
+    int32_t order_index;    // its place in the order of tab pages when last numbered (tabpage.cpp)
 };
 
 // One pattern highlighted while a window is drawn: the last search

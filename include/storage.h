@@ -281,7 +281,8 @@ struct buffer_rec {
     int16_t name_filed;            // it is in the table
     int16_t hold_count;            // above 0: a running command holds it, it is not unloaded
     window_rec *first_showing;     // the windows showing it, in every tab page (win_set_buffer)
-    int8_t jumps_name_it;          // any jump list entry may name it (its number was used before)
+    int8_t jumps_name_it;          // every window's jump list may name it: its number was used before,
+                                   // or jump_windows could not grow (changes then visit every window)
     window_rec **jump_windows;     // the windows whose jump list may name it (more may be listed)
     int32_t jump_window_count, jump_window_room;
 };

@@ -521,7 +521,8 @@ void gui_apply_guioptions(const char_u *old_value)
             for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
                 // a bar to show is shown where the next refresh places it:
                 // the screen may have changed since it was last placed (a
-                // tab page entered after a resize)
+                // tab page entered after a resize; the left bar's place
+                // stands for both)
                 if (wanted[kind])
                     wp->scrollbars[SB_LEFT].top_row = -1;
                 else
