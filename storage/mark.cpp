@@ -298,7 +298,7 @@ pos_rec *jumplist_move(int count)
         wp->jump_index = (int32_t)(wp->jump_index + count);
         fm = &wp->jumps[wp->jump_index];
         if (fm->fnum == 0)
-            filemark_resolve_buffer(fm);
+            filemark_resolve_buffer(fm, wp);
         if (fm->fnum == current_buffer->number)
             return &fm->position;
         if (buf_find_by_number(fm->fnum) != nullptr)
@@ -398,7 +398,7 @@ pos_rec *mark_get_pos(int name, int may_change_file, int *fnum)
     if (fm->fnum == 0) {
         // Naming the mark's buffer fires BufNew, which must leave buf.
         buf_hold(buf);
-        filemark_resolve_buffer(fm);
+        filemark_resolve_buffer(fm, nullptr);
         buf_let_go(buf);
     }
     if (fnum != nullptr) {
@@ -457,7 +457,7 @@ pos_rec *mark_next_lowercase(int dir, int linewise, const pos_rec *pos)
     return best;
 }
 
-void filemark_resolve_buffer(filemark_rec *fm)
+void filemark_resolve_buffer(filemark_rec *fm, window_rec *owner)
 {
     if (fm->fname == nullptr)
         return;
@@ -477,17 +477,19 @@ void filemark_resolve_buffer(filemark_rec *fm)
             && full[n] == '/')
             short_name = full + n + 1;
     }
-    // Creating the buffer connects the marks that name it.
+    // Creating the buffer connects the marks that name it. Its BufNew
+    // autocommands may not close the window fm lives in.
+    if (owner != nullptr)
+        win_hold(owner);
     buffer_rec *buf = buf_find_or_create(full, short_name, 1, 0);
+    if (owner != nullptr)
+        win_let_go(owner);
     mem_free(full);
     if (buf != nullptr && fm->fnum == 0) {
         fm->fnum = buf->number;
         mem_free(fm->fname);
         fm->fname = nullptr;
-        // (fm may be an entry of the current window's jump list)
-        window_rec *wp = current_window;
-        if (wp != nullptr && fm >= wp->jumps && fm < wp->jumps + JUMP_LIST_SIZE)
-            jumplist_note_window(buf, wp);
+        jumplist_note_window(buf, owner);
     }
 }
 

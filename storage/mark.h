@@ -37,7 +37,10 @@ pos_rec *mark_get_pos(int name, int may_change_file, int *fnum);
 // OK, or FAIL after E78, E20 or E19 (silent for a failed change of file).
 int mark_validate(const pos_rec *pos);
 pos_rec *mark_next_lowercase(int dir, int linewise, const pos_rec *pos);
-void filemark_resolve_buffer(filemark_rec *fm);
+// Gives fm, a mark naming a file by name, the number of the buffer for it
+// (made when there is none); owner: the window whose jump list holds fm,
+// NULL for a file mark.
+void filemark_resolve_buffer(filemark_rec *fm, window_rec *owner);
 void filemarks_connect_buffer(buffer_rec *buf);
 void marks_clear_buffer(buffer_rec *buf);
 // Lines line1..line2 move by amount (MAXLNUM: they were deleted); lines

@@ -199,7 +199,7 @@ void ex_jumps(excmd_arg_rec *)
         if (fm->position.lnum == 0)
             continue;
         if (fm->fnum == 0)
-            filemark_resolve_buffer(fm);
+            filemark_resolve_buffer(fm, wp);
         char_u *text = mark_text_for_listing(JUMPS_LEAD, fm);
         if (text == nullptr)
             continue;
