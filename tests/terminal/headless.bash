@@ -89,6 +89,20 @@ wait_for_text() {
   return 1
 }
 
+# Waits up to thirty seconds until the file NAME exists in $scratch; 1 when
+# it never does. A last "-c" writing it tells that the start-up commands
+# have all run: a menu key or a click on the menu bar is taken while they
+# run (the menu bar is drawn before them), typed text only after them.
+#
+#   wait_for_file NAME
+wait_for_file() {
+  for _ in $(seq 300); do
+    [ -e "$scratch/$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Waits up to thirty seconds until the pane of the tmux socket $sock shows
 # TEXT (a fixed string, not a pattern); 1 when it never does.
 #
@@ -172,6 +186,6 @@ kill_keeping_swap() {
   local pid
   pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
   kill -KILL "$pid"
-  sleep 0.3
+  for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   [ -f "$scratch/$swap" ] || fail "the swap file went away with the editor"
 }

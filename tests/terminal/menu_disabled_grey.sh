@@ -8,8 +8,9 @@ terminal_test_begin jubmenugrey
 keys() { tmux -L "$sock" send-keys "$@"; }
 start_in_terminal -N -u NONE -i NONE --cmd "'set go+=M'" \
   -c "'nmenu 10.10 &Test.&Plain :let g:plain = 1<CR>'" -c "'nmenu 10.20 &Test.&Off :let g:off = 1<CR>'" \
-  -c "'nmenu 10.30 &Test.&Last :let g:last = 1<CR>'" -c "'nmenu disable &Test.&Off'"
+  -c "'nmenu 10.30 &Test.&Last :let g:last = 1<CR>'" -c "'nmenu disable &Test.&Off'" -c "'call writefile([], \"started\")'"
 wait_for_text "^ Test" || fail "no menu bar"
+wait_for_file started || fail "the start-up commands did not all run"
 keys Escape t
 wait_for_text "^ Last" || fail "Alt-t did not open the Test menu"
 # the colours of an item's text after its underlined letter ("Off" and

@@ -12,8 +12,9 @@ terminal_test_begin jubmenukeys
 printf 'picked text\n' > "$scratch/pick.txt"
 keys() { tmux -L "$sock" send-keys "$@"; }
 start_in_terminal -N -u NONE -i NONE --cmd "'set go-=M'" \
-  -c "'nmenu 9990.10 &Test.&Plain :let g:plain = 1<CR>'" -c "'nmenu 9990.20 &Test.&Sub.&Deep :let g:deep = 1<CR>'"
+  -c "'nmenu 9990.10 &Test.&Plain :let g:plain = 1<CR>'" -c "'nmenu 9990.20 &Test.&Sub.&Deep :let g:deep = 1<CR>'" -c "'call writefile([], \"started\")'"
 wait_for_text "^ File  Edit" || fail "no menu bar"
+wait_for_file started || fail "the start-up commands did not all run"
 tmux -L "$sock" capture-pane -pe | head -1 | grep -q $'\033\\[4mF' || fail "the File menu's letter is not underlined"
 keys Escape f
 wait_for_text "^ Open\.\.\. *:e " || fail "Alt-f did not open the File menu with its right-hand texts"

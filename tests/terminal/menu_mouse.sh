@@ -15,8 +15,9 @@ sgr() {   # press and release at a 0-based column and row of the terminal
   tmux -L "$sock" send-keys -H $(printf '\033[<0;%d;%dm' $(($1 + 1)) $(($2 + 1)) | od -An -tx1)
 }
 start_in_terminal -N -u NONE -c "'nmenu &Test.&Down j'" -c "'nmenu &Test.&Delete\\ line dd'" \
-  -c "'nmenu ToolBar.Save :w<CR>'" -c "'nmenu PopUp.&Upper gUU'" -c "'set mousemodel=popup'" in
+  -c "'nmenu ToolBar.Save :w<CR>'" -c "'nmenu PopUp.&Upper gUU'" -c "'set mousemodel=popup'" -c "'call writefile([], \"started\")'" in
 wait_for_text "^ Test" || fail "no menu bar with the menu"
+wait_for_file started || fail "the start-up commands did not all run"
 sgr 2 0
 wait_for_text "^ Delete line" || fail "a click on the title did not open the menu"
 # the items start on the row below the menu bar: "Down", then "Delete line"

@@ -18,8 +18,9 @@ where() {
   tmux -L "$sock" capture-pane -p | awk -v t="$1" '{ i = index($0, t); if (i) { print NR - 1, i - 1; exit } }'
 }
 printf 'line one\n' > "$scratch/f.txt"
-start_in_terminal -N -u NONE -i NONE --cmd "'set go+=M'" -c "'nmenu 10.10 &Test.&Plain :let g:plain = 1<CR>'" f.txt
+start_in_terminal -N -u NONE -i NONE --cmd "'set go+=M'" -c "'nmenu 10.10 &Test.&Plain :let g:plain = 1<CR>'" -c "'call writefile([], \"started\")'" f.txt
 wait_for_text '^line one' || fail "the file is not shown"
+wait_for_file started || fail "the start-up commands did not all run"
 n=0
 for how in dialog menu; do
   n=$((n + 1))
