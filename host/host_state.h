@@ -183,6 +183,8 @@ int host_end_session_on_signal(void);
 void host_signals_on_kill(void (*restore)(void));
 // 1 when SIGINT came and was not taken yet.
 int host_break_pending(void);
+// As if SIGINT came: for a CTRL-C typed where only keys are read.
+void host_post_break(void);
 // The read end of the wake pipe, readable once a signal came; empties it.
 int host_signal_fd(void);
 void host_signal_drain(void);

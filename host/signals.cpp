@@ -222,6 +222,8 @@ int host_take_break(void)
 
 int host_break_pending(void) { return break_pending; }
 
+void host_post_break(void) { break_pending = 1; }
+
 int host_signal_fd(void) { return wake_pipe[0]; }
 
 void host_signal_drain(void)

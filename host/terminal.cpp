@@ -904,7 +904,7 @@ static void host_term_wait(int timeout)
     if (want_terminal && (wait < 0 || wait > FOREGROUND_POLL_MS)) wait = FOREGROUND_POLL_MS;
     // A signal that came before the wait ends it at once: a deadly one
     // (the end of the session is posted for it once) and SIGINT, unless a
-    // dialog or menu waits, which leaves it to the editor.
+    // dialog or menu waits: it closes for it and leaves it to the editor.
     if (host_end_session_on_signal() || (!overlay_waiting && host_break_pending())) wait = 0;
     struct pollfd fds[3] = {{look ? tty_in : -1, POLLIN, 0}, {sig_pipe[0], POLLIN, 0}, {host_signal_fd(), POLLIN, 0}};
     bool grew = false;
@@ -925,7 +925,7 @@ static void host_term_wait(int timeout)
     }
     handle_notes();
     host_end_session_on_signal();
-    // (a dialog or menu takes no interrupt: it stays for the editor)
+    // (a dialog or menu waiting closes for an interrupt and leaves it here)
     if (!overlay_waiting && host_take_break())
         host_post_key(host_key_event{HOST_VK_CANCEL, 0, -1});
     if (grew) {
@@ -964,6 +964,14 @@ static bool next_overlay_event(overlay_event *ev)
     ev->pasted = false;
     host_s.tip_toolbar = 0;   // no tooltip over a dialog or menu
     for (;;) {
+        // CTRL-C typed or SIGINT closes it as Esc does; the interrupt
+        // stays for the editor (each level of a menu closes in turn)
+        if (host_break_pending()) {
+            ev->vk = HOST_VK_ESCAPE;
+            ev->ch = 27;
+            ev->click_col = ev->click_row = -1;
+            return true;
+        }
         if (host_s.cols != cols || host_s.rows != rows) {
             ev->vk = 0;
             ev->ch = -1;
@@ -979,6 +987,11 @@ static bool next_overlay_event(overlay_event *ev)
             if (m == HOST_WM_KEYDOWN && (it->wparam == HOST_VK_PASTE_START || it->wparam == HOST_VK_PASTE_END))
                 continue;
             if (m == HOST_WM_KEYDOWN || m == HOST_WM_SYSKEYDOWN) {
+                if (it->wparam == HOST_VK_CANCEL || it->translated == 3) {
+                    host_s.queue.erase(it);
+                    host_post_break();
+                    break;   // taken at the top of the loop
+                }
                 ev->vk = static_cast<unsigned>(it->wparam);
                 ev->ch = it->translated;
                 ev->click_col = ev->click_row = -1;
@@ -1016,6 +1029,7 @@ static bool next_overlay_event(overlay_event *ev)
             }
             if (m == HOST_WM_ENDSESSION) return false;
         }
+        if (host_break_pending()) continue;
         // other events wait until the overlay is gone
         if (hung_up) return false;
         host_term_flush();
