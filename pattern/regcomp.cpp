@@ -562,29 +562,65 @@ static int coll_backslash_escapes(const char_u *p)
                || (!cpo_has('l') && std::strchr(COLL_ABBREVS, p[1]) != nullptr));
 }
 
-char_u *regex_skip_collection(char_u *text)
+// One element of a collection at p (a range's "-" with its end, an escape,
+// a class or a byte): the position after it. p is not at NUL or "]".
+static const char_u *coll_step(const char_u *p)
+{
+    if (*p == '-') {
+        ++p;
+        if (*p != ']' && *p != NUL && get_coll_element(&p) == 0)
+            ++p;
+    } else if (coll_backslash_escapes(p)) {
+        p += 2;
+    } else if (*p == '[') {
+        if (get_char_class(&p) == CC_NONE && get_equi_class(&p) == 0 && get_coll_element(&p) == 0)
+            ++p;
+    } else {
+        ++p;
+    }
+    return p;
+}
+
+// The positions of the pattern being compiled from which the walk over a
+// collection's elements is known to reach its end without a "]": a bit a
+// byte of the pattern, or null. The walk from a position depends on nothing
+// else, so a walk that reaches a marked position ends there: a pattern of
+// many unclosed "[" is read once, not once for each of them.
+static uint8_t *coll_open_marks;
+static const char_u *coll_marks_base;
+static const char_u *coll_marks_end;
+
+static int coll_marked(const char_u *p)
+{
+    size_t i = static_cast<size_t>(p - coll_marks_base);
+    return (coll_open_marks[i >> 3] >> (i & 7)) & 1;
+}
+
+// The end of the collection whose text starts at text (after its "["): its
+// "]", or the NUL of the pattern when it has none.
+static const char_u *coll_end(const char_u *text)
 {
     const char_u *p = text;
     if (*p == '^')
         ++p;
     if (*p == ']' || *p == '-')
         ++p;
+    const char_u *first = p;
+    int marks = coll_open_marks != nullptr && p >= coll_marks_base && p <= coll_marks_end;
     while (*p != NUL && *p != ']') {
-        if (*p == '-') {
-            ++p;
-            if (*p != ']' && *p != NUL && get_coll_element(&p) == 0)
-                ++p;
-        } else if (coll_backslash_escapes(p)) {
-            p += 2;
-        } else if (*p == '[') {
-            if (get_char_class(&p) == CC_NONE && get_equi_class(&p) == 0 && get_coll_element(&p) == 0)
-                ++p;
-        } else {
-            ++p;
-        }
+        if (marks && coll_marked(p))
+            return coll_marks_end;
+        p = coll_step(p);
     }
-    return const_cast<char_u *>(p);
+    if (marks && *p == NUL)
+        for (const char_u *q = first; *q != NUL && !coll_marked(q); q = coll_step(q)) {
+            size_t i = static_cast<size_t>(q - coll_marks_base);
+            coll_open_marks[i >> 3] = static_cast<uint8_t>(coll_open_marks[i >> 3] | (1u << (i & 7)));
+        }
+    return p;
 }
+
+char_u *regex_skip_collection(char_u *text) { return const_cast<char_u *>(coll_end(text)); }
 
 char_u *regex_skip_pattern(char_u *text, int delim, int magic, char_u **copy)
 {
@@ -632,7 +668,7 @@ static char_u *regex_parse_atom(int *flagp);
 static char_u *parse_collection(int extra, int *flagp, int *literal)
 {
     *literal = 0;
-    const char_u *lp = regex_skip_collection(const_cast<char_u *>(regex_parse_pos));
+    const char_u *lp = coll_end(regex_parse_pos);
     if (*lp != ']') {
         if (regex_strict_mode)
             return rx_error("E769: Missing ] after %s[", op_prefix('['));
@@ -1492,6 +1528,8 @@ static void regex_set_start_set(regprog_rec *prog)
     prog->has_start_set = 1;
 }
 
+static regprog_rec *regex_compile_passes(const char_u *pattern, int flags);
+
 regprog_rec *regex_compile(const char_u *pattern, int flags)
 {
     if (pattern == nullptr) {
@@ -1499,6 +1537,20 @@ regprog_rec *regex_compile(const char_u *pattern, int flags)
         return nullptr;
     }
     regex_class_table_init();
+    size_t pattern_len = std::strlen(reinterpret_cast<const char *>(pattern));
+    coll_open_marks = static_cast<uint8_t *>(lalloc_zeroed(pattern_len / 8 + 1, 0));
+    coll_marks_base = pattern;
+    coll_marks_end = pattern + pattern_len;
+    regprog_rec *prog = regex_compile_passes(pattern, flags);
+    mem_free(coll_open_marks);
+    coll_open_marks = nullptr;
+    return prog;
+}
+
+// The two passes of regex_compile: the program's size is counted, then the
+// program is written. Null after an error (given).
+static regprog_rec *regex_compile_passes(const char_u *pattern, int flags)
+{
     int f;
     regex_compile_reset(flags, pattern);
     regex_emit_ptr = &regex_dummy;
