@@ -54,6 +54,9 @@ static int16_t regex_in_optional;
 
 // ---- Tokenizer ----
 static const char_u *regex_parse_pos;
+// The last "@<=" or "@<!" of the pattern being compiled, or null: found once
+// for the compile, not once for each back reference.
+static const char_u *regex_last_lookbehind;
 static int regex_tok_cur = -1;
 static int regex_tok_prev = -1;
 static int regex_tok_prevprev = -1;
@@ -266,6 +269,10 @@ static int tok_is_multi(int t)
 static void regex_compile_reset(int flags, const char_u *pattern)
 {
     regex_parse_pos = pattern;
+    regex_last_lookbehind = nullptr;
+    for (const char_u *p = pattern; *p != NUL; ++p)
+        if (p[0] == '@' && p[1] == '<' && (p[2] == '!' || p[2] == '='))
+            regex_last_lookbehind = p;
     regex_tok_cur = regex_tok_prev = regex_tok_prevprev = regex_tok_next = -1;
     regex_at_start = 1;
     regex_prev_at_start = 0;
@@ -917,12 +924,11 @@ static char_u *parse_percent_item(int *flagp)
     return rx_error("E71: Invalid character after %s%%", op_prefix('%'));
 }
 
+// Whether "@<=" or "@<!" stands at p or after it in the pattern being
+// compiled (a back reference may then name a group the look-behind closes).
 static int pattern_has_lookbehind_after(const char_u *p)
 {
-    for (; *p != NUL; ++p)
-        if (p[0] == '@' && p[1] == '<' && (p[2] == '!' || p[2] == '='))
-            return 1;
-    return 0;
+    return regex_last_lookbehind != nullptr && p <= regex_last_lookbehind;
 }
 
 static char_u *regex_parse_atom(int *flagp)
