@@ -44,10 +44,14 @@ static void diff_slot_set(tabpage_rec *tp, int i, buffer_rec *buf)
     tp->diff_buffers[i] = buf;
 }
 
+// Lets go of what tp holds for its comparison: its buffers and its blocks
+// (a tab page closed while it still compares buffers, as by ":hide" of its
+// last window, keeps blocks that nothing frees afterwards).
 void diff_tabpage_forget(tabpage_rec *tp)
 {
     for (int i = 0; i < DIFF_MAX_BUFFERS; i++)
         diff_slot_set(tp, i, nullptr);
+    diff_clear_blocks(tp);
 }
 // Whether the diff program takes "-a" and "--binary": 0 no, 1 yes, 2 not
 // known yet.
