@@ -32,6 +32,7 @@ struct main_state_rec {
     int16_t exit_in_progress = 0;     // the exit sequence runs
     int16_t exiting_now = 0;          // the editor is leaving; no more prompts
     int16_t interrupt_poll_count = 0; // calls since the last look for an interrupt
+    uint64_t interrupt_poll_ms = 0;   // when the counters last looked (coarse clock)
     size_t interrupt_poll_bytes = 0;  // bytes made since the last look for an interrupt
 };
 extern main_state_rec main_state;
@@ -74,7 +75,13 @@ void main_loop_run(int16_t cmdwin, int16_t no_ex_mode);
 [[noreturn]] void main_exit_fatal_now(void);
 // Leaves the screen for exiting.
 void main_exit_screen_prepare(void);
-// Counters that make long loops poll for an interrupt.
+// Counters that make long loops poll for an interrupt: every 200th or
+// 2000th call, and any call BREAK_CHECK_MS after the last look, so that a
+// loop whose steps are slow (a line of megabytes each) still hears CTRL-C
+// and the signals within a second.
+constexpr uint64_t BREAK_CHECK_MS = 100;
+// The milliseconds clock they read (monotonic, coarse); tests may replace it.
+extern uint64_t (*break_check_clock)(void);
 void break_check_every200(void);
 void break_check_every2000(void);
 // Counts the bytes of text a loop made; after every BREAK_CHECK_BYTES of

@@ -1,6 +1,7 @@
 // The main loop, which brings the screen up to date and runs one command
 // per pass, and the ways out of the program.
 #include <cstring>
+#include <ctime>
 #include <sys/stat.h>
 
 #include "core/main.h"
@@ -338,11 +339,24 @@ void main_exit_fatal_now(void)
     main_exit_fatal();
 }
 
-// Raises the shared poll counter; every limit-th call polls for CTRL-C.
+// Milliseconds of a cheap monotonic clock (a few ms coarse).
+static uint64_t break_clock_ms(void)
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+uint64_t (*break_check_clock)(void) = break_clock_ms;
+
+// Raises the shared poll counter; every limit-th call polls for CTRL-C,
+// and so does the first call BREAK_CHECK_MS after the last poll.
 static void break_check(int limit)
 {
-    if (++main_state.interrupt_poll_count >= limit) {
+    uint64_t now = break_check_clock();
+    if (++main_state.interrupt_poll_count >= limit || now - main_state.interrupt_poll_ms >= BREAK_CHECK_MS) {
         main_state.interrupt_poll_count = 0;
+        main_state.interrupt_poll_ms = now;
         ui_poll_interrupt();
     }
 }

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Long work always ends: CTRL-C stops a counted insert (typed, appended or
 # repeated with "."), a wait of "gs" or ":sleep" with the largest count, a
-# loop of ":badd", keys that feed themselves; a 'path' search through a loop of
+# loop of ":badd", keys that feed themselves, the format of a line of
+# megabytes; a 'path' search through a loop of
 # links, ":lockvar!" of a structure that holds itself, ":sball" from a
 # nested BufEnter with a second tab page and an exit whose BufWinLeave
 # wipes the arguments out end by themselves. After each the editor answers
 # a command and the text of the file is whole.
 #
-# SIGTERM during a counted insert, a long 'path' search and ":sball" ends
-# the editor with the fatal exit's message, and its swap file gives back a
-# line typed just before.
+# SIGTERM during a counted insert, a long 'path' search, ":sball" and the
+# format of a line of megabytes ends the editor with the fatal exit's
+# message, and its swap file gives back a line typed just before.
 set -u
 jub=$1
 . "$(dirname "$0")/headless.bash"
@@ -73,6 +74,9 @@ interrupt_case "lockvar!" ":let l = [] | call add(l, l) | call add(l, l) | lockv
 interrupt_case "nested sball" ":set hidden | au BufEnter * nested sball | tabnew c.txt" Enter
 interrupt_case "gs with a huge count" 999999999gs
 interrupt_case ":sleep of the largest count" ":2147483647sleep" Enter
+# each step of formatting a line of megabytes is slow: the break checks
+# still look at least ten times a second
+interrupt_case "format of a long line" ":new | call setline(1, repeat('ab cd ', 2000000)) | normal! gqq" Enter
 interrupt_case "badd loop" \
   ":try | for i in range(32800) | exe 'badd n' . i . '.txt' | endfor | catch | endtry" Enter
 # Keys that feed themselves, a megabyte a round (Grow() writes "running"
@@ -119,4 +123,5 @@ term_case() {
 term_case "counted insert" 99999999ix Escape
 term_case "path search" ":echo findfile('nosuch', '/usr/**', -1)" Enter
 term_case "nested sball" ":set hidden | au BufEnter * nested sball | tabnew c.txt" Enter
+term_case "format of a long line" ":new | call setline(1, repeat('ab cd ', 2000000)) | normal! gqq" Enter
 echo ok

@@ -6,8 +6,14 @@
 #include "core/main.h"
 #include "core/version.h"
 
+static uint64_t fake_ms;
+static uint64_t fake_clock(void) { return fake_ms; }
+
 TEST(MainLoop, PollCountersShareOneCounter)
 {
+    uint64_t (*real_clock)(void) = break_check_clock;
+    break_check_clock = fake_clock;
+    fake_ms = main_state.interrupt_poll_ms;
     main_state.interrupt_poll_count = 0;
     for (int i = 0; i < 199; ++i)
         break_check_every200();
@@ -19,6 +25,17 @@ TEST(MainLoop, PollCountersShareOneCounter)
     for (int i = 0; i < 1850; ++i)
         break_check_every2000();
     EXPECT_EQ(main_state.interrupt_poll_count, 0);
+    // slow steps: a call BREAK_CHECK_MS after the last look looks again,
+    // whatever the count
+    break_check_every2000();
+    fake_ms += BREAK_CHECK_MS - 1;
+    break_check_every2000();
+    EXPECT_EQ(main_state.interrupt_poll_count, 2);
+    fake_ms += 1;
+    break_check_every2000();
+    EXPECT_EQ(main_state.interrupt_poll_count, 0);
+    EXPECT_EQ(main_state.interrupt_poll_ms, fake_ms);
+    break_check_clock = real_clock;
 }
 
 TEST(Version, PatchListAndIntroVersion)
