@@ -24,7 +24,8 @@ constexpr int DIFF_VERTICAL = 16;
 
 // What the diff code takes from 'diffopt', and its busy flag.
 struct diff_state_rec {
-    int16_t diff_flags = DIFF_FILLER, diff_context = 6, diff_foldcolumn = 2;
+    int16_t diff_flags = DIFF_FILLER, diff_foldcolumn = 2;
+    linenr_t diff_context = 6; // lines kept open around a change
     int16_t diff_busy = 0;   // the differences are being worked out
 };
 extern diff_state_rec diff_state;

@@ -53,8 +53,8 @@ static int diffopt_number(const char **p, const char *name, int *value)
         return 0;
     char *end;
     long v = std::strtol(*p + n, &end, 10);
-    // a context or fold column wider than any window is held at 32,767
-    *value = v > 0x7FFF ? 0x7FFF : (int)v;
+    // a context longer than any buffer is held at the largest line number
+    *value = v > INT32_MAX ? INT32_MAX : (int)v;
     *p = end;
     return 1;
 }
@@ -84,7 +84,7 @@ int diff_parse_options(const char_u *value)
         for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
             tp->diff_invalid = 1;
     diff_state.diff_flags = (int16_t)flags;
-    diff_state.diff_context = (int16_t)context;
+    diff_state.diff_context = context;
     diff_state.diff_foldcolumn = (int16_t)(fdc > 12 ? 12 : fdc);
     // (the context of the folds holds in every tab page)
     for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
@@ -408,12 +408,15 @@ int diff_line_folded_run(linenr_t lnum, window_rec *wp, linenr_t *last)
         return 0;
     diff_update_if_invalid();
     for (diff_block_rec *dp = tp->diff_blocks; dp != nullptr; dp = dp->next) {
-        if (lnum < dp->line[idx] - diff_state.diff_context) {
-            *last = dp->line[idx] - diff_state.diff_context - 1;
+        // (in 64 bits: a context as long as the largest line number)
+        int64_t open_first = (int64_t)dp->line[idx] - diff_state.diff_context;
+        int64_t open_end = (int64_t)dp->line[idx] + dp->count[idx] + diff_state.diff_context;
+        if (lnum < open_first) {
+            *last = (linenr_t)(open_first - 1);
             return 1;
         }
-        if (lnum < dp->line[idx] + dp->count[idx] + diff_state.diff_context) {
-            *last = dp->line[idx] + dp->count[idx] + diff_state.diff_context - 1;
+        if (lnum < open_end) {
+            *last = (linenr_t)(open_end - 1 > INT32_MAX ? INT32_MAX : open_end - 1);
             return 0;
         }
     }
