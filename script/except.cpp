@@ -306,7 +306,10 @@ void exc_throw_collected_errors(cond_stack_rec *cs, const char *name)
     exception_rec *exc = exc_create(exc_type_error, name, chain);
     if (exc == nullptr)
         return;
-    if (except_state.current_exception != nullptr && exception_thrown)
+    // The errors replace an exception being thrown, also one a nested run
+    // (an autocommand of this command) left to be thrown here: it would be
+    // lost, and the new one thrown twice.
+    if (except_state.current_exception != nullptr && (exception_thrown || except_state.exception_rethrow))
         exc_discard_current();
     except_state.current_exception = exc;
     if (cs != nullptr)

@@ -591,6 +591,9 @@ void buf_free_record(buffer_rec *buf)
         w->showing_linked = 0;
     }
     buf->first_showing = nullptr;
+    // The compared buffers of every tab page let go of it too: an
+    // autocommand of its unloading may have put it back there.
+    diff_buffer_removed(buf);
     buf_index_remove(buf);
     au_remove_buffer_local(buf);
     buf_free_locals(buf, 1);
@@ -731,6 +734,9 @@ void buf_close_in_window(int action, buffer_rec *buf, window_rec *win)
     buf_free_contents(buf, del, wipe);
     if (!buf_exists(buf) || script_must_abort())
         return;
+    // Its autocommands may have compared it again ("diffthis"): an unloaded
+    // buffer takes no part.
+    diff_buffer_removed(buf);
     buf->window_count--;
     if (buf == current_buffer && was_current != buf)
         return;
