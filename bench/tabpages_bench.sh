@@ -9,8 +9,9 @@
 # each tab page: a line added by append() and by "normal! ox", the list
 # of its buffers, every buffer visited by ":sbuffer" with 'switchbuf'
 # "usetab", ":bufdo", and the tab pages closed one by one from the last.
-# The exit with n tab pages is part of each run. Last, SIGTERM is sent to
-# a run with 32,800 tab pages at two moments (while it makes them, and
+# A fourth figure is ":tabnew" n times on the window system (headless back
+# end, default menus). The exit with n tab pages is part of each run.
+# Last, SIGTERM is sent to a run with 32,800 tab pages at two moments (while it makes them, and
 # while it quits), and to runs with 8,000 during each of those loops; the
 # time until the editor is gone is shown in milliseconds (the goal:
 # within a second).
@@ -65,18 +66,23 @@ qa!
 J
 done
 run() { "$jub" -N -u NONE -i NONE -n -e -s -S "$1" < /dev/null; }
+# the same on the window system (headless back end): each window has its
+# scroll bars, the default menus a Buffers menu item for each buffer
+run_gui() { JUB_BACKEND=headless "$jub" -N -u NONE -i NONE -n -S "$1" < /dev/null > /dev/null; }
 base=$(best_cpu_of_three run empty.jub)
-printf '%-8s %12s %12s %12s\n' "tab pages" ":tabnew s" "walks s" "each s"
-declare -A made walked each
+gui_base=$(best_cpu_of_three run_gui empty.jub)
+printf '%-8s %12s %12s %12s %16s\n' "tab pages" ":tabnew s" "walks s" "each s" "window sys. s"
+declare -A made walked each gui
 for n in "${sizes[@]}"; do
   made[$n]=$(echo "$(best_cpu_of_three run "make$n.jub") - $base" | bc -l)
   walked[$n]=$(echo "$(best_cpu_of_three run "walk$n.jub") - $base" | bc -l)
   each[$n]=$(echo "$(best_cpu_of_three run "each$n.jub") - $base" | bc -l)
-  printf '%-8s %12.3f %12.3f %12.3f\n' "$n" "${made[$n]}" "${walked[$n]}" "${each[$n]}"
+  gui[$n]=$(echo "$(best_cpu_of_three run_gui "make$n.jub") - $gui_base" | bc -l)
+  printf '%-8s %12.3f %12.3f %12.3f %16.3f\n' "$n" "${made[$n]}" "${walked[$n]}" "${each[$n]}" "${gui[$n]}"
 done
-printf '4x the tab pages (8,000 against 2,000): :tabnew %.1fx, walks %.1fx, each %.1fx the time\n' \
+printf '4x the tab pages (8,000 against 2,000): :tabnew %.1fx, walks %.1fx, each %.1fx, window system %.1fx the time\n' \
   "$(echo "${made[8000]} / ${made[2000]}" | bc -l)" "$(echo "${walked[8000]} / ${walked[2000]}" | bc -l)" \
-  "$(echo "${each[8000]} / ${each[2000]}" | bc -l)"
+  "$(echo "${each[8000]} / ${each[2000]}" | bc -l)" "$(echo "${gui[8000]} / ${gui[2000]}" | bc -l)"
 [ ! -e wrong ] || { echo "a walk went wrong: $(cat wrong)"; exit 1; }
 
 # ms_until_gone PID: milliseconds from now until PID is gone (SIGTERM

@@ -516,9 +516,9 @@ void host_draw_chrome(void)
     struct cover { int top, bottom, left, right; };
     auto cells_to = [](int px, int cell) { return px > 0 ? (px + cell - 1) / cell : 0; };
     std::vector<cover> covers;
-    for (host_hwnd k : m->children) {
+    for (host_hwnd k : m->shown_children) {
         host_win *c = host_win_get(k);
-        if (!c || !c->visible) continue;
+        if (!c) continue;
         host_rect r = host_win_screen_client(c);
         covers.push_back({std::max(0, r.top / HOST_CELL_H), cells_to(r.bottom, HOST_CELL_H),
                           std::max(0, r.left / HOST_CELL_W), cells_to(r.right, HOST_CELL_W)});
@@ -538,9 +538,9 @@ void host_draw_chrome(void)
         }
         for (; col < col_end; col++) host_put_cell(col, row, ' ', CHROME_FG, CHROME_BG, 0);
     }
-    for (host_hwnd k : m->children) {
+    for (host_hwnd k : m->shown_children) {
         host_win *c = host_win_get(k);
-        if (!c || !c->visible) continue;
+        if (!c) continue;
         if (c->cls == "SCROLLBAR") draw_bar(c);
         else if (c->cls == "TOOLBAR") draw_toolbar(c);
     }

@@ -94,9 +94,9 @@ static std::string dump_string(bool full)
     out += "menu" + menu + "\n";
     std::string bars, tools;
     if (m)
-        for (host_hwnd k : m->children) {
+        for (host_hwnd k : m->shown_children) {
             host_win *c = host_win_get(k);
-            if (!c || !c->visible) continue;
+            if (!c) continue;
             host_rect r = host_win_screen_client(c);
             int bc = r.left / HOST_CELL_W - c0, br = r.top / HOST_CELL_H - r0;
             if (c->cls == "SCROLLBAR") {

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct host_win {
     host_hmenu menu = 0;                // menu bar of a top-level window
     int menu_rows_shown = 0;            // rows of the menu bar last told
     std::vector<host_hwnd> children;
+    // the children whose own flag says visible, in the order of children
+    // (handles grow with each window made): drawing, hit tests and dumps
+    // walk only these, not the hidden bars of every other tab page
+    std::set<host_hwnd> shown_children;
     // drawing context
     host_color text_color = 0, bk_color = host_rgb(255, 255, 255);
     int text_attr = 0;

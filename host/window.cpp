@@ -102,7 +102,7 @@ host_hwnd host_hit_test(host_point pt)
     for (bool deeper = true; deeper && found;) {
         deeper = false;
         host_win *f = host_win_get(found);
-        for (auto it = f->children.rbegin(); it != f->children.rend(); ++it) {
+        for (auto it = f->shown_children.rbegin(); it != f->shown_children.rend(); ++it) {
             host_win *c = host_win_get(*it);
             if (c && shown(c) && contains(host_win_screen_client(c), pt)) {
                 found = c->id;
@@ -160,7 +160,11 @@ host_hwnd host_create_window(const char *class_name, const char *title, uint32_t
     w.vert = cls == "SCROLLBAR" && (style & HOST_SBS_VERT);
     host_hwnd h = w.id;
     host_s.wins[h] = w;
-    if (parent) host_win_get(parent)->children.push_back(h);
+    if (parent) {
+        host_win *p = host_win_get(parent);
+        p->children.push_back(h);
+        if (w.visible) p->shown_children.insert(h);
+    }
     else if (!host_s.main_window) {
         host_s.main_window = h;
         host_s.focus = h;
@@ -186,9 +190,9 @@ static void uncover(const host_win *w, const host_rect &was)
     if (w->parent == 0 || was.left >= was.right || was.top >= was.bottom) return;
     host_win *p = host_win_get(w->parent);
     if (!p) return;
-    for (host_hwnd k : p->children) {
+    for (host_hwnd k : p->shown_children) {
         host_win *s = host_win_get(k);
-        if (k == w->id || !s || !s->visible) continue;
+        if (k == w->id || !s) continue;
         host_rect sc = host_win_screen_client(s);
         host_rect r{was.left - sc.left, was.top - sc.top, was.right - sc.left, was.bottom - sc.top};
         host_invalidate(k, &r);   // (clipped to its client area)
@@ -211,6 +215,7 @@ void host_destroy_window(host_hwnd hwnd)
             auto &c = p->children;
             for (size_t i = 0; i < c.size(); i++)
                 if (c[i] == hwnd) { c.erase(c.begin() + i); break; }
+            p->shown_children.erase(hwnd);
         }
     }
     for (size_t i = 0; i < host_s.timers.size();)
@@ -304,6 +309,10 @@ void host_show_window(host_hwnd hwnd, int show)
     bool was = w->visible, was_minimized = w->minimized;
     w->visible = show != 0;
     if (show && w->minimized) w->minimized = false;
+    if (host_win *p = w->parent ? host_win_get(w->parent) : nullptr) {
+        if (w->visible) p->shown_children.insert(hwnd);
+        else p->shown_children.erase(hwnd);
+    }
     if (!was && show) host_invalidate(hwnd, nullptr);
     if (was && !show) uncover(w, host_win_screen_client(w));
     // showing what is shown, or hiding what is hidden, changes nothing
