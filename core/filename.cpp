@@ -4,6 +4,7 @@
 // separator and compare byte for byte.
 #include "core/filename.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <climits>
@@ -300,6 +301,28 @@ void env_expand_into(int size, int esc, const char_u *startstr, char_u *dst, con
             at_start = 1;
     }
     *d = 0;
+}
+
+// Copies a stored file name src to dst (size bytes, always terminated),
+// expanding only a leading "~" that stands for the home directory (followed
+// by '/' or the end), as written by path_home_to_tilde. Nothing else in the
+// name is expanded: a "$", "`", "*" or "~" elsewhere is part of the name.
+void path_expand_stored_name(int size, char_u *dst, const char_u *src)
+{
+    assert(size > 0);
+    int n = 0;
+    if (src[0] == '~' && (src[1] == 0 || src[1] == '/') && filename_state.home_dir != nullptr) {
+        int hlen = slen(filename_state.home_dir);
+        if (hlen < size) {
+            std::memcpy(dst, filename_state.home_dir, static_cast<size_t>(hlen));
+            n = hlen;
+            ++src;
+            // "~/" with a home directory ending in "/": one separator
+            if (n > 0 && dst[n - 1] == '/' && *src == '/')
+                ++src;
+        }
+    }
+    str_copy_max(size - n - 1, src, dst + n);
 }
 
 // Writes src to dst (size bytes) with a leading home directory replaced by

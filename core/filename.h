@@ -35,6 +35,7 @@ void env_forget_derived(void);
 char_u *env_runtime_dir_under(const char_u *dir);
 char_u *env_nth_name(int n);
 void env_expand_vars(int size, char_u *dst, const char_u *src);
+void path_expand_stored_name(int size, char_u *dst, const char_u *src);
 char_u *env_expand_vars_copy(const char_u *src);
 void env_expand_into(int size, int esc, const char_u *startstr, char_u *dst, const char_u *src);
 void path_home_to_tilde(int size, int one, char_u *dst, const char_u *src, buffer_rec *buf);

@@ -533,7 +533,7 @@ static int match_item(efm_item_rec *item, const char_u *line, read_state_rec *st
             if (raw == nullptr)
                 return 0;
             group_text(raw, QF_LINE_SIZE, &rm, g);
-            env_expand_into(QF_LINE_SIZE - 1, 0, nullptr, pl->fname, raw);
+            path_expand_stored_name(QF_LINE_SIZE - 1, pl->fname, raw);
             mem_free(raw);
             if (std::strchr("OPQ", item->kind) != nullptr && item->kind != 0 && !path_exists(pl->fname))
                 return 0;

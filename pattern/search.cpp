@@ -427,6 +427,10 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
     linenr_t line_count = buf->line_store.line_count;
     int found = 0, submatch = 0, key_stopped = 0;
     linenr_t lnum = 0;
+    // The matches come round again with 'wrapscan': once a step lands where
+    // the first one did, the rest of the count is taken modulo the round.
+    pos_rec first_found{};
+    int32_t steps = 0;
     do {
         pos_rec start = *pos;
         int at_first_line = 1;
@@ -498,6 +502,16 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
         }
         if (interrupt_flag || msg_state.emsg_was_called || key_stopped)
             break;
+        if (found && count > 1) {
+            ++steps;
+            if (steps == 1)
+                first_found = *pos;
+            else if (pos->lnum == first_found.lnum && pos->col == first_found.col)
+                count = (count - 1) % (steps - 1) + 1;
+            break_check_every200();
+            if (interrupt_flag)
+                break;
+        }
     } while (--count > 0 && found);
     mem_free(rm.prog);
     msg_state.emsg_was_called = static_cast<int16_t>(msg_state.emsg_was_called | save_emsg);

@@ -208,7 +208,9 @@ static int read_buffer_line(int writing, infofile_reader_rec *reader)
                 *tab = 0;
             }
         }
-        char_u *name = env_expand_vars_copy(val);
+        char_u *name = static_cast<char_u *>(mem_alloc(PATH_BUF_SIZE));
+        if (name != nullptr)
+            path_expand_stored_name(PATH_BUF_SIZE, name, val);
         if (name != nullptr && *name != 0) {
             char cwd[4096];
             const char_u *short_name = name;

@@ -462,7 +462,7 @@ void filemark_resolve_buffer(filemark_rec *fm, window_rec *owner)
     if (fm->fname == nullptr)
         return;
     char_u expanded[NAME_BUFFER_SIZE];
-    env_expand_vars(NAME_BUFFER_SIZE, expanded, fm->fname);
+    path_expand_stored_name(NAME_BUFFER_SIZE, expanded, fm->fname);
     char_u *full = path_full_copy(1, expanded);
     if (full == nullptr)
         return;

@@ -492,7 +492,7 @@ static int recover_show_names(recover_run_rec *st)
     buffer_rec *buf = st->buf;
     if (st->directly) {
         char_u expanded[B0_FNAME_SIZE + 1024];
-        env_expand_vars(sizeof expanded, expanded, st->b0 + B0_FNAME);
+        path_expand_stored_name(sizeof expanded, expanded, st->b0 + B0_FNAME);
         // an empty name was an unnamed buffer's, which stays unnamed
         if (buf_set_names(buf, expanded[0] != 0 ? expanded : nullptr, expanded) != OK)
             return 0;

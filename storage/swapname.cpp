@@ -178,7 +178,7 @@ static int swap_belongs_elsewhere(buffer_rec *buf, const char *swap_name)
         return !same;
     }
     char_u expanded[B0_FNAME_SIZE + 1024];
-    env_expand_vars(sizeof expanded, expanded, T(stored));
+    path_expand_stored_name(sizeof expanded, expanded, T(stored));
     return strcmp(S(expanded), full) != 0;
 }
 
