@@ -33,7 +33,7 @@
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 
-static int16_t menu_next_id = 100;   // identifiers below 100 belong to dialogs and controls
+static int32_t menu_next_id = 100;   // identifiers below 100 belong to dialogs and controls
 
 constexpr int MENU_INDEX_NORMAL = 0;
 constexpr int MENU_INDEX_VISUAL = 1;

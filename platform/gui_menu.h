@@ -34,7 +34,7 @@ struct menu_item_rec {
     int8_t silent[MENU_MODES];
     menu_item_rec *children, *parent, *next;
     menu_name_index_rec *children_index;   // the children by display name, null until made
-    int16_t command_id;   // the identifier of its platform menu item and menu key
+    int32_t command_id;   // the identifier of its platform menu item and menu key
 };
 
 
