@@ -10,6 +10,7 @@
 
 #include "core/charclass.h"
 #include "core/garray.h"
+#include "core/hashtab.h"
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
@@ -32,7 +33,7 @@
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 
-static int16_t menu_next_id = 100;   // identifiers below 100 belong to dialogs and controls
+static int32_t menu_next_id = 100;   // identifiers below 100 belong to dialogs and controls
 
 constexpr int MENU_INDEX_NORMAL = 0;
 constexpr int MENU_INDEX_VISUAL = 1;
@@ -85,6 +86,132 @@ static char_u *display_name_of(const char_u *name, int *mnemonic)
     return d;
 }
 
+// ---- The index of a level by display name ----
+
+// The items of one level (a menu's children, or the menu bar's) by display
+// name, so that finding one among thousands (the Buffers menu's) compares
+// one name, not all: open addressing with linear probing over a
+// power-of-two table kept at most half full, removal by shifting the rest
+// of the run back. It remembers the level's last item too, so that an item
+// placed after all the others needs no walk. A level whose index could not
+// be made (memory short) has none and is walked.
+struct menu_name_index_rec {
+    menu_item_rec **slots;
+    uint32_t mask;          // slot count - 1
+    uint32_t count;         // items stored
+    menu_item_rec *last;    // the level's last item, null when not known
+};
+
+static menu_name_index_rec *menu_root_index;   // the menu bar's level
+
+// Where the index of the level below parent (the menu bar's for null) is kept.
+static menu_name_index_rec **index_slot_of(const menu_item_rec *parent)
+{
+    return parent != nullptr ? &const_cast<menu_item_rec *>(parent)->children_index : &menu_root_index;
+}
+
+static void name_index_free(menu_name_index_rec *ix)
+{
+    if (ix != nullptr)
+        mem_free(ix->slots);
+    mem_free(ix);
+}
+
+// Stores item in a table with room for it (display names are unique in a level).
+static void name_index_store(menu_name_index_rec *ix, menu_item_rec *item)
+{
+    assert(ix->count * 2 < ix->mask + 1);
+    uint32_t i = hash_string_value(item->display_name) & ix->mask;
+    while (ix->slots[i] != nullptr)
+        i = (i + 1) & ix->mask;
+    ix->slots[i] = item;
+    ++ix->count;
+}
+
+// Makes the index of the level below parent afresh from its list, with
+// room for at least one more item; when memory is short the level is left
+// without one.
+static void name_index_rebuild(menu_item_rec *parent, menu_item_rec *first)
+{
+    menu_name_index_rec **slot = index_slot_of(parent);
+    name_index_free(*slot);
+    *slot = nullptr;
+    uint32_t n = 0;
+    menu_item_rec *last = nullptr;
+    for (menu_item_rec *m = first; m != nullptr; m = m->next, ++n)
+        last = m;
+    uint64_t size = 8;
+    while (size < ((uint64_t)n + 1) * 2)
+        size *= 2;
+    if (size > UINT32_MAX / sizeof(menu_item_rec *))
+        return;
+    auto *ix = static_cast<menu_name_index_rec *>(lalloc_zeroed(sizeof(menu_name_index_rec), 0));
+    if (ix == nullptr)
+        return;
+    ix->slots = static_cast<menu_item_rec **>(lalloc_zeroed((uint32_t)(size * sizeof(menu_item_rec *)), 0));
+    if (ix->slots == nullptr) {
+        mem_free(ix);
+        return;
+    }
+    ix->mask = (uint32_t)size - 1;
+    for (menu_item_rec *m = first; m != nullptr; m = m->next)
+        name_index_store(ix, m);
+    ix->last = last;
+    *slot = ix;
+}
+
+// The item of a display name in an index, null when it is not there.
+static menu_item_rec *name_index_find(const menu_name_index_rec *ix, const char_u *dname)
+{
+    uint32_t i = hash_string_value(dname) & ix->mask;
+    for (menu_item_rec *m; (m = ix->slots[i]) != nullptr; i = (i + 1) & ix->mask)
+        if (std::strcmp(reinterpret_cast<char *>(m->display_name), reinterpret_cast<const char *>(dname)) == 0)
+            return m;
+    return nullptr;
+}
+
+// Records item, just linked into the level below parent, in its index.
+static void name_index_add(menu_item_rec *parent, menu_item_rec *item)
+{
+    menu_name_index_rec *ix = *index_slot_of(parent);
+    if (ix == nullptr || (ix->count + 2) * 2 > ix->mask + 1) {
+        name_index_rebuild(parent, *(parent != nullptr ? &parent->children : &wingui_state.menu_root));
+        return;
+    }
+    name_index_store(ix, item);
+    if (item->next == nullptr)
+        ix->last = item;
+}
+
+// Takes item, about to leave the level below its parent, out of the index.
+static void name_index_remove(menu_item_rec *item)
+{
+    menu_name_index_rec *ix = *index_slot_of(item->parent);
+    if (ix == nullptr)
+        return;
+    if (ix->last == item)
+        ix->last = nullptr;
+    uint32_t i = hash_string_value(item->display_name) & ix->mask;
+    while (ix->slots[i] != nullptr && ix->slots[i] != item)
+        i = (i + 1) & ix->mask;
+    assert(ix->slots[i] == item);
+    if (ix->slots[i] == nullptr)
+        return;
+    ix->slots[i] = nullptr;
+    --ix->count;
+    // move back the rest of the run whose home is not between the hole and it
+    for (uint32_t j = (i + 1) & ix->mask; ix->slots[j] != nullptr; j = (j + 1) & ix->mask) {
+        uint32_t home = hash_string_value(ix->slots[j]->display_name) & ix->mask;
+        if (((j - home) & ix->mask) >= ((j - i) & ix->mask)) {
+            ix->slots[i] = ix->slots[j];
+            ix->slots[j] = nullptr;
+            i = j;
+        }
+    }
+}
+
+// ---- Items ----
+
 static void item_free(menu_item_rec *item)
 {
     while (item->children != nullptr) {
@@ -92,6 +219,7 @@ static void item_free(menu_item_rec *item)
         item->children = c->next;
         item_free(c);
     }
+    name_index_free(item->children_index);
     mem_free(item->name);
     mem_free(item->display_name);
     mem_free(item->accel_text);
@@ -107,6 +235,16 @@ static menu_item_rec **list_of(menu_item_rec *parent)
     return parent != nullptr ? &parent->children : &wingui_state.menu_root;
 }
 
+// What the definition being made did to the tree: the items it made (the
+// last one in made_item) and whether it changed the modes or the enabled
+// bits of an item that was there before.
+struct menu_tree_edit_rec {
+    int created;
+    menu_item_rec *made_item;
+    int changed;
+};
+static menu_tree_edit_rec menu_tree_edit;
+
 // Finds the item of a display name among siblings (a separator as any
 // other item: defining it again changes the one there); with create, makes
 // it (placed by priority) when it is not there.
@@ -117,11 +255,19 @@ static menu_item_rec *find_or_add(menu_item_rec *parent, const char_u *name, int
     if (dname == nullptr)
         return nullptr;
     menu_item_rec **list = list_of(parent);
-    for (menu_item_rec *m = *list; m != nullptr; m = m->next)
-        if (std::strcmp(reinterpret_cast<char *>(m->display_name), reinterpret_cast<char *>(dname)) == 0) {
-            mem_free(dname);
-            return m;
-        }
+    const menu_name_index_rec *ix = *index_slot_of(parent);
+    menu_item_rec *found = nullptr;
+    if (ix != nullptr) {
+        found = name_index_find(ix, dname);
+    } else {
+        for (menu_item_rec *m = *list; m != nullptr && found == nullptr; m = m->next)
+            if (std::strcmp(reinterpret_cast<char *>(m->display_name), reinterpret_cast<char *>(dname)) == 0)
+                found = m;
+    }
+    if (found != nullptr) {
+        mem_free(dname);
+        return found;
+    }
     if (!create) {
         mem_free(dname);
         return nullptr;
@@ -143,16 +289,24 @@ static menu_item_rec *find_or_add(menu_item_rec *parent, const char_u *name, int
                            : -1;
     item->parent = parent;
     item->command_id = menu_next_id++;
+    // after the last item of no greater priority (the level's last one,
+    // when the index knows it, is that for most items)
+    if (ix != nullptr && ix->last != nullptr && ix->last->priority <= priority)
+        list = &ix->last->next;
     while (*list != nullptr && (*list)->priority <= priority)
         list = &(*list)->next;
     item->next = *list;
     *list = item;
+    name_index_add(parent, item);
+    menu_tree_edit.created++;
+    menu_tree_edit.made_item = item;
     return item;
 }
 
 // Takes item out of its parent's list (or the menu bar's) and frees it.
 static void unlink_and_free(menu_item_rec *item)
 {
+    name_index_remove(item);
     menu_item_rec **list = list_of(item->parent);
     while (*list != nullptr && *list != item)
         list = &(*list)->next;
@@ -1093,8 +1247,9 @@ static void menu_set_icon(menu_item_rec *item, const char_u *icon, const char_u 
     item->icon_file = file;
 }
 
-// Defines the item elems[0..n) with the command rhs.
-static void menu_define_item(const menu_cmd_args *a, char_u **elems, int n, const char_u *rhs)
+// Defines the item elems[0..n) with the command rhs; the item, null when
+// it could not be made.
+static menu_item_rec *menu_define_item(const menu_cmd_args *a, char_u **elems, int n, const char_u *rhs)
 {
     int modes = a->modes;
     // the command in key notation ("<...>" names only when 'cpoptions'
@@ -1116,6 +1271,52 @@ static void menu_define_item(const menu_cmd_args *a, char_u **elems, int n, cons
     if (item != nullptr && a->icon != nullptr)
         menu_set_icon(item, a->icon, a->icon_end);
     mem_free(keys);
+    return item;
+}
+
+// Puts the one item a definition made, an entry, into the platform menus
+// in its place, instead of making them all again (one definition per
+// buffer added to the Buffers menu). 0 when the definition did more than
+// that or the menus are not greyed for the current mode: the caller then
+// makes them all again.
+static int menu_gui_insert_made(menu_item_rec *item)
+{
+    if (item == nullptr || menu_tree_edit.created != 1 || menu_tree_edit.made_item != item || menu_tree_edit.changed
+        || item->children != nullptr || item->parent == nullptr || !has_real_mode(item))
+        return 0;
+    if (!gui_state.in_use || wingui_state.wingui_menu_bar == 0)
+        return 1;   // no platform menus to change
+    if (wingui_state.menu_last_mode_bits != (1 << current_mode_index()))
+        return 0;
+    const menu_item_rec *top = item;
+    while (top->parent != nullptr)
+        top = top->parent;
+    host_hmenu popup = 0;
+    if (on_menu_bar(top)) {
+        popup = menu_item_popup(item->parent);
+        if (popup == 0)
+            return 0;
+    }
+    host_hold_chrome(1);
+    if (popup != 0) {
+        // its place: the entries of the items before it (the last item is
+        // appended)
+        int pos = -1;
+        if (item->next != nullptr) {
+            pos = 0;
+            for (const menu_item_rec *m = item->parent->children; m != item; m = m->next)
+                pos += has_real_mode(m);
+        }
+        if (menu_name_marks_separator(item->display_name))
+            host_insert_menu(popup, pos, HOST_MF_BYPOSITION | HOST_MF_SEPARATOR, 0, "");
+        else
+            host_insert_menu(popup, pos, HOST_MF_BYPOSITION | HOST_MF_STRING | grey_flag(item),
+                             (uintptr_t)item->command_id, reinterpret_cast<const char *>(item->name));
+    }
+    wingui_draw_menu_bar();
+    menu_toolbar_rebuild();
+    host_hold_chrome(0);
+    return 1;
 }
 
 // ":menu", ":amenu", ":nnoremenu", ":unmenu" and the other mode forms:
@@ -1166,11 +1367,14 @@ void ex_menu(excmd_arg_rec *eap)
         // a path alone lists, a separator's too: nothing is defined
         show_path(a.modes, elems, n);
     } else {
-        menu_define_item(&a, elems, n, rhs);
-        if (!(a.modes & (1 << MENU_INDEX_TIP)))
-            menu_create_gui_tree(wingui_state.menu_root);
-        else
+        menu_tree_edit = menu_tree_edit_rec{};
+        menu_item_rec *item = menu_define_item(&a, elems, n, rhs);
+        if (!(a.modes & (1 << MENU_INDEX_TIP))) {
+            if (!menu_gui_insert_made(item))
+                menu_create_gui_tree(wingui_state.menu_root);
+        } else {
             menu_toolbar_rebuild();   // the tooltips
+        }
     }
     mem_free(path);
 }
@@ -1236,13 +1440,17 @@ static menu_item_rec *add_item(char_u **elems, int n, const int *prio, int nprio
             emsg_show(reinterpret_cast<const char_u *>("E332: Separator cannot be part of a menu path"));
             return nullptr;
         }
+        int made = found == nullptr;
         if (found == nullptr)
             found = find_or_add(m, elems[i], p, 1);
         if (found == nullptr)
             return nullptr;
         // the modes defined now are enabled, also where they were disabled
+        int16_t was_modes = found->modes, was_enabled = found->enabled;
         found->modes = (int16_t)(found->modes | modes);
         found->enabled = (int16_t)(found->enabled | modes);
+        if (!made && (found->modes != was_modes || found->enabled != was_enabled))
+            menu_tree_edit.changed = 1;
         m = found;
     }
     if (m == nullptr)

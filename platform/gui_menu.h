@@ -8,6 +8,7 @@
 
 struct excmd_arg_rec;
 struct expand_rec;
+struct menu_name_index_rec;
 
 constexpr int MENU_MODES = 7;            // n v s o i c and the tooltip
 constexpr int MENU_ALL_MODES = 0x3F;     // the real modes
@@ -32,7 +33,8 @@ struct menu_item_rec {
     int16_t noremap[MENU_MODES];
     int8_t silent[MENU_MODES];
     menu_item_rec *children, *parent, *next;
-    int16_t command_id;   // the identifier of its platform menu item and menu key
+    menu_name_index_rec *children_index;   // the children by display name, null until made
+    int32_t command_id;   // the identifier of its platform menu item and menu key
 };
 
 
