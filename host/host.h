@@ -421,7 +421,7 @@ enum : unsigned { HOST_TB_ENABLEBUTTON = 0x0401, HOST_TB_INSERTBUTTON = 0x0415,
                   HOST_TB_DELETEBUTTON = 0x0416, HOST_TB_COMMANDTOINDEX = 0x0419 };
 struct host_tb_button {
     int16_t image;      // image number
-    int16_t command;    // command identifier sent with WM_COMMAND
+    int32_t command;    // command identifier sent with WM_COMMAND
     uint8_t state;      // 4: enabled
     uint8_t style;      // 1: separator
 };

@@ -622,7 +622,7 @@ void host_toolbar_set_button_text(host_hwnd toolbar, int command, const char *la
 {
     host_win *w = host_win_get(toolbar);
     if (!w) return;
-    int key = (int16_t)command;
+    int key = command;
     if (label && *label) w->button_labels[key] = label;
     else w->button_labels.erase(key);
     if (tip && *tip) w->button_tips[key] = tip;
@@ -651,11 +651,11 @@ static host_lresult toolbar_proc(host_hwnd hwnd, unsigned msg, uintptr_t wparam,
         return 1;
     case HOST_TB_COMMANDTOINDEX:
         for (size_t i = 0; i < w->buttons.size(); i++)
-            if (w->buttons[i].command == (int16_t)wparam) return (host_lresult)i;
+            if (w->buttons[i].command == (int32_t)wparam) return (host_lresult)i;
         return -1;
     case HOST_TB_ENABLEBUTTON:
         for (auto &b : w->buttons)
-            if (b.command == (int16_t)wparam) b.state = lparam ? (b.state | 4) : (b.state & ~4);
+            if (b.command == (int32_t)wparam) b.state = lparam ? (b.state | 4) : (b.state & ~4);
         host_draw_chrome_child(hwnd);
         return 1;
     case HOST_WM_SIZE: {
@@ -706,7 +706,7 @@ static void toolbar_mouse(host_win *w, host_point pt)
 {
     const host_tb_button *b = toolbar_button_at(w, pt);
     if (b && (b->state & 4))
-        host_post(w->parent, HOST_WM_COMMAND, (uintptr_t)(uint16_t)b->command, 0, host_s.cur_mods, -1);
+        host_post(w->parent, HOST_WM_COMMAND, (uintptr_t)(uint32_t)b->command, 0, host_s.cur_mods, -1);
 }
 
 // The pointer is at pt (a press or none: no button is rested on).

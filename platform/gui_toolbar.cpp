@@ -69,7 +69,7 @@ void wingui_menu_item_set_grey(menu_item_rec *item, int grey)
 {
     if (is_button(item)) {
         if (wingui_state.wingui_toolbar != 0)
-            host_send_message(wingui_state.wingui_toolbar, HOST_TB_ENABLEBUTTON, (uint16_t)item->command_id, grey ? 0 : 1);
+            host_send_message(wingui_state.wingui_toolbar, HOST_TB_ENABLEBUTTON, (uint32_t)item->command_id, grey ? 0 : 1);
         return;
     }
     host_enable_menu_item(wingui_state.wingui_menu_bar, item->command_id,
