@@ -1167,6 +1167,19 @@ static void menu_enable_items(const menu_cmd_args *a, char_u **elems, int n)
 
 // Takes the modes from an item, their command slots with them, and adds
 // the modes in keep; an item left in no real mode is freed.
+// What the removal being made did to the tree: the items it took out, the
+// last one's parent and the place of its platform entry there (whether it
+// had one: an entry without sub-menu), and whether an item that stays lost
+// modes.
+struct menu_tree_removal_rec {
+    int removed;
+    menu_item_rec *parent;
+    int pos;
+    int leaf_entry;
+    int changed;
+};
+static menu_tree_removal_rec menu_tree_removal;
+
 static void drop_modes(menu_item_rec *m, int modes, int keep)
 {
     for (int i = 0; i < MENU_MODES; ++i)
@@ -1174,9 +1187,22 @@ static void drop_modes(menu_item_rec *m, int modes, int keep)
             mem_free(m->strings[i]);
             m->strings[i] = nullptr;
         }
+    int16_t was = m->modes;
     m->modes = (int16_t)((m->modes & ~modes) | keep);
-    if (!(m->modes & MENU_ALL_MODES))
-        unlink_and_free(m);
+    if (m->modes & MENU_ALL_MODES) {
+        if (m->modes != was)
+            menu_tree_removal.changed = 1;
+        return;
+    }
+    menu_tree_removal_rec &r = menu_tree_removal;
+    r.removed++;
+    r.parent = m->parent;
+    r.leaf_entry = m->children == nullptr && (was & MENU_ALL_MODES) != 0;
+    r.pos = 0;
+    if (r.leaf_entry && m->parent != nullptr)
+        for (const menu_item_rec *c = m->parent->children; c != nullptr && c != m; c = c->next)
+            r.pos += has_real_mode(c);
+    unlink_and_free(m);
 }
 
 // Removes the modes from the items a path names below parent. An element
@@ -1221,13 +1247,54 @@ static int remove_path(int modes, int quiet, char_u **elems, int n, menu_item_re
     return 1;
 }
 
+// Takes the platform entry of the one item a removal took out of a menu
+// away in its place, instead of making the menus all again (one removal per
+// buffer deleted from the Buffers menu). 0 when the removal did more than
+// that or the menus are not greyed for the current mode: the caller then
+// makes them all again.
+static int menu_gui_delete_removed(void)
+{
+    const menu_tree_removal_rec &r = menu_tree_removal;
+    if (r.removed != 1 || r.changed || !r.leaf_entry || r.parent == nullptr)
+        return 0;
+    if (!gui_state.in_use || wingui_state.wingui_menu_bar == 0)
+        return 1;   // no platform menus to change
+    if (wingui_state.menu_last_mode_bits != (1 << current_mode_index()))
+        return 0;
+    const menu_item_rec *top = r.parent;
+    while (top->parent != nullptr)
+        top = top->parent;
+    host_hmenu popup = 0;
+    if (on_menu_bar(top)) {
+        popup = menu_item_popup(r.parent);
+        if (popup == 0)
+            return 0;
+    }
+    host_hold_chrome(1);
+    if (popup != 0) {
+        host_delete_menu(popup, r.pos, HOST_MF_BYPOSITION);
+#ifdef JUB_CHECKS
+        int entries = 0;
+        for (const menu_item_rec *c = r.parent->children; c != nullptr; c = c->next)
+            entries += has_real_mode(c);
+        JUB_ASSERT(host_menu_item_count(popup) == entries);
+#endif
+    }
+    wingui_draw_menu_bar();
+    menu_toolbar_rebuild();
+    host_hold_chrome(0);
+    return 1;
+}
+
 // ":unmenu": the items of the path (every item for "*") lose the modes;
 // for the pop-up menu each mode's copy first, quietly.
 static void menu_remove_items(int modes, char_u **elems, int n)
 {
+    menu_tree_removal = menu_tree_removal_rec{};
     for_each_popup_copy(modes, elems, [&](int) { remove_path(MENU_ALL_MODES, 1, elems, n, nullptr); });
     remove_path(modes, 0, elems, n, nullptr);
-    menu_create_gui_tree(wingui_state.menu_root);
+    if (!menu_gui_delete_removed())
+        menu_create_gui_tree(wingui_state.menu_root);
 }
 
 // Keeps the icon file of "icon=" for the item, with the escapes taken out.
