@@ -1350,7 +1350,9 @@ static int insert_escape(int cmd, int nomove, int32_t *count)
             if (interrupt_flag)
                 *count = 0;
         }
-        if (--*count > 0) {
+        // a count repeats the insert, unless it typed nothing: then no
+        // repeat changes anything
+        if (--*count > 0 && !redo_insert_types_nothing()) {
             if (cpo_flag('X'))
                 typeahead_state.editor_mode &= ~(MODE_REPLACE_FLAG | MODE_VREPLACE_FLAG);
             if (redo_start_insert()) {

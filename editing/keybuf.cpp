@@ -400,6 +400,23 @@ int redo_start_insert(void)
     return 1;
 }
 
+int redo_insert_types_nothing(void)
+{
+    if (!redobuf_read_key(1, 0))
+        return 0;
+    int c;
+    do {
+        c = redobuf_read_key(0, 0);
+        if (c == 0)
+            return 0;
+    } while (std::strchr("AaIiRrOo", c) == nullptr || c > 127 || c < 1);
+    if (c == 'O' || c == 'o')
+        return 0;
+    c = redobuf_read_key(0, 0);
+    // Esc, or CTRL-L with 'insertmode'
+    return c == 0 || ((c == 27 || c == 12) && redobuf_read_key(0, 0) == 0);
+}
+
 void redo_unblock(void) { typeahead_state.redo_blocked = 0; }
 
 // ---- Recording ----

@@ -188,6 +188,9 @@ int redobuf_read_key(int start, int old);
 void redobuf_copy_rest_to_stuff(int old);
 int redo_start(int32_t count, int old);
 int redo_start_insert(void);
+// 1 when the insert kept for redo typed nothing (its command, then Esc)
+// and opens no line: repeating it for a count would change nothing.
+int redo_insert_types_nothing(void);
 void redo_unblock(void);
 
 // The recorded keys as a new string; empties the recording buffer.
