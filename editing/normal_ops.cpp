@@ -171,10 +171,14 @@ void normal_execute_register(cmdarg_rec *cap)
     if (cap->second_key == '=' && reg_expr_input() == 0)
         return;
     for (int32_t n = cap->count_or_one; n > 0 && !interrupt_flag; --n) {
+        int32_t queued = typeahead_state.typeahead.length;
         if (!reg_execute_contents(cap->second_key, 0, 0)) {
             oparg_cancel_beep(cap->oparg);
             break;
         }
+        // a register that gave no keys: no further run would do anything
+        if (typeahead_state.typeahead.length == queued)
+            break;
         break_check_every200();
     }
 }
