@@ -35,7 +35,7 @@ struct screen_state_rec {
     // The update driver.
     int16_t screen_update_active = 0;      // a screen update runs
     int16_t drawing_format_depth = 0;      // a format or its expression is evaluated to be drawn
-    int16_t screen_update_count = 0;       // updates so far (ticks for the syntax cache)
+    uint32_t screen_update_count = 0;      // updates so far (ticks for the syntax cache; wraps)
     int16_t intro_checked = 0;             // the intro message was considered
 };
 extern screen_state_rec screen_state;

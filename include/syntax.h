@@ -96,13 +96,13 @@ struct syn_block_rec {
     syn_state_cache_rec *cache_first;
     syn_state_cache_rec *cache_free;
     int32_t cache_free_count;
-    int16_t cache_tick;
+    uint32_t cache_tick;
     // the lines whose saved state a parse replaced by another one during
     // the screen update of replaced_tick (the windows on the buffer drawn
     // after that parse draw them again)
     linenr_t replaced_first;
     linenr_t replaced_last;
-    int16_t replaced_tick;
+    uint32_t replaced_tick;
 
     char_u *p_spc;               // 'spellcapcheck'
     regprog_rec *spell_cap_prog; // compiled 'spellcapcheck', NULL when empty

@@ -95,7 +95,7 @@ static int cache_thin_out(syn_block_rec *b)
     if (b->cache == nullptr || b->cache_first == nullptr)
         return 0;
     int dist = store_distance(b);
-    int16_t tick = b->cache_tick;
+    uint32_t tick = b->cache_tick;
     int above = 0;
     syn_state_cache_rec *prev = b->cache_first;
     for (syn_state_cache_rec *p = prev->next; p != nullptr; prev = p, p = p->next) {
@@ -258,9 +258,9 @@ static void cache_unchain_below(syn_state_cache_rec *e)
 // after a change), in the next: the screen still shows the old state.
 static void note_replaced(syn_block_rec *b, linenr_t lnum)
 {
-    int16_t tick = screen_state.screen_update_count;
+    uint32_t tick = screen_state.screen_update_count;
     if (!screen_state.screen_update_active)
-        tick = (int16_t)(tick + 1);
+        tick = tick + 1;
     if (b->replaced_tick != tick || b->replaced_first == 0) {
         b->replaced_tick = tick;
         b->replaced_first = b->replaced_last = lnum;

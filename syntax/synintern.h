@@ -149,7 +149,7 @@ struct syn_state_cache_rec {
     uint32_t nextgroup_flags;
     int16_t *nextgroup_list;
     int16_t item_count;
-    int16_t tick;
+    uint32_t tick;
     linenr_t recheck_from;
     // The saved states from this line down to the entry's agree with the
     // parse that gave the entry: only an equal state found at one of those
