@@ -380,19 +380,29 @@ int redo_start(int32_t count, int old)
     return 1;
 }
 
-// Stuffs the text of the last insert for an Insert command with a count
-// and blocks redo recording until Insert mode is done.
-int redo_start_insert(void)
+// Starts reading the redo buffer and reads up to the Insert command of
+// the insert kept there; that command's key, 0 when there is none.
+static int redobuf_read_to_insert_cmd(void)
 {
     if (!redobuf_read_key(1, 0))
         return 0;
-    stuffbuf_close_for_append();
     int c;
     do {
         c = redobuf_read_key(0, 0);
         if (c == 0)
             return 0;
     } while (std::strchr("AaIiRrOo", c) == nullptr || c > 127 || c < 1);
+    return c;
+}
+
+// Stuffs the text of the last insert for an Insert command with a count
+// and blocks redo recording until Insert mode is done.
+int redo_start_insert(void)
+{
+    int c = redobuf_read_to_insert_cmd();
+    if (c == 0)
+        return 0;
+    stuffbuf_close_for_append();
     if (c == 'O' || c == 'o')
         stuffbuf_add_string(reinterpret_cast<const char_u *>("\n"));
     redobuf_copy_rest_to_stuff(0);
@@ -402,15 +412,8 @@ int redo_start_insert(void)
 
 int redo_insert_types_nothing(void)
 {
-    if (!redobuf_read_key(1, 0))
-        return 0;
-    int c;
-    do {
-        c = redobuf_read_key(0, 0);
-        if (c == 0)
-            return 0;
-    } while (std::strchr("AaIiRrOo", c) == nullptr || c > 127 || c < 1);
-    if (c == 'O' || c == 'o')
+    int c = redobuf_read_to_insert_cmd();
+    if (c == 0 || c == 'O' || c == 'o')
         return 0;
     c = redobuf_read_key(0, 0);
     // Esc, or CTRL-L with 'insertmode'
