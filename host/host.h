@@ -245,7 +245,9 @@ int host_take_break(void);
 int host_wait_fd(int fd, int timeout_ms);
 // Waits for the child process pid to end: 1 with its wait status, -1 when
 // it cannot be waited for. SIGINT sent to the editor meanwhile goes on to
-// the child (one typed is the child's already). 0 when a deadly signal
+// the child (one typed is the child's already). The child is continued
+// whenever the editor is (or comes to the foreground), and a child that
+// stops on its own stops the editor too: the two are one job. 0 when a deadly signal
 // came first: the child runs on, ended by host_deadly_signal_acted or
 // host_end_child.
 int host_wait_child(long pid, int *status);
@@ -507,7 +509,8 @@ int host_process_status(long pid);
 long host_process_id(void);
 // Sends sig to the process pid and to every process descended from it
 // (what a shell command started), as a key typed on the terminal reaches
-// them all.
+// them all; one of them that is stopped is continued after any signal but
+// a stop, so that it acts on it.
 void host_signal_process_tree(long pid, int sig);
 // Full path of the running executable, or "" when unknown.
 const char *host_module_file_name(void);

@@ -186,6 +186,9 @@ int host_end_session_on_signal(void);
 // signals.cpp: the function that gives the terminal back before a second
 // deadly signal ends the program the default way (async-signal-safe).
 void host_signals_on_kill(void (*restore)(void));
+// Notes that the editor was continued (SIGCONT), for a back end that
+// handles that signal itself (async-signal-safe).
+void host_note_continued(void);
 // 1 when SIGINT came and was not taken yet.
 int host_break_pending(void);
 // As if SIGINT came: for a CTRL-C typed where only keys are read.

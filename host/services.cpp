@@ -497,8 +497,9 @@ int host_process_status(long pid)
 
 long host_process_id(void) { return (long)getpid(); }
 
-// The parent of process pid as /proc tells it, -1 when it cannot be read.
-static long parent_of(long pid)
+// The parent of process pid as /proc tells it, -1 when it cannot be read;
+// *stopped tells whether the process is stopped.
+static long parent_of(long pid, bool *stopped)
 {
     char name[64];
     snprintf(name, sizeof name, "/proc/%ld/stat", pid);
@@ -513,6 +514,7 @@ static long parent_of(long pid)
     long ppid = -1;
     char state;
     if (!close || sscanf(close + 1, " %c %ld", &state, &ppid) != 2) return -1;
+    *stopped = state == 'T';
     return ppid;
 }
 
@@ -520,16 +522,21 @@ void host_signal_process_tree(long pid, int sig)
 {
     if (pid <= 0) return;
     std::map<long, std::vector<long>> children;
+    std::set<long> stopped;
     if (DIR *d = opendir("/proc")) {
         while (struct dirent *e = readdir(d)) {
             char *end;
             long p = strtol(e->d_name, &end, 10);
             if (*end || p <= 0) continue;
-            long pp = parent_of(p);
+            bool st = false;
+            long pp = parent_of(p, &st);
             if (pp > 0) children[pp].push_back(p);
+            if (st) stopped.insert(p);
         }
         closedir(d);
     }
+    // a stopped process acts on a signal only once it runs again
+    bool wake = sig != SIGCONT && sig != SIGSTOP && sig != SIGTSTP && sig != SIGTTIN && sig != SIGTTOU;
     std::vector<long> todo{pid};
     std::set<long> seen;
     while (!todo.empty()) {
@@ -537,6 +544,7 @@ void host_signal_process_tree(long pid, int sig)
         todo.pop_back();
         if (!seen.insert(p).second) continue;
         kill((pid_t)p, sig);
+        if (wake && stopped.count(p)) kill((pid_t)p, SIGCONT);
         auto it = children.find(p);
         if (it != children.end()) todo.insert(todo.end(), it->second.begin(), it->second.end());
     }

@@ -9,6 +9,12 @@
 // Every signal handled writes a byte into the wake pipe, whose read end
 // every wait of the editor polls besides what it waits for: a wait never
 // sleeps through a signal that came just before it began.
+//
+// A shell command runs in the editor's process group, as one job with it:
+// a stop of the job stops both, and whatever continues the editor (the
+// shell's "fg" or "bg", a SIGCONT sent to it alone) continues the command
+// too. A command that stops on its own stops the editor with it, so that
+// the shell sees the job stopped and its "fg" continues the whole job.
 #include "host/host_state.h"
 
 #include <algorithm>
@@ -28,6 +34,7 @@ static volatile sig_atomic_t deadly_pending;  // the deadly signal that came fir
 static volatile sig_atomic_t deadly_ms;       // the monotonic millisecond it came in (low bits)
 static volatile sig_atomic_t deadly_acted;    // the swap files are safe since
 static volatile sig_atomic_t child_pid;       // the shell command waited for, 0 none
+static volatile sig_atomic_t continues;       // SIGCONT came this many times (wrapping)
 static int wake_pipe[2] = {-1, -1};
 static void (*restore_before_kill)(void);     // gives the terminal back (async-signal-safe)
 static std::string exit_message;
@@ -137,6 +144,19 @@ static void on_child(int)
     errno = e;
 }
 
+void host_note_continued(void)
+{
+    continues = (continues + 1) & 0x7FFFFFFF;
+    wake();
+}
+
+static void on_continue(int)
+{
+    int e = errno;
+    host_note_continued();
+    errno = e;
+}
+
 void host_signals_init(void)
 {
     if (wake_pipe[0] < 0 && pipe(wake_pipe) == 0) {
@@ -163,12 +183,16 @@ void host_signals_init(void)
         sigaction(d.sig, &sa, nullptr);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
         sigaction(sig, &sa, nullptr);
-    // A child that ends wakes the wait for it; the calls it cuts short go on.
+    // A child that ends, stops or is continued wakes the wait for it; so
+    // does a continue of the editor (the terminal back end notes it in its
+    // own handler). The calls they cut short go on.
     struct sigaction child{};
     sigemptyset(&child.sa_mask);
-    child.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    child.sa_flags = SA_RESTART;
     child.sa_handler = on_child;
     sigaction(SIGCHLD, &child, nullptr);
+    child.sa_handler = on_continue;
+    sigaction(SIGCONT, &child, nullptr);
     signal(SIGXFSZ, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
 }
@@ -251,9 +275,30 @@ int host_wait_fd(int fd, int timeout_ms)
 int host_wait_child(long pid, int *status)
 {
     child_pid = static_cast<sig_atomic_t>(pid);
+    sig_atomic_t seen_continues = continues;
     int result;
     for (;;) {
-        pid_t got = waitpid(static_cast<pid_t>(pid), status, WNOHANG);
+        // Continued: the command goes on too (it was stopped with the
+        // editor, or by itself). Done before its state is asked, so that a
+        // stop the two shared is not taken for one of the command's own.
+        if (continues != seen_continues) {
+            seen_continues = continues;
+            host_signal_process_tree(pid, SIGCONT);
+        }
+        sig_atomic_t before = continues;
+        pid_t got = waitpid(static_cast<pid_t>(pid), status, WNOHANG | WUNTRACED | WCONTINUED);
+        if (got == static_cast<pid_t>(pid) && WIFCONTINUED(*status))
+            continue;
+        if (got == static_cast<pid_t>(pid) && WIFSTOPPED(*status)) {
+            // The command stopped on its own: the job stops, the editor
+            // with it (a stop and continue of the editor itself since the
+            // call was the job's, and the continue is passed on above).
+            // Where the editor cannot be stopped (no job control) it waits
+            // for the command to be continued.
+            if (continues == before)
+                kill(0, SIGTSTP);
+            continue;
+        }
         if (got == static_cast<pid_t>(pid)) {
             result = 1;
             break;

@@ -164,6 +164,8 @@ static void on_signal(int sig)
 {
     int e = errno;
     notify(sig == SIGWINCH ? 'W' : 'C');
+    // (a shell command waited for is continued with the editor)
+    if (sig == SIGCONT) host_note_continued();
     errno = e;
 }
 
@@ -187,7 +189,11 @@ static void on_crash(int sig)
 }
 
 // Stops the program with the terminal restored; on continuing takes the
-// terminal back (once in the foreground) and asks for a full repaint.
+// terminal back (once in the foreground) and asks for a full repaint. The
+// stop goes to the editor's whole process group, as CTRL-Z typed to a
+// terminal in its usual mode does: a shell command the editor waits for,
+// and a program that started the editor and waits for it, stop with it,
+// so that the shell sees the job stopped and gets the terminal back.
 static void stop_now(void)
 {
     bool was = term_active || want_terminal;
@@ -200,7 +206,7 @@ static void stop_now(void)
     sigemptyset(&set);
     sigaddset(&set, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    kill(getpid(), SIGTSTP);
+    kill(0, SIGTSTP);
     sigaction(SIGTSTP, &old, nullptr);
     // Continued to end (a deadly signal came while stopped, as "kill %1"
     // sends it with SIGCONT): the editor may stand in the background now,
@@ -848,6 +854,11 @@ static void term_continued(void)
     term_enter();
 }
 
+// Counts the times the host's own parts were drawn again over the grid
+// (after a continue or a resize note): an open dialog or menu, which lies
+// on top of them, draws itself again.
+static unsigned chrome_redrawn;
+
 static void handle_notes(void)
 {
     char c;
@@ -865,6 +876,7 @@ static void handle_notes(void)
         host_term_size(&cols, &rows);
         host_set_screen_cells(cols, rows);
         shown_valid = false;
+        chrome_redrawn++;
         // the time stopped does not count against a half-read code
         if (continued && code_pending) code_wait_restart();
     }
@@ -953,13 +965,14 @@ struct overlay_event {
     unsigned vk;
     int ch;
     int click_col, click_row;   // -1 when it is not a press
-    bool resized;               // the screen changed its size: draw again
+    bool resized;               // the screen changed its size or was drawn over: draw again
     bool pasted;                // the character is pasted text: it chooses nothing
 };
 
 static bool next_overlay_event(overlay_event *ev)
 {
     int cols = host_s.cols, rows = host_s.rows;
+    unsigned redrawn = chrome_redrawn;
     ev->resized = false;
     ev->pasted = false;
     host_s.tip_toolbar = 0;   // no tooltip over a dialog or menu
@@ -972,7 +985,7 @@ static bool next_overlay_event(overlay_event *ev)
             ev->click_col = ev->click_row = -1;
             return true;
         }
-        if (host_s.cols != cols || host_s.rows != rows) {
+        if (host_s.cols != cols || host_s.rows != rows || chrome_redrawn != redrawn) {
             ev->vk = 0;
             ev->ch = -1;
             ev->click_col = ev->click_row = -1;
