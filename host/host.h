@@ -301,6 +301,9 @@ const char *host_get_window_text(host_hwnd hwnd);
 // The screen: its size in pixels (the terminal's, or the headless screen).
 int host_screen_width(void);
 int host_screen_height(void);
+// 1 when the main window keeps the screen's size whatever it is given (a
+// terminal's), 0 when it takes the size asked.
+int host_main_window_keeps_size(void);
 int host_is_minimized(host_hwnd hwnd);
 // Minimises the window: the terminal suspends the program until continued.
 void host_minimize(host_hwnd hwnd);

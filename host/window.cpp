@@ -377,6 +377,12 @@ int host_screen_height(void)
     return 200 * HOST_CELL_H;
 }
 
+int host_main_window_keeps_size(void)
+{
+    int c, r;
+    return host_be().size(&c, &r) ? 1 : 0;
+}
+
 int host_is_minimized(host_hwnd hwnd)
 {
     host_win *w = host_win_get(hwnd);

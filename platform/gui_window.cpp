@@ -3,6 +3,7 @@
 // main window to 'lines' and 'columns', and small window operations.
 #include "platform/gui_window.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/main.h"
@@ -224,6 +225,13 @@ host_lresult wingui_text_area_proc(host_hwnd hwnd, unsigned msg, uintptr_t wp, i
     }
 }
 
+// The main window's outer size at the last resize, and the room its client
+// area had for the text at the last layout: a main window that keeps its
+// own size (a terminal's) is laid out again at the same size when only the
+// bars, the menu bar or the toolbar around the text changed.
+static int shell_outer_width = -1, shell_outer_height = -1;
+static int shell_room_cols = -1, shell_room_rows = -1;
+
 void gui_position_components(int main_width)
 {
     wingui_state.gui_events_held++;
@@ -245,6 +253,11 @@ void gui_position_components(int main_width)
     }
     gui_state.left_bar_x = 0;
     gui_state.right_bar_x = left + w;
+    host_rect cr = host_get_client_rect(wingui_state.wingui_main_window);
+    int cw = gui_state.char_width > 0 ? gui_state.char_width : 1;
+    int ch = gui_state.char_height > 0 ? gui_state.char_height : 1;
+    shell_room_cols = std::max(0, (cr.right - cr.left - extra_width()) / cw);
+    shell_room_rows = std::max(0, (cr.bottom - cr.top - extra_height()) / ch);
     wingui_state.gui_events_held--;
 }
 
@@ -262,8 +275,25 @@ void gui_resize_shell(int width, int height)
         int cw = gui_state.char_width > 0 ? gui_state.char_width : 1;
         int ch = gui_state.char_height > 0 ? gui_state.char_height : 1;
         int cols = (width - extra_width()) / cw, rows = (height - extra_height()) / ch;
-        gui_state.text_columns = (int16_t)(cols > 0 ? cols : 0);
-        gui_state.text_rows = (int16_t)(rows > 0 ? rows : 0);
+        if (cols < 0) cols = 0;
+        if (rows < 0) rows = 0;
+        host_rect outer = host_get_window_rect(wingui_state.wingui_main_window);
+        int outer_width = outer.right - outer.left, outer_height = outer.bottom - outer.top;
+        if (outer_width == shell_outer_width && outer_height == shell_outer_height && shell_room_cols >= 0) {
+            // Not resized: only what lies around the text changed. The
+            // screen keeps its size where the room holds it (the window is
+            // fitted to it next), unless the window keeps its own size and
+            // the screen filled its room: then it fills the new room. A
+            // smaller one (the size the user set, or one held at what the
+            // windows need) is kept there too.
+            int fixed = host_main_window_keeps_size();
+            if (!(fixed && opt_global.p_co >= shell_room_cols) && opt_global.p_co < cols) cols = (int)opt_global.p_co;
+            if (!(fixed && opt_global.p_lines >= shell_room_rows) && opt_global.p_lines < rows) rows = (int)opt_global.p_lines;
+        }
+        shell_outer_width = outer_width;
+        shell_outer_height = outer_height;
+        gui_state.text_columns = (int16_t)cols;
+        gui_state.text_rows = (int16_t)rows;
         gui_position_components(width);
         gui_reset_scroll_region();
         if (typeahead_state.editor_mode == 0x300 || typeahead_state.editor_mode == 0x800) gui_state.out_row = gui_state.text_rows;
