@@ -980,7 +980,7 @@ struct edit_loop_rec {
 };
 
 // What a step tells the loop to do next.
-enum { STEP_GO = 0, STEP_NEXT_KEY, STEP_END_LINE, STEP_FAIL };
+enum { STEP_GO = 0, STEP_NEXT_KEY, STEP_END_LINE };
 
 // Reads the next key, closes the gap and applies the keyboard maps and the
 // right-to-left swap of arrow keys.  STEP_NEXT_KEY when the key was eaten.
@@ -1229,21 +1229,9 @@ static int loop_motion_keys(edit_loop_rec *L, int c)
     }
 }
 
-// Undoes what the loop set up when a deletion abandons the line.
-static void loop_fail_cleanup(edit_loop_rec *L)
-{
-    mem_free(L->ec.hist_prefix_text);
-    expand_cleanup(&L->ec.expand);
-    incsearch_end(&L->ec.incsearch);
-    typeahead_state.editor_mode = L->saved_mode;
-    msg_state.msg_keep_scroll = L->saved_keep_scroll;
-    --msgscroll_state.redir_paused;
-    msg_state.msg_right_to_left = 0;
-}
-
 // CTRL-C/<Esc>, the deleting keys, the keys that insert something read
 // next (CTRL-K, CTRL-Q/CTRL-V, CTRL-R), CTRL-U and the map toggles.
-// STEP_FAIL when a deletion abandons the line; -1 when the key is not one.
+// -1 when the key is not one.
 static int loop_text_keys(edit_loop_rec *L, int c)
 {
     edit_call_rec *ec = &L->ec;
@@ -1256,9 +1244,11 @@ static int loop_text_keys(edit_loop_rec *L, int c)
         L->done = 1;
         return STEP_GO;
     case KEY_BS_CHAR: case K_BS: case K_DEL: case K_KDEL: case KEY_CTRL_W:
+        // <BS> on an empty line abandons it (the text is gone already:
+        // no history entry), ending as <Esc> does
         if (delete_key(c, ec) < 0) {
-            loop_fail_cleanup(L);
-            return STEP_FAIL;
+            ec->line_abandoned = 1;
+            L->done = 1;
         }
         return STEP_GO;
     case 11: {   // CTRL-K
@@ -1355,17 +1345,13 @@ static void loop_other_key(edit_loop_rec *L, int c)
     }
 }
 
-// Does what one editing key asks.  STEP_FAIL when the line is abandoned
-// without a result.
-static int loop_edit_key(edit_loop_rec *L, int c)
+// Does what one editing key asks.
+static void loop_edit_key(edit_loop_rec *L, int c)
 {
     if (loop_match_keys(L, c) || loop_history_keys(L, c) || loop_motion_keys(L, c))
-        return STEP_GO;
-    int r = loop_text_keys(L, c);
-    if (r >= 0)
-        return r;
-    loop_other_key(L, c);
-    return STEP_GO;
+        return;
+    if (loop_text_keys(L, c) < 0)
+        loop_other_key(L, c);
 }
 
 // Ends the line: adds it to the history, frees what an abandoned line
@@ -1449,8 +1435,7 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
         if (c == 0 || c == KEY_NUL)
             c = KEY_NL;
         L->ec.abbr_check_wanted = 1;
-        if (loop_edit_key(L, c) == STEP_FAIL)
-            return nullptr;
+        loop_edit_key(L, c);
     }
     return loop_end_line(L);
 }
