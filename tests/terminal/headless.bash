@@ -145,6 +145,42 @@ start_with_swap() {
   return 1
 }
 
+# The one-letter state of process $1 in /proc (T stopped, S sleeping).
+proc_state() { sed 's/.*) //; s/ .*//' "/proc/$1/stat" 2>/dev/null; }
+
+# Waits up to thirty seconds until process $1 is in state $2; 1 when it
+# never is.
+wait_state() {
+  for _ in $(seq 300); do
+    [ "$(proc_state "$1")" = "$2" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts the editor as a job of a bash with job control, in an 80x24 tmux
+# session on a new server ($sock), on the terminal back end in $scratch
+# with ARGUMENTS (the scroll bars and menus left out, as start_in_terminal
+# does), and waits until it shows a line "line 2". Its process id goes to
+# $pid, the pane's terminal to $tty; 1 when it does not start. N names the
+# job's script (runN.sh).
+#
+#   start_job_editor N ARGUMENTS...
+start_job_editor() {
+  local n=$1
+  shift
+  printf '%s\n' "echo \$\$ > pid$n" \
+    "exec env TMPDIR='$scratch/tmp' ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go-=r go-=L go+=M' $*" \
+    > "$scratch/run$n.sh"
+  terminal_new_server
+  tmux -L "$sock" new-session -d -x 80 -y 24 \
+    "cd '$scratch' && env -i PATH='$PATH' HOME='$scratch/home' TERM=xterm-256color SHELL=/bin/sh PS1='$ ' bash --norc --noprofile"
+  tty=$(tmux -L "$sock" display-message -p '#{pane_tty}')
+  tmux -L "$sock" send-keys "sh run$n.sh" Enter
+  wait_for_text '^line 2$' || return 1
+  pid=$(cat "$scratch/pid$n")
+}
+
 # Kills process PID with SIGKILL while it is still the editor $jub (its
 # number may be taken again once it ended) and waits until it is gone.
 #

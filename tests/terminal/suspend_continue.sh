@@ -26,18 +26,6 @@ rows=(
   "stop bg"
 )
 
-# The one-letter state of process $1 in /proc (T stopped, S sleeping).
-proc_state() { sed 's/.*) //; s/ .*//' "/proc/$1/stat" 2>/dev/null; }
-
-# Waits until process $1 is in state $2; 1 when it never is.
-wait_state() {
-  for _ in $(seq 300); do
-    [ "$(proc_state "$1")" = "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # Ends the editor of the last row if it is still there (stopped, it would
 # not end with its terminal) and waits until it is gone.
 pid=""
@@ -54,17 +42,7 @@ for row in "${rows[@]}"; do
   n=$((n + 1))
   bad() { echo "FAIL [$row]: $*"; cat "$scratch/cap" 2>/dev/null; failed=1; }
   seq -f 'line %g' 1 30 > "$scratch/f$n.txt"
-  # the job is the editor itself (exec): its number is in pid.N
-  printf '%s\n' "echo \$\$ > pid$n" \
-    "exec env TMPDIR='$scratch/tmp' ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' -N -u NONE -i NONE --cmd 'set go-=r go-=L go+=M' f$n.txt" \
-    > "$scratch/run$n.sh"
-  terminal_new_server
-  tmux -L "$sock" new-session -d -x 80 -y 24 \
-    "cd '$scratch' && env -i PATH='$PATH' HOME='$scratch/home' TERM=xterm-256color PS1='$ ' bash --norc --noprofile"
-  tty=$(tmux -L "$sock" display-message -p '#{pane_tty}')
-  tmux -L "$sock" send-keys "sh run$n.sh" Enter
-  wait_for_text '^line 2$' || { bad "the editor did not start"; continue; }
-  pid=$(cat "$scratch/pid$n")
+  start_job_editor "$n" -N -u NONE -i NONE "f$n.txt" || { bad "the editor did not start"; continue; }
   ok=1
   for step in $row; do
     case $step in

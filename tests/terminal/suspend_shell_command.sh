@@ -25,18 +25,6 @@ sequences=(
   "ctrl-z bg"
 )
 
-# The one-letter state of process $1 in /proc (T stopped, S sleeping).
-proc_state() { sed 's/.*) //; s/ .*//' "/proc/$1/stat" 2>/dev/null; }
-
-# Waits until process $1 is in state $2; 1 when it never is.
-wait_state() {
-  for _ in $(seq 300); do
-    [ "$(proc_state "$1")" = "$2" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # The command: "w.sh N" notes its process id in running.N, waits for
 # go.N and prints "out N".
 cat > "$scratch/w.sh" <<'EOF'
@@ -61,19 +49,29 @@ end_editor() {
 }
 trap 'end_editor; tmux -L "$sock" kill-server 2>/dev/null; scratch_remove "$scratch"' EXIT
 
-# Starts the editor on f$s.txt in a bash with job control; its process id
-# in $pid.
+# Starts the editor on f$s.txt in a bash with job control.
 start_editor() {
   seq -f 'line %g' 1 30 > "$scratch/f$s.txt"
-  printf '%s\n' "echo \$\$ > pid$s" \
-    "exec env TMPDIR='$scratch/tmp' ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' -N -u NONE -i NONE -n --cmd 'set go-=r go-=L go+=M' f$s.txt" \
-    > "$scratch/run$s.sh"
-  terminal_new_server
-  tmux -L "$sock" new-session -d -x 80 -y 24 \
-    "cd '$scratch' && env -i PATH='$PATH' HOME='$scratch/home' TERM=xterm-256color SHELL=/bin/sh PS1='$ ' bash --norc --noprofile"
-  tmux -L "$sock" send-keys "sh run$s.sh" Enter
-  wait_for_text '^line 2$' || return 1
-  pid=$(cat "$scratch/pid$s")
+  start_job_editor "$s" -N -u NONE -i NONE -n "f$s.txt"
+}
+
+# Whether process $1 is stopped: in state T, or waiting for a child it
+# starts (vfork) that was stopped before it could run.
+stopped() {
+  case $(proc_state "$1") in
+    T) return 0 ;;
+    D) ps -o stat= --ppid "$1" | grep -q '^T' ;;
+    *) return 1 ;;
+  esac
+}
+
+# Waits until process $1 is stopped; 1 when it never is.
+wait_stopped() {
+  for _ in $(seq 300); do
+    stopped "$1" && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # Runs the steps of $1 on the running command $2 (a process id); 1 with
@@ -89,7 +87,7 @@ stop_steps() {
     esac
     case $step in
       ctrl-z|tstp)
-        wait_state "$pid" T && wait_state "$2" T && wait_for_text 'Stopped' \
+        wait_state "$pid" T && wait_stopped "$2" && wait_for_text 'Stopped' \
           || { why="$step did not stop the job (editor $(proc_state "$pid"), command $(proc_state "$2"))"; return 1; } ;;
       cont|bg)
         wait_state "$pid" S && wait_state "$2" S \
@@ -98,11 +96,20 @@ stop_steps() {
   done
 }
 
-# Brings the job back with "fg" on a cleared shell screen.
+# The terminal's foreground process group as process $1 sees it.
+front_group() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f6; }
+
+# Brings the job back with "fg" on a cleared shell screen and waits until
+# it has the terminal (the editor leads its process group).
 fg_job() {
   tmux -L "$sock" send-keys clear Enter
   wait_until '! grep -q "Stopped" "$scratch/cap"' || return 1
   tmux -L "$sock" send-keys fg Enter
+  for _ in $(seq 300); do
+    [ "$(front_group "$pid")" = "$pid" ] && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 failed=0
@@ -127,7 +134,7 @@ for seq_steps in "${sequences[@]}"; do
     cpid=$(cat "$scratch/running.$n")
     why=""
     stop_steps "$seq_steps" "$cpid" || { bad "$why"; break; }
-    fg_job || { bad "the shell did not clear its screen"; break; }
+    fg_job || { bad "the job did not come to the foreground"; break; }
     : > "$scratch/go.$n"
     wait_for_text "^out $n\$" || { bad "the command did not end after fg (state $(proc_state "$cpid"))"; break; }
     if [ "$kind" = '!' ]; then
@@ -158,7 +165,7 @@ if start_editor; then
   if ! { wait_state "$pid" T && wait_for_text 'Stopped'; }; then
     bad "the job did not stop with the command (editor $(proc_state "$pid"))"
   elif ! fg_job; then
-    bad "the shell did not clear its screen"
+    bad "the job did not come to the foreground"
   elif ! { wait_for_text '^back [0-9]' && wait_for_text 'Press ENTER'; }; then
     bad "the command did not end after fg"
   else
