@@ -246,9 +246,9 @@ int host_wait_fd(int fd, int timeout_ms);
 // Waits for the child process pid to end: 1 with its wait status, -1 when
 // it cannot be waited for. SIGINT sent to the editor meanwhile goes on to
 // the child (one typed is the child's already). The child is continued
-// whenever the editor is (or comes to the foreground), and a child that
-// stops on its own stops the editor too: the two are one job. 0 when a deadly signal
-// came first: the child runs on, ended by host_deadly_signal_acted or
+// whenever the editor is, and a child that stops on its own stops the
+// editor's process group: the two are one job. 0 when a deadly signal came
+// first: the child runs on, ended by host_deadly_signal_acted or
 // host_end_child.
 int host_wait_child(long pid, int *status);
 // Ends the child a deadly signal left running (host_wait_child gave 0)
