@@ -42,11 +42,15 @@ start_in_terminal -N -u NONE -i NONE -n --cmd "'set sc'" in
 wait_for_text '^2$' || fail "the editor did not start"
 text=$(printf 'a%.0s' $(seq 68))
 first=1
-for way in bs held del; do
+for way in bs held del ctrl-c esc; do
   case $way in
     bs) tmux -L "$sock" send-keys ":$text"; tmux -L "$sock" send-keys C-u; tmux -L "$sock" send-keys BSpace ;;
     held) tmux -L "$sock" send-keys -l ":$text$(printf 'a%.0s' $(seq 40))$(printf '\177%.0s' $(seq 110))" ;;
     del) tmux -L "$sock" send-keys ":$text"; tmux -L "$sock" send-keys C-u; tmux -L "$sock" send-keys DC ;;
+    ctrl-c) tmux -L "$sock" send-keys ":$text"; tmux -L "$sock" send-keys C-c ;;
+    # (the line gone before "g": <Esc> and "g" in one read are a meta key)
+    esc) tmux -L "$sock" send-keys ":$text" Escape
+         wait_until '! grep -q "aaaa" "$scratch/cap"' || fail "<Esc> did not leave the line" ;;
   esac
   tmux -L "$sock" send-keys g g d d
   first=$((first + 1))
