@@ -26,6 +26,7 @@
 #include "core/main.h"
 #include "excmd/source.h"
 #include "pattern/search.h"
+#include "platform/os_services.h"
 #include "script/evalsvc.h"
 #include "script/vvars.h"
 #include "storage/buffer.h"
@@ -83,6 +84,250 @@ static int cursor_vcol_nolist(void)
     return vcol;
 }
 
+// ---- A long line broken step by step ----
+//
+// Every break copies the text after it into the new line: breaking a line
+// of megabytes every few words would copy the rest of the line at each
+// step. Instead the text the breaking does not need yet waits below the
+// cursor line in lines of its own ("pieces") and comes back one piece at a
+// time, so that a step copies a few pages at most. The text stays in the
+// buffer all the while (a swap file written meanwhile has all of it, the
+// pieces as lines of their own, each ending in a word); the pieces are
+// joined back before the breaking ends, whatever ends it.
+
+// Lines up to this long are broken as they are; longer ones in pieces of
+// FORMAT_PIECE bytes, or four text widths when that is more.
+static constexpr size_t FORMAT_PIECES_LINE = 32768;
+static constexpr size_t FORMAT_PIECE = 1024;
+
+struct format_pieces_rec {
+    size_t piece;            // the size pieces are cut at (on to the end of a word)
+    linenr_t ahead;          // pieces below the cursor line that come before the cursor
+    linenr_t behind;         // pieces that come after the cursor
+    size_t cursor_back;      // while pieces are ahead: the cursor's distance from the end of the last of them
+    int held;                // the fatal exit is held back until the pieces are back
+};
+
+// The end of a piece of s from `from` on, at least want bytes long: after a
+// word, before a blank (the break in a piece then never looks past its
+// end, and a run of blanks lies in one piece whole); at most limit.
+static size_t format_piece_end(const char_u *s, size_t from, size_t limit, size_t want)
+{
+    if (limit - from <= want)
+        return limit;
+    size_t b = from + want;
+    while (b < limit && !(is_blank(s[b]) && !is_blank(s[b - 1])))
+        ++b;
+    return b;
+}
+
+// Splits the cursor line after col into lines of the given ends (cuts[i]
+// the end of piece i, the last one the line's length): the pieces go below
+// it, marks move with their text. 1 done; 0 when memory ran out (nothing
+// changed).
+static int format_pieces_split(const char_u *text, size_t col, const size_t *cuts, linenr_t n)
+{
+    linenr_t lnum = current_window->cursor.lnum;
+    linenr_t done = 0;
+    // last piece first: when an insert fails, the text is still all there
+    for (linenr_t i = n; i > 0; --i, ++done) {
+        size_t from = i == 1 ? col : cuts[i - 2];
+        char_u *p = str_dup_len(cuts[i - 1] - from, text + from);
+        int ok = p != nullptr && ml_insert_line(lnum, p, 0, 0);
+        mem_free(p);
+        if (!ok)
+            break;
+    }
+    char_u *head = done == n ? str_dup_len(col, text) : nullptr;
+    if (head == nullptr) {
+        while (done-- > 0)
+            ml_remove_line(lnum + 1, 0);
+        return 0;
+    }
+    ml_set_line(lnum, head, 0);
+    mark_shift_lines(lnum + 1, MAXLNUM, n, 0);
+    for (linenr_t i = n; i > 0; --i) {
+        colnr_t from = static_cast<colnr_t>(i == 1 ? col : cuts[i - 2]);
+        mark_shift_columns(lnum, from, i, -static_cast<int>(from));
+    }
+    chg_lines_range(lnum, static_cast<colnr_t>(col), lnum + 1, n);
+    return 1;
+}
+
+// Joins the next count lines (pieces) to the end of the cursor line as they
+// are; marks move with their text. 0 when memory ran out (nothing changed).
+static int format_pieces_take(linenr_t count)
+{
+    if (count <= 0)
+        return 1;
+    linenr_t lnum = current_window->cursor.lnum;
+    size_t total = 0;
+    for (linenr_t l = lnum; l <= lnum + count; ++l)
+        total += ulen(ml_get_in_curbuf(l));
+    char_u *joined = static_cast<char_u *>(mem_alloc_line(total + 1));
+    if (joined == nullptr)
+        return 0;
+    size_t len = 0;
+    for (linenr_t l = lnum; l <= lnum + count; ++l) {
+        const char_u *p = ml_get_in_curbuf(l);
+        size_t n = ulen(p);
+        std::memcpy(joined + len, p, n);
+        if (l > lnum)
+            mark_shift_columns(l, 0, lnum - l, static_cast<int>(len));
+        len += n;
+    }
+    joined[len] = 0;
+    colnr_t old_len = static_cast<colnr_t>(ulen(ml_get_in_curbuf(lnum)));
+    ml_set_line(lnum, joined, 0);
+    for (linenr_t i = 0; i < count; ++i)
+        ml_remove_line(lnum + 1, 0);
+    mark_shift_lines(lnum + 1, lnum + count, MAXLNUM, -count);
+    chg_lines_range(lnum, old_len, lnum + count + 1, -count);
+    return 1;
+}
+
+// Cuts the cursor line into pieces when it is long: the line keeps what
+// the first breaks need; the pieces up to the cursor (and the blanks after
+// it, and one more character) come back as the breaking goes on, those
+// after it at the end. Nothing changes for a line of a few pieces.
+static void format_pieces_start(format_pieces_rec *pc, int tw)
+{
+    *pc = format_pieces_rec{};
+    pc->piece = static_cast<size_t>(tw) * 4 > FORMAT_PIECE ? static_cast<size_t>(tw) * 4 : FORMAT_PIECE;
+    const char_u *line = ml_get_cursor_line();
+    size_t len = ulen(line);
+    if (len <= FORMAT_PIECES_LINE || len <= 4 * pc->piece)
+        return;
+    size_t cursor = static_cast<size_t>(current_window->cursor.col) < len ? static_cast<size_t>(current_window->cursor.col) : len;
+    size_t upto = cursor + 1;
+    while (upto < len && is_blank(line[upto - 1]))
+        ++upto;
+    if (upto > len)
+        upto = len;
+    char_u *text = str_dup_len(len, line);
+    size_t *cuts = static_cast<size_t *>(lalloc_items(len / pc->piece + 3, sizeof(size_t), 0));
+    if (text == nullptr || cuts == nullptr) {
+        mem_free(text);
+        mem_free(cuts);
+        return;
+    }
+    size_t head = format_piece_end(text, 0, upto, 2 * pc->piece);
+    linenr_t n = 0;
+    for (size_t from = head; from < upto; from = cuts[n++])
+        cuts[n] = format_piece_end(text, from, upto, pc->piece);
+    linenr_t ahead = n;
+    for (size_t from = upto; from < len; from = cuts[n++])
+        cuts[n] = format_piece_end(text, from, len, pc->piece);
+    if (n > 0 && format_pieces_split(text, head, cuts, n)) {
+        pc->ahead = ahead;
+        pc->behind = n - ahead;
+        pc->cursor_back = upto - cursor;
+        pc->held = 1;
+        // the swap file is not written with the line in pieces
+        os_hold_deadly_exit(1);
+    }
+    mem_free(text);
+    mem_free(cuts);
+}
+
+// Takes back pieces ahead of the cursor: at least want bytes of them (all
+// when want is 0). The cursor comes back with the last of them. 0 when
+// memory ran out.
+static int format_pieces_take_ahead(format_pieces_rec *pc, size_t want)
+{
+    window_rec *wp = current_window;
+    size_t got = 0;
+    linenr_t count = 0;
+    while (count < pc->ahead && (want == 0 || got < want))
+        got += ulen(ml_get_in_curbuf(wp->cursor.lnum + ++count));
+    if (!format_pieces_take(count))
+        return 0;
+    pc->ahead -= count;
+    if (pc->ahead == 0)
+        wp->cursor.col = static_cast<colnr_t>(ulen(ml_get_cursor_line()) - pc->cursor_back);
+    return 1;
+}
+
+// Takes every piece back; the cursor is where it was in the text. A
+// deadly signal that came meanwhile ends the editor now.
+static void format_pieces_end(format_pieces_rec *pc)
+{
+    if (pc->ahead > 0)
+        format_pieces_take_ahead(pc, 0);
+    if (pc->ahead == 0 && format_pieces_take(pc->behind))
+        pc->behind = 0;
+    if (pc->held) {
+        pc->held = 0;
+        os_hold_deadly_exit(0);
+    }
+}
+
+// A break in the cursor line, found walking left from startcol: the
+// column where the text that moves to the next line starts (the start of
+// the blanks before it), 0 when there is none. *end_blanks gets the
+// column after those blanks.
+static int format_walk_to_break(int startcol, int wantcol, int leader_len, int c, int flags, int *end_blanks)
+{
+    window_rec *wp = current_window;
+    int fo_blank = opt_formatoptions_has('b'), fo_vi = opt_formatoptions_has('v');
+    int fo_one = opt_formatoptions_has('1');
+    const char_u *line = ml_get_cursor_line();
+    int foundcol = 0;
+    wp->cursor.col = static_cast<colnr_t>(startcol);
+    while ((!fo_blank && !fo_vi) || (flags & INSCHAR_FORMAT) || wp->cursor.lnum != insert_state.insert_start.lnum
+           || wp->cursor.col >= insert_state.insert_start.col) {
+        int col = wp->cursor.col;
+        int cc = col == startcol && c != 0 ? c : line[col];
+        if (is_blank(cc)) {
+            *end_blanks = col + 1;
+            while (col > 0 && is_blank(cc))
+                cc = line[--col];
+            if (col == 0 && is_blank(cc))
+                break;   // only blanks before: no break here
+            if (col < leader_len)
+                break;   // not inside the comment leader
+            if (fo_one) {
+                // no break after a one-letter word
+                if (col == 0)
+                    break;
+                if (is_blank(line[col - 1])) {
+                    wp->cursor.col = static_cast<colnr_t>(col - 1);
+                    continue;
+                }
+            }
+            foundcol = col + 1;
+            wp->cursor.col = static_cast<colnr_t>(col);
+            if (foundcol <= wantcol)
+                break;
+        }
+        if (wp->cursor.col == 0)
+            break;
+        --wp->cursor.col;
+    }
+    return foundcol;
+}
+
+// The break for the cursor at startcol (c the character typed there, 0
+// for none), as the walk from the cursor finds it. The walk starts at the
+// word after the first blanks past wantcol when it can: what lies further
+// right only matters when nothing is found from there, and a long line
+// is not walked from its end at every break.
+static int format_find_break(int startcol, int wantcol, int leader_len, int c, int flags, int *end_blanks)
+{
+    const char_u *line = ml_get_cursor_line();
+    int from = wantcol + 1;
+    while (from < startcol && line[from] != 0 && !is_blank(line[from]))
+        ++from;
+    while (from < startcol && is_blank(line[from]))
+        ++from;
+    if (from < startcol) {
+        int found = format_walk_to_break(from, wantcol, leader_len, 0, flags, end_blanks);
+        if (found != 0)
+            return found;
+    }
+    return format_walk_to_break(startcol, wantcol, leader_len, c, flags, end_blanks);
+}
+
 void format_line_while_typing(int tw, int second_indent, int flags, int format_only, int c)
 {
     assert(tw > 0);
@@ -94,12 +339,31 @@ void format_line_while_typing(int tw, int second_indent, int flags, int format_o
     }
     int do_comments = (flags & INSCHAR_DO_COMMENTS) != 0;
     int first_line = 1, no_leader = 0, broke = 0;
-    int fo_blank = opt_formatoptions_has('b'), fo_vi = opt_formatoptions_has('v');
-    int fo_white = opt_formatoptions_has('w'), fo_one = opt_formatoptions_has('1');
-    while (!interrupt_flag) {
-        int under = c != 0 ? c : char_under_cursor();
-        if (cursor_vcol_nolist() + (under != 0 ? char_cells(under) : 1) <= tw)
-            break;
+    int fo_white = opt_formatoptions_has('w');
+    // Replace mode keeps what a break takes away on its stack, by columns
+    // counted from the cursor: a line in pieces is broken away from it
+    format_pieces_rec pieces = {};
+    if (!(typeahead_state.editor_mode & (MODE_REPLACE_FLAG | MODE_VREPLACE_FLAG)))
+        format_pieces_start(&pieces, tw);
+    // (a deadly signal stops the breaking as an interrupt does while the
+    // line is in pieces: they are taken back before the editor ends)
+    while (!interrupt_flag && !(pieces.held && os_deadly_signal())) {
+        // With pieces ahead of it the cursor lies beyond the end of the
+        // line, past the text width: the break is looked for from the end.
+        int in_line = pieces.ahead == 0;
+        if (!in_line) {
+            if (ulen(ml_get_cursor_line()) < 2 * pieces.piece)
+                format_pieces_take_ahead(&pieces, pieces.piece);
+            in_line = pieces.ahead == 0;
+            size_t len = ulen(ml_get_cursor_line());
+            if (!in_line)
+                wp->cursor.col = static_cast<colnr_t>(len > 0 ? len - 1 : 0);
+        }
+        if (in_line) {
+            int under = c != 0 ? c : char_under_cursor();
+            if (cursor_vcol_nolist() + (under != 0 ? char_cells(under) : 1) <= tw)
+                break;
+        }
         if (no_leader)
             do_comments = 0;
         else if (!(flags & INSCHAR_FORMAT) && opt_formatoptions_has('c'))
@@ -114,43 +378,16 @@ void format_line_while_typing(int tw, int second_indent, int flags, int format_o
             break;
         cursor_to_vcol(tw);
         int wantcol = wp->cursor.col;
-        wp->cursor.col = static_cast<colnr_t>(startcol);
-        int foundcol = 0, end_foundcol = 0;
-        const char_u *line = ml_get_cursor_line();
-        while ((!fo_blank && !fo_vi) || (flags & INSCHAR_FORMAT) || wp->cursor.lnum != insert_state.insert_start.lnum
-               || wp->cursor.col >= insert_state.insert_start.col) {
-            int col = wp->cursor.col;
-            int cc = col == startcol && c != 0 ? c : line[col];
-            if (is_blank(cc)) {
-                end_foundcol = col + 1;
-                while (col > 0 && is_blank(cc))
-                    cc = line[--col];
-                if (col == 0 && is_blank(cc))
-                    break;   // only blanks before: no break here
-                if (col < leader_len)
-                    break;   // not inside the comment leader
-                if (fo_one) {
-                    // no break after a one-letter word
-                    if (col == 0)
-                        break;
-                    if (is_blank(line[col - 1])) {
-                        wp->cursor.col = static_cast<colnr_t>(col - 1);
-                        continue;
-                    }
-                }
-                foundcol = col + 1;
-                wp->cursor.col = static_cast<colnr_t>(col);
-                if (foundcol <= wantcol)
-                    break;
-            }
-            if (wp->cursor.col == 0)
-                break;
-            --wp->cursor.col;
-        }
+        int end_foundcol = 0;
+        int foundcol = format_find_break(startcol, wantcol, leader_len, in_line ? c : 0, flags, &end_foundcol);
+        // the break lies further on: take back as much again
+        if (foundcol == 0 && !in_line && format_pieces_take_ahead(&pieces, ulen(ml_get_cursor_line())))
+            continue;
         if (foundcol == 0) {
             wp->cursor.col = static_cast<colnr_t>(startcol);
             break;
         }
+        const char_u *line = ml_get_cursor_line();
         change_end_hide_dollar();
         int vreplace = (typeahead_state.editor_mode & MODE_VREPLACE_FLAG) != 0;
         int back_from = startcol;
@@ -210,6 +447,7 @@ void format_line_while_typing(int tw, int second_indent, int flags, int format_o
         lineedit_state.si_indent_done = lineedit_state.si_may_indent = lineedit_state.si_may_indent_back = 0;
         break_check_every200();
     }
+    format_pieces_end(&pieces);
     if (save_char != 0)
         put_char_under_cursor(save_char);
     if (!format_only && broke)

@@ -41,6 +41,7 @@
 #include "storage/buffer.h"
 #include "storage/change.h"
 #include "storage/linestore.h"
+#include "storage/mark.h"
 #include "storage/autocmd.h"
 #include "storage/undo.h"
 #include "excmd/docmd.h"
@@ -1336,6 +1337,102 @@ static void insert_key_register(void)
     insert_hide_pending_char();
 }
 
+// ---- The rest of the line set aside while an insert is repeated ----
+//
+// An insert repeated for a count types its text again at the cursor, in
+// front of the rest of the line: each character typed would move all of
+// a long rest once more. While the insert is repeated that rest waits on a
+// line of its own below the cursor line and is joined back when the repeats
+// end, when every key of the insert acts on the text before the cursor only
+// (insert_park_allowed). Marks stay where they are, as typing leaves them.
+
+// The rest is set aside only when the repeats would move it this many
+// bytes or more.
+static constexpr uint64_t INSERT_PARK_WORK = static_cast<uint64_t>(1) << 20;
+
+// The buffer whose cursor line has its rest below it; NULL when none.
+static buffer_rec *insert_parked_buf;
+
+// TRUE when no key of the insert about to be repeated looks past the
+// cursor: no line breaks at the text width, no formatting, no re-indenting
+// by the whole line, and Enter only when the new line's indent and leader
+// do not depend on the text that moves. Pasted keys ('paste' on) are such.
+static int insert_park_allowed(int pasted)
+{
+    buffer_rec *buf = current_buffer;
+    if ((typeahead_state.editor_mode & (MODE_REPLACE_FLAG | MODE_VREPLACE_FLAG)) || insert_revins_active())
+        return 0;
+    if (pasted)
+        return opt_global.p_paste;
+    if (format_text_width(0) > 0 || opt_formatoptions_has('a') || reindent_keys_active())
+        return 0;
+    int plain_enter = !buf->p_autoindent && !buf->p_smartindent && !buf->p_cindent && !buf->p_lisp
+                      && (buf->p_indentexpr == nullptr || *buf->p_indentexpr == 0) && !opt_formatoptions_has('r');
+    return redo_insert_only_types(plain_enter);
+}
+
+// Sets the rest of the cursor line aside for keys to come that would move
+// it times times: the repeats of the insert, or the bytes of a paste.
+static void insert_park_rest(uint64_t times, int pasted)
+{
+    window_rec *wp = current_window;
+    if (insert_parked_buf != nullptr || wp->cursor.coladd > 0)
+        return;
+    linenr_t lnum = wp->cursor.lnum;
+    size_t col = static_cast<size_t>(wp->cursor.col);
+    size_t len = ulen(ml_get_cursor_line());
+    // (no change allowed: the keys to come say so themselves)
+    if (col >= len || static_cast<uint64_t>(len - col) * times < INSERT_PARK_WORK || !insert_park_allowed(pasted)
+        || !current_buffer->p_modifiable || sandbox_depth != 0 || excmd_state.text_lock_depth > 0
+        || !u_save_cursor_line())
+        return;
+    const char_u *line = ml_get_cursor_line();
+    char_u *rest = str_dup(line + col);
+    char_u *head = str_dup_len(col, line);
+    if (rest == nullptr || head == nullptr || !ml_insert_line(lnum, rest, 0, 0)) {
+        mem_free(rest);
+        mem_free(head);
+        return;
+    }
+    mem_free(rest);
+    ml_set_line(lnum, head, 0);
+    mark_shift_lines(lnum + 1, MAXLNUM, 1, 0);
+    // no change the user made: the change list and '. stay
+    int16_t keep = cmdmod.keepjumps;
+    cmdmod.keepjumps = 1;
+    chg_lines_range(lnum, static_cast<colnr_t>(col), lnum + 1, 1);
+    cmdmod.keepjumps = keep;
+    insert_parked_buf = current_buffer;
+    // the swap file is not written with the line in two
+    os_hold_deadly_exit(1);
+}
+
+void insert_park_for_paste(size_t len)
+{
+    if (typeahead_state.editor_mode & MODE_INSERT)
+        insert_park_rest(len, 1);
+}
+
+int insert_rest_parked(void) { return insert_parked_buf != nullptr; }
+
+void insert_unpark_rest(void)
+{
+    buffer_rec *buf = insert_parked_buf;
+    if (buf == nullptr)
+        return;
+    insert_parked_buf = nullptr;
+    window_rec *wp = current_window;
+    if (buf == current_buffer && wp->cursor.lnum < buf->line_store.line_count) {
+        pos_rec cursor = wp->cursor;
+        int16_t keep = cmdmod.keepjumps;
+        cmdmod.keepjumps = 1;
+        line_join_next_raw();
+        cmdmod.keepjumps = keep;
+        wp->cursor = cursor;
+    }
+    os_hold_deadly_exit(0);
+}
+
 // Leaves Insert mode or repeats the insert for a count; FALSE while the
 // insert goes on being repeated. Unless nomove (or in reverse insertion)
 // the cursor steps back onto the last character typed.
@@ -1347,7 +1444,9 @@ static int insert_escape(int cmd, int nomove, int32_t *count)
             redobuf_add_key(opt_global.p_im ? 12 : KEY_ESC);
         if (*count > 0) {
             os_poll_interrupt();
-            if (interrupt_flag)
+            // (a deadly signal, while the rest of the line is aside, stops
+            // the repeats: it is joined back before the editor ends)
+            if (interrupt_flag || (insert_parked_buf != nullptr && os_deadly_signal()))
                 *count = 0;
         }
         // a count repeats the insert, unless it typed nothing: then no
@@ -1358,9 +1457,11 @@ static int insert_escape(int cmd, int nomove, int32_t *count)
             if (redo_start_insert()) {
                 if (cmd == 'r' || cmd == 'v')
                     stuffbuf_add_key(KEY_ESC);
+                insert_park_rest(static_cast<uint64_t>(*count), 0);
                 return 0;
             }
         }
+        insert_unpark_rest();
         format_remove_added_space(1);
         pos_rec end = wp->cursor;
         insert_finish(1, &end);
@@ -2140,6 +2241,7 @@ static void insert_typed_char(insert_run_rec *st)
 // Normal mode again.
 static void insert_mode_finish(insert_run_rec *st)
 {
+    insert_unpark_rest();
     compl_clear();
     compl_submode = 0;
     statusline_state.compl_mode_msg = nullptr;

@@ -111,3 +111,14 @@ void format_remove_added_space(int end_of_insert);
 // A vertical / the bottom scroll bar moved while inserting.
 void insert_vscrollbar_moved(void);
 void insert_hscrollbar_moved(void);
+
+// The rest of the cursor line after the cursor waits on a line of its own
+// below it while keys that act before the cursor type much text in front
+// of it (an insert repeated for a count, a paste): each key would move the
+// whole rest once more. The keys of a paste of len bytes are about to be
+// typed at the cursor in Insert mode: the rest is set aside when it is
+// long. insert_unpark_rest joins it back (the cursor stays where it is); a
+// deadly signal that came meanwhile ends the editor then.
+void insert_park_for_paste(size_t len);
+int insert_rest_parked(void);
+void insert_unpark_rest(void);

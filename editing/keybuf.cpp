@@ -8,6 +8,7 @@
 #include "core/message.h"
 #include "display/keycodes.h"
 #include "display/window.h"
+#include "editing/keys.h"
 #include "editing/normal.h"
 #include "editing/typeahead.h"
 #include "editing/visual.h"
@@ -418,6 +419,30 @@ int redo_insert_types_nothing(void)
     c = redobuf_read_key(0, 0);
     // Esc, or CTRL-L with 'insertmode'
     return c == 0 || ((c == 27 || c == 12) && redobuf_read_key(0, 0) == 0);
+}
+
+int redo_insert_only_types(int breaks)
+{
+    int c = redobuf_read_to_insert_cmd();
+    if (c == 0 || c == 'O' || c == 'o')
+        return 0;
+    while ((c = redobuf_read_key(0, 0)) != 0) {
+        if (c == KEY_ESC || c == 12)
+            return redobuf_read_key(0, 0) == 0;
+        if (c == KEY_CTRL_V) {
+            // the next key typed as it is
+            c = redobuf_read_key(0, 0);
+            if (c <= 0)
+                return 0;
+            continue;
+        }
+        // printable, Tab, and the keys that delete before the cursor
+        int types = (c >= ' ' && c <= '~') || (c >= 0xA0 && c <= 0xFF) || c == KEY_TAB || c == KEY_BS_CHAR
+                    || c == K_BS || c == KEY_CTRL_W || c == 21 /* CTRL-U */;
+        if (!types && !(breaks && c == KEY_CR))
+            return 0;
+    }
+    return 0;
 }
 
 void redo_unblock(void) { typeahead_state.redo_blocked = 0; }

@@ -617,29 +617,53 @@ static void open_set_indent(open_line_rec *st)
 }
 
 // Opening below: the old line is cut at the cursor (trailing blanks go
-// when its indent was only auto-indent), the change recorded and marks in
-// the moved text moved along. The cursor goes to the new line.
-static void open_finish_old_line(open_line_rec *st)
+// when its indent was only auto-indent). *blanks_cut gets the number of
+// blanks cut.
+static void open_cut_old_line(open_line_rec *st, int *blanks_cut)
+{
+    *blanks_cut = 0;
+    if (st->dir != 1 || !(st->trunc_line || st->in_insert || st->vreplace))
+        return;
+    char_u *cut = str_dup_len((uint32_t)st->col, ml_get_cursor_line());
+    if (cut == nullptr)
+        return;
+    if (st->trunc_line && !(st->flags & OPEN_KEEP_TRAIL)) {
+        size_t n = ulen(cut);
+        while (n > 0 && is_blank(cut[n - 1])) {
+            cut[--n] = 0;
+            ++*blanks_cut;
+        }
+    }
+    ml_set_line(st->wp->cursor.lnum, cut, 0);
+}
+
+// The new line could not go in after the old line was cut in Insert
+// mode: the old line gets its text back (the part before the cursor and
+// the part that was to move).
+static void open_uncut_old_line(open_line_rec *st)
+{
+    size_t head = ulen(st->saved), rest = ulen(st->extra);
+    char_u *whole = static_cast<char_u *>(mem_alloc_line(head + rest + 1));
+    if (whole == nullptr)
+        return;
+    std::memcpy(whole, st->saved, head);
+    std::memcpy(whole + head, st->extra, rest + 1);
+    ml_set_line(st->wp->cursor.lnum, whole, 0);
+}
+
+// The change recorded and marks in the moved text moved along (the old
+// line was cut already, blanks_cut blanks with it). The cursor goes to
+// the new line.
+static void open_finish_old_line(open_line_rec *st, int blanks_cut)
 {
     window_rec *wp = st->wp;
     if (st->dir != 1) {
         chg_lines_range(wp->cursor.lnum, 0, wp->cursor.lnum, 1);
         return;
     }
-    if (st->trunc_line || st->in_insert || st->vreplace) {
-        char_u *cut = str_dup_len((uint32_t)st->col, ml_get_cursor_line());
-        if (cut != nullptr) {
-            if (st->trunc_line && !(st->flags & OPEN_KEEP_TRAIL)) {
-                size_t n = ulen(cut);
-                while (n > 0 && is_blank(cut[n - 1])) {
-                    cut[--n] = 0;
-                    if (st->in_replace)
-                        replace_stack_join(0);
-                }
-            }
-            ml_set_line(wp->cursor.lnum, cut, 0);
-        }
-    }
+    if (st->in_replace)
+        for (int k = 0; k < blanks_cut; ++k)
+            replace_stack_join(0);
     if (st->line_inserted)
         chg_lines_range(wp->cursor.lnum, wp->cursor.col, wp->cursor.lnum + 1, 1);
     else
@@ -680,14 +704,29 @@ static int open_line_steps(open_line_rec *st)
         return 0;
     open_indent_and_leader(st);
     char_u *text = open_new_text(st);
-    if (text == nullptr || !open_put_new_line(st, text))
+    if (text == nullptr)
         return 0;
+    // In Insert mode the old line is cut before the new line goes in (the
+    // text cut off is the new line's): its block then has the room it
+    // gave up, and a long line broken step by step does not leave a block
+    // behind for every piece.
+    int blanks_cut = 0;
+    int cut_first = st->dir == 1 && st->in_insert;
+    if (cut_first)
+        open_cut_old_line(st, &blanks_cut);
+    if (!open_put_new_line(st, text)) {
+        if (cut_first)
+            open_uncut_old_line(st);
+        return 0;
+    }
+    if (st->dir == 1 && !cut_first)
+        open_cut_old_line(st, &blanks_cut);
     open_set_indent(st);
     if (st->in_replace)
         for (size_t k = 0; k < st->leader_len; ++k)
             replace_stack_push(0);
     wp->cursor = st->old_cursor;
-    open_finish_old_line(st);
+    open_finish_old_line(st, blanks_cut);
     wp->cursor.col = (colnr_t)st->newcol;
     wp->cursor.coladd = 0;
     if (!opt_global.p_paste)

@@ -702,6 +702,62 @@ static int put_split_copy(put_rec *st, linenr_t *at, colnr_t *col, put_indent_re
     return 1;
 }
 
+// Several lines of characters put count times into line *at at col, the
+// rest of that line copied once however many copies go in (a copy at a
+// time would copy it again for each). The line ends with the first
+// register line; then each further copy is the last register line joined
+// to the first and the lines between; the last register line starts the
+// rest. *at moves to that line. An interrupt stops it after a whole copy.
+// FALSE when memory ran out (the copies made so far stay).
+static int put_split_copies(put_rec *st, linenr_t *at, colnr_t col)
+{
+    const register_rec *view = &st->view;
+    int32_t n = view->line_count;
+    const char_u *first = view->lines[0], *last = view->lines[n - 1];
+    size_t flen = ulen(first), llen = ulen(last);
+    const char_u *line = ml_get_in_curbuf(*at);
+    size_t len = ulen(line);
+    auto *rest = static_cast<char_u *>(mem_alloc_line(llen + len - (size_t)col + 1));
+    auto *head = static_cast<char_u *>(mem_alloc_line((size_t)col + flen + 1));
+    auto *joint = static_cast<char_u *>(mem_alloc_line(llen + flen + 1));
+    if (rest == nullptr || head == nullptr || joint == nullptr) {
+        mem_free(rest);
+        mem_free(head);
+        mem_free(joint);
+        return 0;
+    }
+    std::memcpy(rest, last, llen);
+    std::memcpy(rest + llen, line + col, len - (size_t)col + 1);
+    std::memcpy(head, line, (size_t)col);
+    std::memcpy(head + col, first, flen + 1);
+    std::memcpy(joint, last, llen);
+    std::memcpy(joint + llen, first, flen + 1);
+    int ok = ml_insert_line(*at, rest, 0, 0);
+    mem_free(rest);
+    if (!ok) {
+        mem_free(head);
+        mem_free(joint);
+        return 0;
+    }
+    ml_set_line(*at, head, 0);
+    // the lines of the first copy between its first and last, then each
+    // further copy before the rest
+    linenr_t end = *at;   // the line before the rest
+    for (int32_t i = 1; ok && i < n - 1; ++i)
+        ok = ml_insert_line(end, view->lines[i], 0, 0) && ++end;
+    for (int32_t k = 1; ok && k < st->count; ++k) {
+        break_check_every200();
+        if (interrupt_flag)
+            break;
+        ok = ml_insert_line(end, joint, 0, 0) && ++end;
+        for (int32_t i = 1; ok && i < n - 1; ++i)
+            ok = ml_insert_line(end, view->lines[i], 0, 0) && ++end;
+    }
+    mem_free(joint);
+    *at = end + 1;
+    return ok;
+}
+
 // One copy of the register's lines appended after *at, with ]p's indent.
 static void put_lines_copy(put_rec *st, linenr_t *at, put_indent_rec *pi)
 {
@@ -768,6 +824,11 @@ static void put_lines(put_rec *st)
     colnr_t put_col = st->col;
     colnr_t col = st->col;
     put_indent_rec pi = {0, 1, 0, 0};
+    if (st->view.type == REG_CHARWISE && !(st->flags & PUT_FIXINDENT)) {
+        put_split_copies(st, &at, col);
+        put_lines_finish(st, at, put_col, &pi);
+        return;
+    }
     for (int32_t k = 0; k < st->count && !interrupt_flag; ++k) {
         break_check_every200();
         if (st->view.type == REG_CHARWISE) {

@@ -30,6 +30,7 @@
 #include "editing/typeahead.h"
 #include "platform/gui_loop.h"
 #include "platform/gui_menu.h"
+#include "platform/os_services.h"
 #include "script/debugger.h"
 #include "editing/visual.h"
 #include "excmd/cmdline.h"
@@ -1018,7 +1019,13 @@ static int paste_next_key(void)
 {
     if (paste_keys == nullptr)
         return 0;
-    if (paste_keys_next < paste_keys_len && !interrupt_flag && (typeahead_state.editor_mode & paste_keys_mode))
+    // typed into a line with a long rest: that waits below meanwhile
+    if (paste_keys_next == 0 && paste_keys_mode == MODE_INSERT)
+        insert_park_for_paste(paste_keys_len);
+    // (with the rest of the line aside a deadly signal ends the paste: the
+    // line is put together before the editor ends)
+    if (paste_keys_next < paste_keys_len && !interrupt_flag && (typeahead_state.editor_mode & paste_keys_mode)
+        && !(insert_rest_parked() && os_deadly_signal()))
         return paste_keys[paste_keys_next++];
     paste_keys_drop();
     return 0;
@@ -1029,6 +1036,7 @@ static int paste_next_key(void)
 static int paste_finish(void)
 {
     paste_keys_drop();
+    insert_unpark_rest();
     if (paste_switched_on) {
         paste_switched_on = 0;
         opt_set_value_by_name(0, 0, nullptr, reinterpret_cast<const char_u *>("paste"));

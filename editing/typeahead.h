@@ -191,6 +191,11 @@ int redo_start_insert(void);
 // 1 when the insert kept for redo typed nothing (its command, then Esc)
 // and opens no line: repeating it for a count would change nothing.
 int redo_insert_types_nothing(void);
+// 1 when the insert kept for redo (not one opening a line) only typed
+// characters (printable, Tab, any after CTRL-V), deleted before the cursor
+// (Backspace, CTRL-W, CTRL-U) and, with breaks, typed Enter, and ended
+// with Esc: keys that act on the text before the cursor.
+int redo_insert_only_types(int breaks);
 void redo_unblock(void);
 
 // The recorded keys as a new string; empties the recording buffer.

@@ -256,9 +256,10 @@ void gui_close_request(void)
 void wingui_end_session(void)
 {
     // A deadly signal ended the session: the fatal exit, with its message;
-    // when it runs already (its writes poll) it goes on to its end.
+    // when it runs already (its writes poll) it goes on to its end, and
+    // while it is held back the work that holds it ends it.
     os_exit_on_deadly_signal();
-    if (os_deadly_exit_running())
+    if (os_deadly_exit_running() || (os_deadly_signal() && os_deadly_exit_held()))
         return;
     main_exit_preserving(1);
 }

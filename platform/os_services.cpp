@@ -78,6 +78,21 @@ void os_deadly_signal_acted(void) { host_deadly_signal_acted(); }
 
 // Set once the fatal exit for a deadly signal runs.
 static int deadly_exit_running;
+// Above 0 while the fatal exit is held back (os_hold_deadly_exit).
+static int deadly_exit_held;
+
+int os_deadly_exit_held(void) { return deadly_exit_held > 0; }
+
+void os_hold_deadly_exit(int on)
+{
+    if (on) {
+        ++deadly_exit_held;
+        return;
+    }
+    JUB_ASSERT(deadly_exit_held > 0);
+    if (--deadly_exit_held == 0)
+        os_exit_on_deadly_signal();
+}
 
 int os_deadly_exit_running(void) { return deadly_exit_running; }
 
@@ -86,7 +101,7 @@ void os_exit_on_deadly_signal(void)
     int sig = host_deadly_signal();
     // The exit itself polls while its autocommands run. (A quit that still
     // asks whether to save is no exit yet: the signal ends it.)
-    if (sig == 0 || deadly_exit_running || main_state.exit_in_progress)
+    if (sig == 0 || deadly_exit_running || main_state.exit_in_progress || deadly_exit_held > 0)
         return;
     deadly_exit_running = 1;
     // Continued in the background after a stop ("kill %1" sends SIGCONT

@@ -15,6 +15,15 @@ void os_poll_interrupt();
 void os_exit_on_deadly_signal(void);
 // The deadly signal that came, else 0.
 int os_deadly_signal(void);
+// Work that keeps part of the text aside for a while (a long line broken
+// or typed into in parts) holds the fatal exit back with on = 1, so that
+// the swap file is never written with the text torn; it checks
+// os_deadly_signal() itself to stop early, puts the text together and
+// lets go with on = 0: a deadly signal that came meanwhile ends the editor
+// then. Nests.
+void os_hold_deadly_exit(int on);
+// 1 while the fatal exit is held back.
+int os_deadly_exit_held(void);
 // 1 once the fatal exit for a deadly signal runs.
 int os_deadly_exit_running(void);
 // The fatal exit made the swap files safe: a shell command still running

@@ -985,6 +985,24 @@ void ml_drop_spare_room(linestore_rec *ls)
     ls->spare_cap = 0;
 }
 
+// TRUE when the one line of block hp, now new_len bytes with its NUL,
+// would fit a block of half its pages or fewer. A line broken off a long
+// one step by step (formatting, a split) would otherwise keep the long
+// line's block to itself (a wide block takes no other line, and the lines
+// that follow go into new blocks), and the block file would grow with the
+// steps instead of the text.
+static int ml_block_too_big(bf_file_rec *bf, bf_block_rec *hp, int32_t new_len)
+{
+    const char_u *d = hp->data;
+    if (hp->page_count < 2 || db_count(d) != 1)
+        return 0;
+    uint64_t page_size = bf->page_size;
+    uint64_t need = (static_cast<uint64_t>(new_len) + DB_HEADER_SIZE + DB_INDEX_SIZE + page_size - 1) / page_size;
+    if (need * page_size > DB_MAX_SIZE)
+        need = (static_cast<uint64_t>(new_len) + DBW_HEADER_SIZE + DBW_INDEX_SIZE + page_size - 1) / page_size;
+    return need * 2 <= static_cast<uint64_t>(hp->page_count);
+}
+
 // Writes a changed cached line into its block; the cached line is
 // forgotten in any case. With keep_room a line with room leaves that
 // room to the store as its spare instead of freeing it.
@@ -1019,20 +1037,34 @@ static void ml_flush_line(buffer_rec *buf, int keep_room)
     }
     char_u *d = hp->data;
     int idx = lnum - ls->locked_low;
-    int count = static_cast<int>(db_count(d));
     uint32_t start = db_off(d, idx);
     int32_t old_len = static_cast<int32_t>(db_end(d, idx) - start);
     int32_t new_len = static_cast<int32_t>(strlen(reinterpret_cast<const char *>(new_line))) + 1;
     // The size change needs the full range: a line may grow by 60,000 bytes.
     int32_t extra = new_len - old_len;
-
-    if (static_cast<int32_t>(db_free(d)) < extra) {
+    int grows = static_cast<int32_t>(db_free(d)) < extra;
+    int moved = 0;
+    if (grows || ml_block_too_big(ls->block_file, hp, new_len)) {
+        // into a block of its size: one that grew goes after itself, one
+        // that shrank before itself, into the block of the line above when
+        // that has room (the lines broken off a long one one after the
+        // other share blocks)
         int mark = db_marked(d, idx);
+        linenr_t after = grows || lnum == 1 ? lnum : lnum - 1;
         ml_line_moving = 1;
-        if (new_len <= ML_MAX_LINE_LEN + 1 && ml_insert_int(buf, lnum, new_line, new_len, 0, mark))
-            ml_remove_int(buf, lnum, 0);
+        moved = new_len <= ML_MAX_LINE_LEN + 1 && ml_insert_int(buf, after, new_line, new_len, 0, mark);
+        if (moved)
+            ml_remove_int(buf, after == lnum ? lnum : lnum + 1, 0);
         ml_line_moving = 0;
-    } else {
+        // a line that shrank stays where it was when it cannot move
+        if (!moved && !grows && (hp = ml_find_block(buf, lnum, ML_FIND)) == nullptr)
+            emsg_show_long(("E320: Cannot find line %ld"), lnum);
+    }
+    if (!moved && !grows && hp != nullptr) {
+        d = hp->data;
+        idx = lnum - ls->locked_low;
+        int count = static_cast<int>(db_count(d));
+        start = db_off(d, idx);
         uint32_t txt_start = db_txt_start(d);
         if (extra != 0 && idx < count - 1) {
             memmove(d + txt_start - extra, d + txt_start, start - txt_start);
