@@ -650,37 +650,20 @@ def big_step(r):
                      "for i in range(200) | call append(0, i) | endfor", "undo 99999"])
 
 
+# The kinds of step and their shares: a step is of the first kind whose
+# edge lies above a number drawn from [0, 1).
+STEPS = [(0.26, lambda r, i: normal_step(r)), (0.39, lambda r, i: ex_text(r)),
+         (0.46, lambda r, i: option_step(r)), (0.56, lambda r, i: window_step(r)),
+         (0.62, lambda r, i: expr_step(r)), (0.67, lambda r, i: classic_block_step(r)),
+         (0.74, block_step), (0.78, lambda r, i: autocmd_step(r)), (0.81, lambda r, i: usercmd_step(r)),
+         (0.85, lambda r, i: mapping_step(r)), (0.89, redir_step), (0.93, lambda r, i: menu_step(r)),
+         (0.97, lambda r, i: session_step(r)), (0.995, lambda r, i: big_step(r)),
+         (1.0, lambda r, i: r.choice(["qa!", "cq", "wqa", "xa", "qa"]))]
+
+
 def step(r, i):
     k = r.random()
-    if k < 0.26:
-        return normal_step(r)
-    if k < 0.39:
-        return ex_text(r)
-    if k < 0.46:
-        return option_step(r)
-    if k < 0.56:
-        return window_step(r)
-    if k < 0.62:
-        return expr_step(r)
-    if k < 0.67:
-        return classic_block_step(r)
-    if k < 0.74:
-        return block_step(r, i)
-    if k < 0.78:
-        return autocmd_step(r)
-    if k < 0.81:
-        return usercmd_step(r)
-    if k < 0.85:
-        return mapping_step(r)
-    if k < 0.89:
-        return redir_step(r, i)
-    if k < 0.93:
-        return menu_step(r)
-    if k < 0.97:
-        return session_step(r)
-    if k < 0.995:
-        return big_step(r)
-    return r.choice(["qa!", "cq", "wqa", "xa", "qa"])
+    return next(make(r, i) for edge, make in STEPS if k < edge)
 
 
 def gen(seed, outdir):
