@@ -12,7 +12,8 @@
 # the argument list, variables, listings, mappings, commands, autocommands,
 # menus, messages, folds, options and the files left in the directory), with
 # the scratch directory, the build's directory and the times of day written
-# the same way on both sides. A differing seed keeps OUT/SEED/old, new, diff,
+# the same way on both sides; a session still running after 30 seconds has
+# the result "status timeout" alone. A differing seed keeps OUT/SEED/old, new, diff,
 # classes (the first words of the lines that differ) and session/ (the files
 # and s.jub, to run or cut down by hand). OUT (default ./session-diff-out)
 # also gets "summary": how many seeds differ, and how many touch each class.
@@ -96,7 +97,16 @@ run_side() {
    export PATH=/usr/bin:/bin HOME="$w/.home" TMPDIR="$w/.tmp" LANG=C LC_ALL=C TZ=UTC TERM=dumb SHELL=/bin/sh
    exec timeout -k 5 30 "$bin" -N -u NONE -i NONE -V1 -e -s --cmd "let g:dump_out = '$w/.dump' | set viewdir=$w/.home/view" \
      -S s.jub -c "source $here/dump.jub" a.txt b.txt c.txt </dev/null >"$w/.stdout" 2>"$w/.stderr")
-  echo "status $?" > "$w/.status"
+  local rc=$?
+  # A session cut off by the time limit (timeout's 124, or 137 when the
+  # editor did not end on its TERM) left what it had got to at that moment:
+  # its result is the time out alone, or one seed would give two results.
+  if [ $rc = 124 ] || [ $rc = 137 ]; then
+    echo "status timeout" > "$w/.status"
+    : > "$w/.stdout"; : > "$w/.stderr"; : > "$w/.dump"
+    return
+  fi
+  echo "status $rc" > "$w/.status"
   [ -f "$w/.dump" ] && return
   for f in "$w"/*; do
     case ${f##*/} in
