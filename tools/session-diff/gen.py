@@ -135,7 +135,9 @@ def normal_step(r):
     cmd = r.choice(["normal!", "normal!", "normal"])
     rng = r.choice([""] * 6 + ["%", "1,2", "2,$", "'a,'b"])
     if rng:
-        keys = keys.replace("\r", "")[:12]
+        # (run on every line, a completion takes the words the line before
+        # got from its own: with a count the lines grow by that factor a line)
+        keys = keys.replace("\r", "").replace("\x0e", "").replace("\x10", "")[:12]
     # (under :silent! an error leaves no message to be read, so Insert mode
     # starts without the second's pause the message would get)
     return '%sexe "%s%s %s"' % ("silent! " if r.random() < 0.3 else "", rng, cmd, dq(keys))
