@@ -25,7 +25,7 @@ for s in 31 32 33 34 35; do
   cmp -s "$root/g1/30/s.jub" "$root/g1/$s/s.jub" && fail "seeds 30 and $s gave the same session"
 done
 
-SESSION_DIFF_KEEP=1 bash "$here/run.sh" "$jub" "$jub" $first 2 2 "$root/same" > "$root/same.out" 2>&1 ||
+SESSION_DIFF_MEM=unlimited SESSION_DIFF_KEEP=1 bash "$here/run.sh" "$jub" "$jub" $first 2 2 "$root/same" > "$root/same.out" 2>&1 ||
   { cat "$root/same.out"; fail "the same build gave two results"; }
 for s in $first $((first + 1)); do
   r=$root/same/$s/new
@@ -42,7 +42,7 @@ done
 mkdir -p "$root/other"
 printf '#!/bin/sh\nexec "%s" --cmd "set sw=3" "$@"\n' "$jub" > "$root/other/jub"
 chmod +x "$root/other/jub"
-bash "$here/run.sh" "$jub" "$root/other/jub" $first 1 1 "$root/differ" > "$root/differ.out" 2>&1 &&
+SESSION_DIFF_MEM=unlimited bash "$here/run.sh" "$jub" "$root/other/jub" $first 1 1 "$root/differ" > "$root/differ.out" 2>&1 &&
   { cat "$root/differ.out"; fail "another 'shiftwidth' was not told apart"; }
 grep -qw opt "$root/differ/$first/classes" 2>/dev/null || { cat "$root/differ.out"; fail "the difference is not classed as an option's"; }
 [ -f "$root/differ/$first/session/s.jub" ] || fail "the session of a differing seed is not kept"

@@ -17,6 +17,11 @@
 # classes (the first words of the lines that differ) and session/ (the files
 # and s.jub, to run or cut down by hand). OUT (default ./session-diff-out)
 # also gets "summary": how many seeds differ, and how many touch each class.
+# Each session may take SESSION_DIFF_MEM kilobytes of address space (default
+# 1048576; "unlimited" for a build with a sanitizer, whose shadow needs far
+# more): a session whose text grows without end then fails its own
+# allocation at the same point every run, and does not take the memory the
+# other sessions running beside it need.
 # With SESSION_DIFF_KEEP=1 the seeds whose results are the same keep OUT/SEED/old
 # and new as well. Exit status: 0 when no seed differs, 1 when some do, 2 on
 # bad arguments.
@@ -32,6 +37,8 @@ done
 # (a link keeps its name: the editor's name may change what it does)
 old=$(cd "$(dirname "$1")" && pwd)/${1##*/} new=$(cd "$(dirname "$2")" && pwd)/${2##*/}
 first=$3 count=$4 jobs=${5:-4} out=${6:-$PWD/session-diff-out}
+mem=${SESSION_DIFF_MEM:-1048576}
+[ "$mem" = unlimited ] || [ -n "${mem##*[!0-9]*}" ] || { echo "run.sh: SESSION_DIFF_MEM '$mem' is not a number" >&2; exit 2; }
 for n in "$first" "$count" "$jobs"; do
   case $n in ''|*[!0-9]*) echo "run.sh: '$n' is not a number" >&2; exit 2 ;; esac
 done
@@ -95,6 +102,7 @@ run_side() {
   (cd "$w" || exit 125
    export -n "${inherited[@]}" 2>/dev/null
    export PATH=/usr/bin:/bin HOME="$w/.home" TMPDIR="$w/.tmp" LANG=C LC_ALL=C TZ=UTC TERM=dumb SHELL=/bin/sh
+   ulimit -v "$mem" || exit 125
    exec timeout -k 5 30 "$bin" -N -u NONE -i NONE -V1 -e -s --cmd "let g:dump_out = '$w/.dump' | set viewdir=$w/.home/view" \
      -S s.jub -c "source $here/dump.jub" a.txt b.txt c.txt </dev/null >"$w/.stdout" 2>"$w/.stderr")
   local rc=$?
