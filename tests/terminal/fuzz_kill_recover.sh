@@ -10,7 +10,7 @@ jub=$1
 . "$(dirname "$0")/headless.bash"
 terminal_test_begin jubfuzz
 RANDOM=${JUB_FUZZ_SEED:-4817}
-sessions=3
+sessions=${JUB_FUZZ_ITERATIONS:-3}
 commands=40
 printf 'set updatetime=200\n' > "$scratch/rc"
 # Every run goes without the info file ("-i NONE"): a run must not find the

@@ -115,8 +115,9 @@ for s in $(seq "$streams"); do
     [ -f "$scratch/probe$s" ] && break
     [ "$(tmux -L "$sock" display -p '#{pane_dead}')" = 1 ] && break
     if ((i % 30 == 0)); then
-      # something still open takes another Escape
-      keys -l "$(printf '\033:call writefile(["alive"], "probe%d")\r' "$s")"
+      # something still open takes another Escape (when depends on the
+      # time the editor takes, not on the seed)
+      feed_unlogged keys -l "$(printf '\033:call writefile(["alive"], "probe%d")\r' "$s")"
     fi
     sleep 0.1
   done

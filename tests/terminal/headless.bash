@@ -10,6 +10,29 @@
 # minute to recover or write a large file: the time limit only ends a hang.)
 . "${BASH_SOURCE[0]%/*}/../scratch.bash"
 
+# With JUB_FEED_LOG naming a file (tests/replay_seeded.sh runs a seeded test
+# twice and compares), every key and resize a test sends through tmux is
+# added to it. A send that depends on timing, not on the seed (another
+# Escape while waiting), goes through feed_unlogged.
+#
+#   feed_unlogged COMMAND...
+if [ -n "${JUB_FEED_LOG:-}" ]; then
+  tmux() {
+    local i
+    if [ -z "${feed_off:-}" ]; then
+      for ((i = 1; i <= $#; i++)); do
+        case ${!i} in
+          send-keys|resize-window|resize-pane)
+            { printf 'tmux'; printf ' %q' "${@:i}"; printf '\n'; } >> "$JUB_FEED_LOG"
+            break ;;
+        esac
+      done
+    fi
+    command tmux "$@"
+  }
+fi
+feed_unlogged() { local feed_off=1; "$@"; }
+
 run_headless() {
   local name=$1 steps=$2; shift 2
   printf '%s\n' "$steps" > "$scratch/script.$name"

@@ -22,6 +22,15 @@ SIGNALS = ("WINCH", "INT", "TSTP", "CONT")
 WAIT_LIMIT = 60.0   # seconds: a loaded machine with the sanitizers is slow
 
 
+def feed_log(what):
+    """With JUB_FEED_LOG naming a file (tests/replay_seeded.sh runs a seeded
+    test twice and compares), adds what the editor was fed to it."""
+    name = os.environ.get("JUB_FEED_LOG")
+    if name:
+        with open(name, "a") as f:
+            f.write(what + "\n")
+
+
 class Editor:
     def __init__(self, jub, scratch, args, rows=24, cols=80):
         self.scratch = scratch
@@ -86,6 +95,7 @@ class Editor:
 
     def resize(self, rows, cols=80):
         """Gives the terminal a new size (the editor gets SIGWINCH)."""
+        feed_log("resize %d %d" % (rows, cols))
         self.rows, self.cols = rows, cols
         self._size(rows, cols)
 
@@ -106,6 +116,7 @@ class Editor:
         return None
 
     def write(self, data):
+        feed_log("write %r" % data)
         self.last = data[-1:] or self.last
         if self.unconfirmed == 0:
             self.read_before = self.bytes_read()
@@ -177,6 +188,7 @@ class Editor:
     def signal(self, kind, then_idle=True):
         """Sends a signal and waits until the editor's handler took it (and,
         with then_idle, until it waits for input again)."""
+        feed_log("signal " + kind)
         if kind in ("WINCH", "INT", "CONT"):
             signum = getattr(signal, "SIG" + kind)
             if kind == "WINCH":
