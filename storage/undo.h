@@ -23,6 +23,11 @@ int u_save_range(linenr_t top, linenr_t bot);
 int u_save_line_replace(linenr_t lnum);
 int u_save_one_line(linenr_t lnum);
 int u_save_lines_delete(linenr_t lnum, linenr_t count);
+// u_save_range and u_save_lines_delete for a piece of work that must be
+// done whole once begun: a CTRL-C that comes while the lines are copied is
+// taken after the save instead of failing it.
+int u_save_range_whole(linenr_t top, linenr_t bot);
+int u_save_lines_delete_whole(linenr_t lnum, linenr_t count);
 int u_save_common(linenr_t top, linenr_t bot, linenr_t newbot);
 int u_changes_allowed(void);
 void u_sync_point(int force);
