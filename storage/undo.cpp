@@ -232,16 +232,24 @@ int u_save_lines_delete(linenr_t lnum, linenr_t count)
 }
 
 // Runs save(a, b) with CTRL-C put aside: an interrupt that came before or
-// comes meanwhile (the copy polls) is set again after it.
+// comes meanwhile (the copy polls) is set again after it. An interrupted
+// save closes the step; the one tried again goes on in it.
 static int save_whole(int (*save)(linenr_t, linenr_t), linenr_t a, linenr_t b)
 {
+    buffer_rec *buf = current_buffer;
     int16_t got = interrupt_flag;
     int ok;
-    do {
+    for (;;) {
         got = static_cast<int16_t>(got | interrupt_flag);
         interrupt_flag = 0;
+        u_header_rec *newest = buf->undo_newest;
+        int16_t synced = buf->undo_synced;
         ok = save(a, b);
-    } while (!ok && interrupt_flag);
+        if (ok || !interrupt_flag)
+            break;
+        if (buf->undo_newest == newest && newest != nullptr && newest->entries != nullptr)
+            buf->undo_synced = synced;
+    }
     interrupt_flag = static_cast<int16_t>(got | interrupt_flag);
     return ok;
 }
