@@ -45,7 +45,10 @@ void u_reset(buffer_rec *buf);
 void u_undo_command(int count);
 void u_redo_command(int count);
 void u_do_steps(int count);
-void u_undo(int undo);
+// Applies the step undo_current (undoes it with undo, else redoes it); 0
+// when CTRL-C stopped it part of the way, the step then split in two at
+// the line reached, undo_current the newer part.
+int u_undo(int undo);
 // Moves `step` changes (or seconds) through the tree; absolute: to state `step`.
 void undo_time(int32_t step, int seconds, int absolute);
 void u_undo_report(int did_undo, int absolute);
