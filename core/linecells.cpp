@@ -17,10 +17,11 @@
 
 // Bytes between two checkpoints when they are made.
 static constexpr colnr_t LC_STEP = 256;
-// Lines wider than this many cells are not remembered: the columns of the
-// checkpoints, moved by a change, stay far from overflowing, and the plain
-// walk (which stops counting at MAXCOL) serves such a line.
-static constexpr int LC_MOST = MAXCOL / 4;
+// Lines wider than this many cells are not remembered: a walk that stops
+// counting at MAXCOL has lost the true columns, so such a line is left to
+// the plain walk (which stops there as well). Below it every column is
+// exact; checkpoints moved by a change are checked against it in 64 bits.
+static constexpr int LC_MOST = MAXCOL - 1;
 static constexpr int LC_ENTRIES = 4;
 
 struct lc_point_rec {
@@ -110,15 +111,28 @@ static int lc_room(lc_line_rec *e, int n)
 // Appends checkpoints from (byte, vcol) up to the byte stop (or the NUL)
 // into out (room for them is there), each LC_STEP bytes apart; the last one
 // made is at the place reached, whose column is returned.
+// A run of Tabs (an indent of millions of cells) is measured once and
+// crossed a step at a time by arithmetic: k Tabs from vcol end at the k-th
+// tab stop after it.
 static int lc_chain(const lc_line_rec *e, const char_u *line, colnr_t byte, int vcol, colnr_t stop,
                     lc_point_rec *out, int *n)
 {
+    colnr_t tabs_end = 0;   // the end of the run of Tabs last measured
     for (;;) {
         lc_point_rec *pt = &out[(*n)++];
         pt->byte = byte;
         pt->vcol = vcol;
         pt->tab = 0;
         colnr_t next = stop - byte > LC_STEP ? byte + LC_STEP : stop;
+        if (e->tabs && line[byte] == '\t') {
+            if (tabs_end <= byte)
+                tabs_end = byte + (colnr_t)strspn(reinterpret_cast<const char *>(line + byte), "\t");
+            colnr_t k = (tabs_end < next ? tabs_end : next) - byte;
+            int64_t v = ((int64_t)vcol / e->ts + k) * e->ts;
+            vcol = v > MAXCOL ? MAXCOL : (int)v;
+            byte += k;
+            pt->tab = 1;
+        }
         vcol = lc_walk(e, line, &byte, next, vcol, &pt->tab);
         if (byte >= stop || line[byte] == 0) {
             if (byte == pt->byte)

@@ -84,6 +84,10 @@ constexpr uint64_t BREAK_CHECK_MS = 100;
 extern uint64_t (*break_check_clock)(void);
 void break_check_every200(void);
 void break_check_every2000(void);
+// The milliseconds since the counters last looked for an interrupt (nothing
+// is polled): work done in pieces that must not be cut ends a piece when
+// the piece's share of BREAK_CHECK_MS is used, then polls.
+uint64_t break_check_elapsed(void);
 // Counts the bytes of text a loop made; after every BREAK_CHECK_BYTES of
 // them polls for CTRL-C (and the deadly signals). 1 when an interrupt is
 // pending: a text a count made gigabytes long is built in pieces that poll.

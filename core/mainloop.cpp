@@ -364,6 +364,11 @@ static void break_check(int limit)
 void break_check_every200(void) { break_check(200); }
 void break_check_every2000(void) { break_check(2000); }
 
+uint64_t break_check_elapsed(void)
+{
+    return break_check_clock() - main_state.interrupt_poll_ms;
+}
+
 int break_check_bytes(size_t made)
 {
     main_state.interrupt_poll_bytes += made;

@@ -380,13 +380,13 @@ void cursor_line_begin(int flags)
     wp->cursor.col = 0;
     wp->cursor.coladd = 0;
     if (flags & 3) {
-        char_u *p = ml_get_cursor_line();
-        while (*p == ' ' || *p == '\t') {
-            if ((flags & 4) && (p[1] != ' ' && p[1] != '\t') && p[1] == 0)
-                break;
-            ++p;
-            ++wp->cursor.col;
-        }
+        // (an indent of millions of blanks is crossed by the library's scan)
+        const char *p = reinterpret_cast<const char *>(ml_get_cursor_line());
+        size_t n = strspn(p, " \t");
+        // with 4, a line of blanks keeps the cursor on its last one
+        if ((flags & 4) && n > 0 && p[n] == '\0')
+            --n;
+        wp->cursor.col = static_cast<colnr_t>(n);
     }
     wp->wanted_col_stale = 1;
 }

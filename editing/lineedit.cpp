@@ -8,9 +8,11 @@
 #include "core/cells.h"
 #include "core/charclass.h"
 #include "core/linecells.h"
+#include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
+#include "display/input.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "editing/insert.h"
@@ -453,7 +455,7 @@ int line_truncate_at_cursor(int fixpos)
     return 1;
 }
 
-void lines_delete_at_cursor(int32_t count, int save_undo)
+void lines_delete_at_cursor(int32_t count, int flags)
 {
     if (count <= 0)
         return;
@@ -461,13 +463,32 @@ void lines_delete_at_cursor(int32_t count, int save_undo)
     linenr_t first = wp->cursor.lnum;
     if (count > current_buffer->line_store.line_count - first + 1)
         count = current_buffer->line_store.line_count - first + 1;
-    if (save_undo && !u_save_lines_delete(first, count))
-        return;
-    int32_t n = 0;
+    // The pieces: each saved for undo, then deleted; a piece grows while
+    // pieces take less than a quarter of the time between two looks for
+    // CTRL-C and shrinks when one took longer than that time.
+    int32_t n = 0, piece = 256;
+    if (flags & LINES_SAVE_UNDO)
+        break_check_every200();
     while (n < count && !(current_buffer->line_store.flags & ML_EMPTY)) {
-        ml_remove_line(first, 1);
-        ++n;
-        if (first > current_buffer->line_store.line_count)
+        int32_t c = flags & LINES_SAVE_UNDO ? (piece < count - n ? piece : count - n) : count - n;
+        if ((flags & LINES_SAVE_UNDO)
+            && !(flags & LINES_STOPPABLE ? u_save_lines_delete(first, c) : u_save_lines_delete_whole(first, c)))
+            break;
+        for (int32_t i = 0; i < c && !(current_buffer->line_store.flags & ML_EMPTY); ++i) {
+            ml_remove_line(first, 1);
+            ++n;
+            if (first > current_buffer->line_store.line_count)
+                break;
+        }
+        if (first > current_buffer->line_store.line_count || !(flags & LINES_SAVE_UNDO))
+            break;
+        uint64_t took = break_check_elapsed();
+        if (took < BREAK_CHECK_MS / 4 && piece < (1 << 24))
+            piece *= 2;
+        else if (took > BREAK_CHECK_MS && piece > 1)
+            piece /= 2;
+        break_check_every200();
+        if (interrupt_flag && (flags & LINES_STOPPABLE))
             break;
     }
     chg_lines_deleted_marks(first, n);

@@ -74,9 +74,12 @@ int line_delete_bytes_at_cursor(int32_t count, int fixpos);
 int line_delete_char_at_cursor(int fixpos);
 // Cuts the cursor line at the cursor.
 int line_truncate_at_cursor(int fixpos);
-// Deletes up to count lines at the cursor line, saving them for undo first
-// when asked.
-void lines_delete_at_cursor(int32_t count, int save_undo);
+// Deletes up to count lines at the cursor line. With LINES_SAVE_UNDO they
+// are saved for undo first, in pieces as they go, looking for CTRL-C
+// between two pieces; with LINES_STOPPABLE too an interrupt stops the
+// delete there, the lines deleted so far staying deleted.
+constexpr int LINES_SAVE_UNDO = 1, LINES_STOPPABLE = 2;
+void lines_delete_at_cursor(int32_t count, int flags);
 // Joins the cursor line and the next one as they are (nothing inserted,
 // nothing saved for undo); the cursor goes to the join.
 int line_join_next_raw(void);

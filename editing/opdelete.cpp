@@ -214,7 +214,7 @@ int op_delete_range(oparg_rec *oap)
             if (oap->line_count > 1)
                 u_forget_line_copy();
         } else {
-            lines_delete_at_cursor(oap->line_count, 1);
+            lines_delete_at_cursor(oap->line_count, LINES_SAVE_UNDO | LINES_STOPPABLE);
             cursor_line_begin(1 | 4);
             u_forget_line_copy();
         }

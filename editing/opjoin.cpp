@@ -69,33 +69,54 @@ static const char_u *join_text_of(linenr_t lnum, int add_spaces)
     return text;
 }
 
-// How many lines from first on can be joined: stops before the line that
-// would make the result too long (E340) or at an interrupt, with the bell;
-// sets *total to the length of the result.
-static linenr_t join_measure(linenr_t first, linenr_t last, int add_spaces, size_t *total)
+// The texts a piece of a join gathers before they go onto the joined line:
+// each next line's text with the spaces put before it, and the column
+// shift of each line's marks.
+struct join_piece_rec {
+    char_u *text;
+    size_t len, cap;
+    int *shift;
+    linenr_t lines, lines_cap;
+};
+
+// Appends n bytes of s to the piece's text; 0 when out of memory.
+static int piece_add_text(join_piece_rec *pc, const char_u *s, size_t n)
 {
-    join_tail_rec tail = {0, 0, 0};
-    const char_u *text = ml_get_in_curbuf(first);
-    join_tail_append(&tail, text, ulen(text));
-    for (linenr_t l = first + 1; l <= last; ++l) {
-        break_check_every200();
-        if (interrupt_flag) {
-            bell_ring();
-            return l - 1;
-        }
-        const char_u *next = join_text_of(l, add_spaces);
-        size_t spaces = join_space_count(&tail, next, add_spaces);
-        size_t n = ulen(next);
-        if (tail.len + spaces + n + 1 >= MEM_MAX_LINE) {
-            emsg_show("E340: Line is becoming too long");
-            bell_ring();
-            return l - 1;
-        }
-        join_tail_append(&tail, reinterpret_cast<const char_u *>("  "), spaces);
-        join_tail_append(&tail, next, n);
+    if (pc->cap - pc->len <= n) {
+        size_t cap = pc->cap < 256 ? 256 : pc->cap;
+        while (cap - pc->len <= n)
+            cap *= 2;
+        auto *p = static_cast<char_u *>(lalloc(cap, 1));
+        if (p == nullptr)
+            return 0;
+        if (pc->len > 0)
+            std::memcpy(p, pc->text, pc->len);
+        mem_free(pc->text);
+        pc->text = p;
+        pc->cap = cap;
     }
-    *total = tail.len;
-    return last;
+    std::memcpy(pc->text + pc->len, s, n);
+    pc->len += n;
+    return 1;
+}
+
+// Notes the column shift of the marks of the piece's next line; 0 when out
+// of memory.
+static int piece_add_line(join_piece_rec *pc, int shift)
+{
+    if (pc->lines == pc->lines_cap) {
+        linenr_t cap = pc->lines_cap < 64 ? 64 : pc->lines_cap * 2;
+        auto *p = static_cast<int *>(lalloc_items(static_cast<size_t>(cap), sizeof(int), 1));
+        if (p == nullptr)
+            return 0;
+        if (pc->lines > 0)
+            std::memcpy(p, pc->shift, sizeof(int) * static_cast<size_t>(pc->lines));
+        mem_free(pc->shift);
+        pc->shift = p;
+        pc->lines_cap = cap;
+    }
+    pc->shift[pc->lines++] = shift;
+    return 1;
 }
 
 // Joins the count lines from the cursor line into one (count of at least
@@ -107,6 +128,12 @@ static linenr_t join_measure(linenr_t first, linenr_t last, int add_spaces, size
 // with "q" in 'cpoptions'), inside the line; '[ is the start of the joined
 // line and '] that place. An interrupt or a line growing too long stops the
 // join with the bell after the lines done so far; FAIL when none was.
+//
+// The lines go onto the joined line in pieces: the texts of the next lines
+// are gathered until it is time to look for CTRL-C, then appended to the
+// line where it lies (in its room, which grows by half again as it fills),
+// and the lines they came from are deleted. Between two pieces the text
+// holds every line once, so that CTRL-C or a deadly signal stops it there.
 int op_join_lines(int32_t count, int add_spaces, int save_undo)
 {
     window_rec *wp = current_window;
@@ -116,41 +143,91 @@ int op_join_lines(int32_t count, int add_spaces, int save_undo)
         last = current_buffer->line_store.line_count;
     if (last <= first)
         return FAIL;
-    size_t total = 0;
-    last = join_measure(first, last, add_spaces, &total);
-    if (last == first)
-        return FAIL;
     if (save_undo && !u_save_range(first - 1, last + 1))
-        return FAIL;
-    char_u *joined = static_cast<char_u *>(lalloc(total + 1, 1));
-    if (joined == nullptr)
         return FAIL;
 
     join_tail_rec tail = {0, 0, 0};
     const char_u *text = ml_get_in_curbuf(first);
-    std::memcpy(joined, text, ulen(text) + 1);
-    join_tail_append(&tail, joined, ulen(joined));
+    colnr_t old_len = static_cast<colnr_t>(ulen(text));
+    join_tail_append(&tail, text, static_cast<size_t>(old_len));
     colnr_t join_col = 0, first_join_col = 0;
-    for (linenr_t l = first + 1; l <= last; ++l) {
-        const char_u *start = ml_get_in_curbuf(l);
-        const char_u *next = join_text_of(l, add_spaces);
-        size_t spaces = join_space_count(&tail, next, add_spaces);
-        join_col = static_cast<colnr_t>(tail.len);
-        if (l == first + 1)
-            first_join_col = join_col;
-        std::memset(joined + tail.len, ' ', spaces);
-        join_tail_append(&tail, joined + tail.len, spaces);
-        // the marks of the line move with its text onto the joined line
-        mark_shift_columns(l, 0, first - l, static_cast<int>(tail.len) - static_cast<int>(next - start));
-        size_t n = ulen(next);
-        std::memcpy(joined + tail.len, next, n + 1);
-        join_tail_append(&tail, joined + tail.len, n);
+    join_piece_rec pc = {nullptr, 0, 0, nullptr, 0, 0};
+    linenr_t done = first;   // lines first + 1 .. done are joined
+    int stop = 0;
+    // (a look before the first piece: a join shorter than the time between
+    // two looks is one piece)
+    break_check_every200();
+    while (done < last && !stop) {
+        pc.len = 0;
+        pc.lines = 0;
+        join_tail_rec piece_tail = tail;
+        colnr_t piece_join_col = join_col, piece_first_col = first_join_col;
+        // Gather: line done + 1 + i of the first numbering is line
+        // first + 1 + i of the text.
+        while (done + pc.lines < last) {
+            linenr_t l = done + pc.lines + 1;
+            const char_u *start = ml_get_in_curbuf(first + 1 + pc.lines);
+            const char_u *next = join_text_of(first + 1 + pc.lines, add_spaces);
+            size_t spaces = join_space_count(&piece_tail, next, add_spaces);
+            size_t n = ulen(next);
+            if (piece_tail.len + spaces + n + 1 >= MEM_MAX_LINE) {
+                emsg_show("E340: Line is becoming too long");
+                stop = 1;
+                break;
+            }
+            colnr_t col = static_cast<colnr_t>(piece_tail.len);
+            if (!piece_add_text(&pc, reinterpret_cast<const char_u *>("  "), spaces)
+                || !piece_add_line(&pc, static_cast<int>(piece_tail.len + spaces) - static_cast<int>(next - start))
+                || !piece_add_text(&pc, next, n)) {
+                // the line stays as it is; so do the ones after it
+                --pc.lines;
+                stop = 1;
+                break;
+            }
+            piece_join_col = col;
+            if (l == first + 1)
+                piece_first_col = col;
+            join_tail_append(&piece_tail, reinterpret_cast<const char_u *>("  "), spaces);
+            join_tail_append(&piece_tail, next, n);
+            // the first line read may have put the joined line back into
+            // its block: the time for the piece is counted after it
+            if (pc.lines == 1)
+                break_check_every200();
+            else if (break_check_elapsed() >= BREAK_CHECK_MS / 5)
+                break;   // deleting the lines takes four times as long
+        }
+        if (pc.lines <= 0)
+            break;
+        size_t len = 0;
+        char_u *room = ml_room_line(first, pc.len, &len);
+        if (room == nullptr) {
+            stop = 1;
+            break;
+        }
+        std::memcpy(room + len, pc.text, pc.len);
+        room[len + pc.len] = '\0';
+        ml_room_line_done(len + pc.len);
+        for (linenr_t i = 0; i < pc.lines; ++i) {
+            // the marks of the line move with its text onto the joined line
+            mark_shift_columns(done + 1 + i, 0, first - (done + 1 + i), pc.shift[i]);
+            ml_remove_line(first + 1, 0);
+        }
+        done += pc.lines;
+        tail = piece_tail;
+        join_col = piece_join_col;
+        first_join_col = piece_first_col;
+        break_check_every200();
+        if (interrupt_flag)
+            stop = 1;
     }
-    JUB_ASSERT(tail.len == total);
-    colnr_t old_len = static_cast<colnr_t>(ulen(ml_get_in_curbuf(first)));
-    ml_set_line(first, joined, 0);
-    for (linenr_t l = first + 1; l <= last; ++l)
-        ml_remove_line(first + 1, 0);
+    mem_free(pc.text);
+    mem_free(pc.shift);
+    if (stop)
+        bell_ring();
+    if (done == first)
+        return FAIL;
+    last = done;
+    size_t total = tail.len;
     mark_shift_lines(first + 1, last, MAXLNUM, -(last - first));
     chg_lines_range(first, old_len, last + 1, -(last - first));
 

@@ -78,30 +78,76 @@ void ex_put(excmd_arg_rec *eap)
     op_put_register(eap->register_name, eap->bang ? -1 : 1, PUT_CURSLINE | PUT_LINE, 1);
 }
 
+// Moves up to count lines from src to below line after, as many as are
+// copied before the clock says to look for CTRL-C (one at least): copies
+// them, saves the old ones for undo and deletes them. The count moved; 0
+// when nothing could be (out of memory, or undo refused), the text as it
+// was.
+static linenr_t move_piece(linenr_t src, linenr_t count, linenr_t after)
+{
+    if (!u_save_range(after, after + 1))
+        return 0;
+    // copies made above src push the old lines down
+    linenr_t above = after < src ? 1 : 0;
+    linenr_t n = 0;
+    while (n < count) {
+        char_u *text = str_dup(ml_get_in_curbuf(src + n + n * above));
+        if (text == nullptr)
+            break;
+        ml_insert_line(after + n, text, 0, 0);
+        mem_free(text);
+        ++n;
+        // (deleting the old lines takes about as long again)
+        if (break_check_elapsed() >= BREAK_CHECK_MS / 2)
+            break;
+    }
+    linenr_t old_first = src + n * above;
+    if (n > 0 && !u_save_range_whole(old_first - 1, old_first + n)) {
+        // the old lines cannot be deleted: the copies go again
+        for (linenr_t i = 0; i < n; ++i)
+            ml_remove_line(after + 1, 0);
+        return 0;
+    }
+    for (linenr_t i = 0; i < n; ++i)
+        ml_remove_line(old_first, 0);
+    return n;
+}
+
 int ex_move_lines(linenr_t line1, linenr_t line2, linenr_t dest)
 {
     if (dest >= line1 && dest < line2) {
         emsg_show("E134: Move lines into themselves");
         return 0;
     }
-    linenr_t count = line2 - line1 + 1;
-    // Copy the lines below dest first.
-    if (!u_save_range(dest, dest + 1))
+    // The lines go in pieces, each copied below dest and then deleted, so
+    // that CTRL-C between two pieces leaves every line once: the first
+    // lines of the range moved, the others where they were.
+    // (A look first: a move that takes less than the time between two looks
+    // is one piece.)
+    break_check_every200();
+    if (interrupt_flag)
         return 0;
-    linenr_t extra = 0;
-    for (linenr_t l = line1; l <= line2; ++l) {
-        char_u *text = str_dup(ml_get_in_curbuf(l + extra));
-        if (text == nullptr)
-            return 0;
-        ml_insert_line(dest + (l - line1), text, 0, 0);
-        mem_free(text);
-        if (dest < line1)
-            ++extra;
+    linenr_t count = line2 - line1 + 1;
+    linenr_t moved = 0;
+    while (moved < count) {
+        linenr_t n = dest < line1 ? move_piece(line1 + moved, count - moved, dest + moved)
+                                  : move_piece(line1, count - moved, dest);
+        moved += n;
+        if (n == 0)
+            break;
+        break_check_every200();
+        if (interrupt_flag)
+            break;
     }
+    if (moved == 0)
+        return 0;
     // The marks and folds travel with their lines; the diff blocks see the
     // copies as inserted lines and the old ones as deleted lines. (A move in
-    // place leaves the text as it was.)
-    linenr_t last_line = current_buffer->line_store.line_count;
+    // place leaves the text as it was.) All of it as for a move of the
+    // lines that did move.
+    line2 = line1 + moved - 1;
+    count = moved;
+    linenr_t last_line = current_buffer->line_store.line_count + count;
     int in_place = dest == line2 || dest + 1 == line1;
     if (!in_place)
         diff_shift_blocks(dest + 1, MAXLNUM, count, 0);
@@ -115,12 +161,7 @@ int ex_move_lines(linenr_t line1, linenr_t line2, linenr_t dest)
     }
     current_buffer->changed_start_mark.col = 0;
     current_buffer->changed_end_mark.col = 0;
-    // Delete the old lines.
-    linenr_t from = line1 + extra;
-    if (!u_save_range(from - 1, from + count))
-        return 0;
-    for (linenr_t i = 0; i < count; ++i)
-        ml_remove_line(from, 0);
+    linenr_t from = dest < line1 ? line1 + count : line1;
     if (!in_place)
         diff_shift_blocks(from, from + count - 1, MAXLNUM, -count);
     if (!msg_state.global_cmd_busy && count > opt_global.p_report)
@@ -141,17 +182,19 @@ void ex_copy_lines(linenr_t line1, linenr_t line2, linenr_t dest)
     linenr_t count = line2 - line1 + 1;
     current_buffer->changed_start_mark.lnum = dest + 1;
     current_buffer->changed_start_mark.col = 0;
-    current_buffer->changed_end_mark.lnum = dest + count;
     current_buffer->changed_end_mark.col = 0;
     if (!u_save_range(dest, dest + 1))
         return;
     current_window->cursor.lnum = dest;
-    while (line1 <= line2) {
+    // CTRL-C stops the copy: the lines copied so far stay, one change
+    linenr_t copied = 0;
+    while (copied < count) {
         char_u *text = str_dup(ml_get_in_curbuf(line1));
         if (text == nullptr)
             break;
         ml_insert_line(current_window->cursor.lnum, text, 0, 0);
         mem_free(text);
+        ++copied;
         // The lines already copied are skipped when dest is inside the range.
         if (line1 == dest)
             line1 = current_window->cursor.lnum;
@@ -161,9 +204,13 @@ void ex_copy_lines(linenr_t line1, linenr_t line2, linenr_t dest)
         if (current_window->cursor.lnum < line2)
             ++line2;
         ++current_window->cursor.lnum;
+        break_check_every200();
+        if (interrupt_flag)
+            break;
     }
-    chg_lines_appended_marks(dest, count);
-    msg_report_line_count(count);
+    current_buffer->changed_end_mark.lnum = dest + copied;
+    chg_lines_appended_marks(dest, copied);
+    msg_report_line_count(copied);
 }
 
 void ex_copy_move(excmd_arg_rec *eap)

@@ -454,7 +454,17 @@ void ex_sort(excmd_arg_rec *eap)
     }
     sort_find_keys(eap, items, &opts);
     if (!interrupt_flag) {
+        // Every 65536th comparison looks for CTRL-C; once interrupted, all
+        // compare equal, which ends the sort quickly.
+        static uint32_t compares;
         std::sort(items, items + count, [](const sort_item_rec &a, const sort_item_rec &b) {
+            if ((++compares & 0xffff) == 0) {
+                break_check_every200();
+                if (interrupt_flag)
+                    sort_aborted = 1;
+            }
+            if (sort_aborted)
+                return false;
             if (a.prefix != b.prefix)
                 return a.prefix < b.prefix;
             int r = sort_compare_keys(a, b);

@@ -15,6 +15,7 @@
 #include "core/charclass.h"
 #include "core/dialog.h"
 #include "core/garray.h"
+#include "core/main.h"
 #include "core/hashtab.h"
 #include "core/memory.h"
 #include "core/message.h"
@@ -42,6 +43,8 @@ static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(
 // Growth step of the line being read, and the room kept free before a read.
 constexpr int SOURCE_LINE_GROW = 250;
 constexpr int SOURCE_LINE_MIN_FREE = 120;
+// The most bytes read between two looks for CTRL-C.
+constexpr size_t SOURCE_READ_MOST = static_cast<size_t>(1) << 20;
 // Room for a directory of 'runtimepath' and the names searched in it.
 constexpr int RUNTIME_NAME_MAX = 256;
 
@@ -127,12 +130,15 @@ static int script_id_of(const char_u *full)
 }
 
 // Makes room for at least need more bytes after len in *buf (*size bytes);
-// 0 when memory is out.
+// 0 when memory is out. The room grows by SOURCE_LINE_GROW at first, then
+// by half of what it has, so that a line of megabytes is copied a few
+// times, not once for every 250 of its bytes.
 static int line_room(char_u **buf, size_t *size, size_t len, size_t need)
 {
     if (*size - len >= need)
         return 1;
-    size_t grown = *size + (need > SOURCE_LINE_GROW ? need : SOURCE_LINE_GROW);
+    size_t step = *size / 2 > SOURCE_LINE_GROW ? *size / 2 : SOURCE_LINE_GROW;
+    size_t grown = *size + (need > step ? need : step);
     if (grown > UINT32_MAX || grown < *size)
         return 0;
     char_u *bigger = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(grown)));
@@ -174,15 +180,19 @@ static char_u *source_read_one_line(source_cookie_rec *sp)
         if (!line_room(&buf, &size, len, SOURCE_LINE_MIN_FREE))
             break;
         char *p = reinterpret_cast<char *>(buf) + len;
+        // a line of megabytes is read a megabyte at a time, looking for
+        // CTRL-C (and the deadly signals) in between; the lines stop at
+        // CTRL-C where every line does, before the next command
         size_t room = size - len;
-        if (room > INT32_MAX)
-            room = INT32_MAX;
+        if (room > SOURCE_READ_MOST)
+            room = SOURCE_READ_MOST;
         size_t got = source_read_bytes(p, room, sp->file);
         if (got == 0) {
             buf[len] = '\0';
             break;
         }
         len += got;
+        break_check_bytes(got);
         if (sp->line_format == 1) {
             // a CTRL-Z alone or after a line feed marks the end of the file
             if ((len == 1 && buf[0] == 0x1a) || (len >= 2 && buf[len - 1] == 0x1a && buf[len - 2] == '\n')) {
@@ -250,8 +260,12 @@ char_u *source_next_line(int, void *cookie, int)
                                msg_state.source_context_line);
         return line;
     }
-    // Join the lines whose first non-blank is a backslash.
+    // Join the lines whose first non-blank is a backslash. The joined line
+    // grows by half again when it is full: many continuation lines are not
+    // each a copy of all before them.
     --msg_state.source_context_line;
+    size_t len = std::strlen(reinterpret_cast<char *>(line));
+    size_t cap = len + 1;   // (the line read may have more: it is not known)
     for (;;) {
         sp->next_line = source_read_one_line(sp);
         if (sp->next_line == nullptr) {
@@ -261,15 +275,20 @@ char_u *source_next_line(int, void *cookie, int)
         const char_u *p = skip_blanks(sp->next_line);
         if (*p != '\\')
             break;
-        size_t a = std::strlen(reinterpret_cast<char *>(line));
         size_t b = std::strlen(reinterpret_cast<const char *>(p + 1));
-        char_u *joined = static_cast<char_u *>(mem_alloc(a + b + 1));
-        if (joined == nullptr)
-            break;
-        std::memcpy(joined, line, a);
-        std::memcpy(joined + a, p + 1, b + 1);
-        mem_free(line);
-        line = joined;
+        if (cap - len <= b) {
+            size_t grown = len + b + 1;
+            grown += grown / 2;
+            char_u *joined = static_cast<char_u *>(mem_alloc(grown));
+            if (joined == nullptr)
+                break;
+            std::memcpy(joined, line, len);
+            mem_free(line);
+            line = joined;
+            cap = grown;
+        }
+        std::memcpy(line + len, p + 1, b + 1);
+        len += b;
         mem_free(sp->next_line);
         sp->next_line = nullptr;
     }

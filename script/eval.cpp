@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/charclass.h"
+#include "core/main.h"
 #include "core/garray.h"
 #include "core/memory.h"
 #include "core/message.h"
@@ -242,6 +243,11 @@ static int parse_logical(char_u **arg, tv_rec *rettv, int evaluate, int op,
         int eval2 = evaluate && !decided;
         if (operand(arg, &var2, eval2) == EVAL_FAIL)
             return EVAL_FAIL;
+        if (expr_interrupted()) {
+            if (eval2)
+                clear_tv(&var2);
+            return EVAL_FAIL;
+        }
         if (eval2) {
             int error = 0;
             int n = get_tv_number(&var2, &error) != 0;
@@ -500,11 +506,76 @@ int expr_add_values(int op, tv_rec *rettv, tv_rec *var2)
     return 1;
 }
 
+int expr_interrupted(void)
+{
+    break_check_every2000();
+    return interrupt_flag != 0;
+}
+
+// The String or List that a run of "." or "+" builds in expr_parse_add: made
+// there, so that nothing else holds it and the next operand is appended in
+// place; the String grows by half again when it is full.
+struct add_run_rec {
+    char_u *text;   // the String built, NULL when none
+    size_t len, cap;
+    list_rec *list; // the List built, NULL when none
+};
+
+// Appends var2 to the run's String or List when rettv is it and var2 can
+// be appended as it is; var2 is then cleared. 0 when it was not appended.
+static int add_run_append(add_run_rec *run, int op, tv_rec *rettv, tv_rec *var2)
+{
+    if (op == '.' && run->text != nullptr && rettv->type == TV_STRING && rettv->vval.string == run->text
+        && (var2->type == TV_STRING || var2->type == TV_NUMBER)) {
+        char_u buf[NUMBUFLEN];
+        char_u *s2 = get_tv_string_buf(var2, buf);
+        size_t n2 = std::strlen(reinterpret_cast<char *>(s2));
+        if (run->cap - run->len <= n2) {
+            size_t cap = run->len + n2 + 1;
+            cap += cap / 2;
+            char_u *p = static_cast<char_u *>(mem_alloc(cap));
+            if (p == nullptr)
+                return 0;
+            std::memcpy(p, run->text, run->len);
+            mem_free(run->text);
+            run->text = rettv->vval.string = p;
+            run->cap = cap;
+        }
+        std::memcpy(run->text + run->len, s2, n2 + 1);
+        run->len += n2;
+        clear_tv(var2);
+        return 1;
+    }
+    if (op == '+' && run->list != nullptr && rettv->type == TV_LIST && rettv->vval.list == run->list
+        && run->list->refcount == 1 && var2->type == TV_LIST && var2->vval.list != run->list) {
+        if (!list_extend_from(run->list, var2->vval.list, nullptr))
+            return 0;
+        clear_tv(var2);
+        return 1;
+    }
+    return 0;
+}
+
+// Notes the value expr_add_values made for op as the run's.
+static void add_run_note(add_run_rec *run, int op, const tv_rec *rettv)
+{
+    run->text = nullptr;
+    run->list = nullptr;
+    if (op == '.' && rettv->type == TV_STRING && rettv->vval.string != nullptr) {
+        run->text = rettv->vval.string;
+        run->len = std::strlen(reinterpret_cast<char *>(run->text));
+        run->cap = run->len + 1;
+    } else if (op == '+' && rettv->type == TV_LIST && rettv->vval.list != nullptr && rettv->vval.list->refcount == 1) {
+        run->list = rettv->vval.list;
+    }
+}
+
 // Level 5: expr6 + expr6, "-" and "." (left to right).
 static int expr_parse_add(char_u **arg, tv_rec *rettv, int evaluate)
 {
     if (expr_parse_mul(arg, rettv, evaluate) == EVAL_FAIL)
         return EVAL_FAIL;
+    add_run_rec run = {nullptr, 0, 0, nullptr};
     for (;;) {
         int op = **arg;
         if (op != '+' && op != '-' && op != '.')
@@ -521,10 +592,20 @@ static int expr_parse_add(char_u **arg, tv_rec *rettv, int evaluate)
                 clear_tv(rettv);
             return EVAL_FAIL;
         }
+        if (expr_interrupted()) {
+            if (evaluate) {
+                clear_tv(rettv);
+                clear_tv(&var2);
+            }
+            return EVAL_FAIL;
+        }
         if (!evaluate)
+            continue;
+        if (add_run_append(&run, op, rettv, &var2))
             continue;
         if (!expr_add_values(op, rettv, &var2))
             return EVAL_FAIL;
+        add_run_note(&run, op, rettv);
     }
     return EVAL_OK;
 }
@@ -550,6 +631,11 @@ static int expr_parse_mul(char_u **arg, tv_rec *rettv, int evaluate)
         tv_rec var2 = {};
         if (expr_parse_unary(arg, &var2, evaluate) == EVAL_FAIL)
             return EVAL_FAIL;
+        if (expr_interrupted()) {
+            if (evaluate)
+                clear_tv(&var2);
+            return EVAL_FAIL;
+        }
         if (evaluate) {
             int error = 0;
             int32_t n2 = get_tv_number(&var2, &error);

@@ -164,6 +164,10 @@ inline int32_t expr_multiply_numbers(int op, int32_t n1, int32_t n2)
 // rettv op var2 for "+", "-" and "." into rettv; var2 is cleared. 0 (with
 // both cleared) on failure.
 int expr_add_values(int op, tv_rec *rettv, tv_rec *var2);
+// Called for every item of a List or Dictionary and every operand of a
+// chain of operators: every 2000th call looks for CTRL-C (and the deadly
+// signals). 1 when an interrupt is pending: the expression then fails.
+int expr_interrupted(void);
 // Parses one operand of "||" (op '|') or "&&" (op '&') without evaluating.
 int expr_skip_logical_operand(char_u **arg, int op);
 

@@ -213,6 +213,8 @@ int expr_parse_list_literal(char_u **arg, tv_rec *rettv, int evaluate)
                 clear_tv(&tv);
             }
         }
+        if (expr_interrupted())
+            goto failed;
         if (**arg == ']')
             break;
         if (**arg != ',') {
@@ -313,6 +315,8 @@ int expr_parse_dict_literal(char_u **arg, tv_rec *rettv, int evaluate)
                     dict_item_free(item);
             }
         }
+        if (expr_interrupted())
+            goto failed;
         if (**arg == '}')
             break;
         if (**arg != ',') {

@@ -231,6 +231,33 @@ int u_save_lines_delete(linenr_t lnum, linenr_t count)
     return u_save_common(lnum - 1, lnum + count, newbot);
 }
 
+// Runs save(a, b) with CTRL-C put aside: an interrupt that came before or
+// comes meanwhile (the copy polls) is set again after it. An interrupted
+// save closes the step; the one tried again goes on in it.
+static int save_whole(int (*save)(linenr_t, linenr_t), linenr_t a, linenr_t b)
+{
+    buffer_rec *buf = current_buffer;
+    int16_t got = interrupt_flag;
+    int ok;
+    for (;;) {
+        got = static_cast<int16_t>(got | interrupt_flag);
+        interrupt_flag = 0;
+        u_header_rec *newest = buf->undo_newest;
+        int16_t synced = buf->undo_synced;
+        ok = save(a, b);
+        if (ok || !interrupt_flag)
+            break;
+        if (buf->undo_newest == newest && newest != nullptr && newest->entries != nullptr)
+            buf->undo_synced = synced;
+    }
+    interrupt_flag = static_cast<int16_t>(got | interrupt_flag);
+    return ok;
+}
+
+int u_save_range_whole(linenr_t top, linenr_t bot) { return save_whole(u_save_range, top, bot); }
+
+int u_save_lines_delete_whole(linenr_t lnum, linenr_t count) { return save_whole(u_save_lines_delete, lnum, count); }
+
 // Out of memory while saving: the user may go on without undo. The change
 // then goes unrecorded, so the older steps no longer fit the text: they
 // are all dropped (undo finds nothing instead of corrupting the text).

@@ -23,6 +23,11 @@ int u_save_range(linenr_t top, linenr_t bot);
 int u_save_line_replace(linenr_t lnum);
 int u_save_one_line(linenr_t lnum);
 int u_save_lines_delete(linenr_t lnum, linenr_t count);
+// u_save_range and u_save_lines_delete for a piece of work that must be
+// done whole once begun: a CTRL-C that comes while the lines are copied is
+// taken after the save instead of failing it.
+int u_save_range_whole(linenr_t top, linenr_t bot);
+int u_save_lines_delete_whole(linenr_t lnum, linenr_t count);
 int u_save_common(linenr_t top, linenr_t bot, linenr_t newbot);
 int u_changes_allowed(void);
 void u_sync_point(int force);
@@ -40,7 +45,10 @@ void u_reset(buffer_rec *buf);
 void u_undo_command(int count);
 void u_redo_command(int count);
 void u_do_steps(int count);
-void u_undo(int undo);
+// Applies the step undo_current (undoes it with undo, else redoes it); 0
+// when CTRL-C stopped it part of the way, the step then split in two at
+// the line reached, undo_current the newer part.
+int u_undo(int undo);
 // Moves `step` changes (or seconds) through the tree; absolute: to state `step`.
 void undo_time(int32_t step, int seconds, int absolute);
 void u_undo_report(int did_undo, int absolute);

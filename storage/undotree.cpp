@@ -84,7 +84,140 @@ static void place_cursor_after(const u_header_rec *uhp)
     cursor_clamp();
 }
 
-void u_undo(int undo)
+static int unvisited(const u_header_rec *uhp, int64_t mark, int64_t done);
+static u_header_rec *tree_walk_next(u_header_rec *uhp, int64_t mark, int64_t done,
+                                    const u_header_rec *start, int32_t *depth);
+
+// The marks, folds and change marks after lines etop + 1 .. etop + old_n
+// were replaced by new_n lines.
+static void note_lines_replaced(buffer_rec *buf, linenr_t etop, linenr_t old_n, linenr_t new_n)
+{
+    if (old_n != new_n) {
+        mark_shift_lines(etop + 1, etop + old_n, MAXLNUM, new_n - old_n);
+        if (buf->changed_start_mark.lnum > etop + old_n)
+            buf->changed_start_mark.lnum += new_n - old_n;
+        if (buf->changed_end_mark.lnum > etop + old_n)
+            buf->changed_end_mark.lnum += new_n - old_n;
+    }
+    chg_lines_range(etop + 1, 0, etop + old_n + 1, new_n - old_n);
+    if (etop + 1 < buf->changed_start_mark.lnum)
+        buf->changed_start_mark.lnum = etop + 1;
+    if (new_n == 0 && etop + 1 > buf->changed_end_mark.lnum)
+        buf->changed_end_mark.lnum = etop + 1;
+    else if (etop + new_n > buf->changed_end_mark.lnum)
+        buf->changed_end_mark.lnum = etop + new_n;
+    lines_added += new_n;
+    lines_removed += old_n;
+}
+
+// Polls for CTRL-C while a step is applied: 1 when the step is to stop
+// here, which it can once something of it is applied.
+static int step_interrupted(int can_stop)
+{
+    break_check_every2000();
+    return can_stop && interrupt_flag;
+}
+
+// A step stopped part of the way by CTRL-C becomes two: cur keeps the
+// older part, done (the entries `done`), and a new step after it holds the
+// newer part, not done (the entries `undone`); the new step is the one to
+// redo (n, zeroed). The steps numbered above cur move up by one so that
+// the new one takes the number after cur's. For an undo the entries
+// applied are the newer part, for a redo the older.
+static void split_step(buffer_rec *buf, u_header_rec *cur, u_header_rec *n, int undo, u_entry_rec *done,
+                       u_entry_rec *undone, const pos_rec *marks_before, const visual_info_rec *visual_before,
+                       fold_undo_rec *folds_before)
+{
+    int64_t mark = ++walk_mark, finished = ++walk_mark;
+    int32_t depth = 0;
+    for (u_header_rec *uhp = buf->undo_oldest; uhp != nullptr;) {
+        if (unvisited(uhp, mark, finished) && uhp->seq > cur->seq)
+            uhp->seq++;
+        uhp->walk = mark;
+        uhp = tree_walk_next(uhp, mark, finished, nullptr, &depth);
+    }
+    n->seq = cur->seq + 1;
+    buf->undo_seq_last++;
+    n->time = cur->time;
+    n->cursor = cur->cursor;
+    n->cursor_vcol = cur->cursor_vcol;
+    // the steps after cur now come after the new one
+    n->prev = cur->prev;
+    for (u_header_rec *alt = cur->prev; alt != nullptr; alt = alt->alt_next)
+        alt->next = n;
+    n->next = cur;
+    cur->prev = n;
+    if (buf->undo_newest == cur)
+        buf->undo_newest = n;
+    buf->undo_count++;
+    cur->entries = done;
+    n->entries = undone;
+    // What each part gives back when applied: the older part (done) the
+    // state before cur, the newer the state before this undo or after
+    // this redo.
+    if (undo) {
+        memcpy(n->named_marks, marks_before, sizeof n->named_marks);
+        n->visual = *visual_before;
+        n->folds = folds_before;
+    } else {
+        memcpy(n->named_marks, cur->named_marks, sizeof n->named_marks);
+        memcpy(cur->named_marks, marks_before, sizeof cur->named_marks);
+        n->visual = cur->visual;
+        cur->visual = *visual_before;
+        n->folds = cur->folds;
+        cur->folds = folds_before;
+    }
+}
+
+// The part of entry uep that was applied before CTRL-C stopped it: of the
+// oldsize lines between top and bot, the last `removed` were taken out (into
+// taken, from index oldsize - removed), and `inserted` of its own lines were
+// put in. uep keeps what is still to apply; the part applied is returned as
+// an entry of its own, the way applying took it (NULL when nothing was, or
+// out of memory: then the lines taken stay with uep's, put back first).
+static u_entry_rec *split_entry(u_entry_rec *uep, linenr_t top, linenr_t oldsize, char_u **taken,
+                                linenr_t removed, linenr_t inserted)
+{
+    if (removed == 0 && inserted == 0)
+        return nullptr;
+    auto *part = static_cast<u_entry_rec *>(lalloc_zeroed(sizeof(u_entry_rec), 0));
+    if (part == nullptr)
+        return nullptr;
+    if (inserted == 0) {
+        // stopped while taking lines out: those taken are the part applied
+        linenr_t kept = oldsize - removed;
+        part->top = top + kept;
+        part->bot = part->top + 1;
+        part->size = removed;
+        part->lines = u_entry_lines_alloc(part, removed);
+        if (part->lines == nullptr) {
+            mem_free(part);
+            return nullptr;
+        }
+        memcpy(part->lines, taken + kept, sizeof(char_u *) * static_cast<size_t>(removed));
+        uep->bot = top + kept + 1;
+        return part;
+    }
+    // stopped while putting lines in: every old line is out
+    part->top = top;
+    part->bot = top + inserted + 1;
+    part->size = oldsize;
+    if (oldsize > 0) {
+        part->lines = u_entry_lines_alloc(part, oldsize);
+        if (part->lines == nullptr) {
+            mem_free(part);
+            return nullptr;
+        }
+        memcpy(part->lines, taken, sizeof(char_u *) * static_cast<size_t>(oldsize));
+    }
+    memmove(uep->lines, uep->lines + inserted, sizeof(char_u *) * static_cast<size_t>(uep->size - inserted));
+    uep->size -= inserted;
+    uep->top = top + inserted;
+    uep->bot = uep->top + 1;
+    return part;
+}
+
+int u_undo(int undo)
 {
     buffer_rec *buf = current_buffer;
     window_rec *wp = current_window;
@@ -100,10 +233,21 @@ void u_undo(int undo)
     buf->changed_start_mark = pos_rec{buf->line_store.line_count, 0, 0};
     buf->changed_end_mark = pos_rec{0, 0, 0};
 
+    // A step of millions of lines looks for CTRL-C as it goes; stopped,
+    // the step becomes two (split_step), the text at the line reached. The
+    // step to come is made first: without memory for it the step is
+    // applied whole.
+    auto *spare = static_cast<u_header_rec *>(lalloc_zeroed(sizeof(u_header_rec), 0));
+    int progress = 0, stopped = 0;
     linenr_t cursor_choice = MAXLNUM;
     u_entry_rec *newlist = nullptr;
     u_entry_rec *next;
-    for (u_entry_rec *uep = cur->entries; uep != nullptr; uep = next) {
+    u_entry_rec *uep;
+    for (uep = cur->entries; uep != nullptr; uep = next) {
+        if (step_interrupted(progress && spare != nullptr)) {
+            stopped = 1;
+            break;
+        }
         linenr_t count = buf->line_store.line_count;
         linenr_t top = uep->top;
         linenr_t bot = uep->bot == 0 ? count + 1 : uep->bot;
@@ -117,8 +261,9 @@ void u_undo(int undo)
             }
             cur->entries = uep;
             fold_undo_free(folds_before);
+            mem_free(spare);
             chg_first_change();
-            return;
+            return 1;
         }
         linenr_t oldsize = bot - top - 1;
         linenr_t newsize = uep->size;
@@ -148,6 +293,7 @@ void u_undo(int undo)
         int emptied = 0;
         char_u **newarray = nullptr;
         char_u *new_one = nullptr;   // the new array of one line, until uep's member is free
+        linenr_t removed = 0, inserted = 0;
         if (oldsize > 0) {
             newarray = oldsize == 1 ? &new_one : u_entry_lines_alloc(uep, oldsize);
             if (newarray == nullptr) {
@@ -165,41 +311,71 @@ void u_undo(int undo)
             }
             linenr_t lnum = bot - 1;
             for (linenr_t i = oldsize; --i >= 0; lnum--) {
+                if (step_interrupted(progress && spare != nullptr)) {
+                    stopped = 1;
+                    break;
+                }
                 if ((newarray[i] = u_save_line(lnum)) == nullptr)
                     mem_report_out_of_memory(0);
                 if (buf->line_store.line_count == 1)
                     emptied = 1;
                 ml_remove_line(lnum, 0);
+                ++removed;
+                progress = 1;
             }
         }
-        for (linenr_t i = 0; i < newsize; i++) {
+        for (linenr_t i = 0; i < newsize && !stopped; i++) {
+            if (step_interrupted(progress && spare != nullptr)) {
+                stopped = 1;
+                break;
+            }
             if (emptied && top == 0 && i == 0)
                 ml_set_line(1, uep->lines[i], 1);
             else
                 ml_insert_line(top + i, uep->lines[i], 0, 0);
             mem_free(uep->lines[i]);
+            ++inserted;
+            progress = 1;
+        }
+        if (stopped) {
+            // uep keeps what is left; the part applied joins the entries done
+            u_entry_rec *part = split_entry(uep, top, oldsize, newarray, removed, inserted);
+            if (part == nullptr && (removed > 0 || inserted > 0)) {
+                // no memory to split the entry: it is finished instead
+                interrupt_flag = 0;
+                stopped = 0;
+                for (linenr_t i = oldsize - removed; --i >= 0;) {
+                    if ((newarray[i] = u_save_line(top + 1 + i)) == nullptr)
+                        mem_report_out_of_memory(0);
+                    if (buf->line_store.line_count == 1)
+                        emptied = 1;
+                    ml_remove_line(top + 1 + i, 0);
+                }
+                removed = oldsize;
+                for (linenr_t i = inserted; i < newsize; i++) {
+                    if (emptied && top == 0 && i == 0)
+                        ml_set_line(1, uep->lines[i], 1);
+                    else
+                        ml_insert_line(top + i, uep->lines[i], 0, 0);
+                    mem_free(uep->lines[i]);
+                }
+                inserted = newsize;
+                interrupt_flag = 1;
+            } else {
+                if (newarray != nullptr && newarray != &new_one)
+                    u_entry_lines_free(uep, newarray);
+                if (part != nullptr) {
+                    note_lines_replaced(buf, part->top, inserted == 0 ? removed : oldsize, inserted);
+                    part->next = newlist;
+                    newlist = part;
+                }
+                break;
+            }
         }
         if (uep->lines != nullptr)
             u_entry_lines_free(uep, uep->lines);
+        note_lines_replaced(buf, top, oldsize, newsize);
 
-        if (oldsize != newsize) {
-            mark_shift_lines(top + 1, top + oldsize, MAXLNUM, newsize - oldsize);
-            if (buf->changed_start_mark.lnum > top + oldsize)
-                buf->changed_start_mark.lnum += newsize - oldsize;
-            if (buf->changed_end_mark.lnum > top + oldsize)
-                buf->changed_end_mark.lnum += newsize - oldsize;
-        }
-        chg_lines_range(top + 1, 0, bot, newsize - oldsize);
-
-        if (top + 1 < buf->changed_start_mark.lnum)
-            buf->changed_start_mark.lnum = top + 1;
-        if (newsize == 0 && top + 1 > buf->changed_end_mark.lnum)
-            buf->changed_end_mark.lnum = top + 1;
-        else if (top + newsize > buf->changed_end_mark.lnum)
-            buf->changed_end_mark.lnum = top + newsize;
-
-        lines_added += newsize;
-        lines_removed += oldsize;
         uep->size = oldsize;
         if (newarray == &new_one) {
             uep->one_line = new_one;
@@ -211,6 +387,22 @@ void u_undo(int undo)
         uep->next = newlist;
         newlist = uep;
     }
+    if (stopped) {
+        // the older part is done, the newer one is the step to redo
+        split_step(buf, cur, spare, undo, undo ? uep : newlist, undo ? newlist : uep, marks_before,
+                   &visual_before, folds_before);
+        cur->flags = undo ? old_flags : new_flags;
+        spare->flags = undo ? new_flags : old_flags;
+        chg_first_change();
+        chg_tick_without_text(buf);
+        if (undo)
+            buf->undo_current = spare;
+        place_cursor_after(cur);
+        buf->undo_seq_current = cur->seq;
+        buf->undo_time_current = cur->time;
+        return 0;
+    }
+    mem_free(spare);
     cur->entries = newlist;
     cur->flags = new_flags;
     if ((old_flags & UH_EMPTY) && buf->line_store.line_count == 1
@@ -243,6 +435,7 @@ void u_undo(int undo)
     place_cursor_after(cur);
     buf->undo_seq_current = undo ? cur->seq - 1 : cur->seq;
     buf->undo_time_current = cur->time;
+    return 1;
 }
 
 // Reports an undo or redo step: opens the folds at the cursor when
@@ -325,17 +518,20 @@ void u_do_steps(int count)
                     return;
                 break;
             }
-            u_undo(1);
+            if (!u_undo(1))
+                break;   // CTRL-C stopped it part of the way
         } else {
             if (buf->undo_current == nullptr || opt_global.p_ul <= 0) {
                 if (at_the_end(step, "Already at newest change"))
                     return;
                 break;
             }
-            u_undo(0);
+            int whole = u_undo(0);
             if (buf->undo_current->prev == nullptr)
                 buf->undo_newest = buf->undo_current;
             buf->undo_current = buf->undo_current->prev;
+            if (!whole)
+                break;
         }
     }
     u_undo_report(undo_state.u_undoing, 0);
@@ -503,7 +699,10 @@ void undo_time(int32_t step, int seconds, int absolute)
         if (uhp == nullptr || uhp->walk != mark || (uhp->seq == target && !above))
             break;
         buf->undo_current = uhp;
-        u_undo(1);
+        if (!u_undo(1)) {
+            u_undo_report(1, absolute);   // CTRL-C stopped it part of the way
+            return;
+        }
         uhp->walk = done;
     }
     // Then redo down the marked branch.
@@ -538,12 +737,12 @@ void undo_time(int32_t step, int seconds, int absolute)
             buf->undo_seq_current = target - 1;
             break;
         }
-        u_undo(0);
+        int whole = u_undo(0);
         if (uhp->prev == nullptr)
             buf->undo_newest = uhp;
         buf->undo_current = uhp->prev;
         did_undo = 0;
-        if (uhp->seq == target)
+        if (uhp->seq == target || !whole)
             break;
         uhp = uhp->prev;
         if (uhp == nullptr || uhp->walk != mark) {

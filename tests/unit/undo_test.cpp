@@ -512,6 +512,83 @@ TEST_F(UndoFixture, UndoRestoresNamedMarks)
     EXPECT_EQ(win.cursor.lnum, 3);
 }
 
+// The clock the break checks read, for a CTRL-C at a chosen place: its
+// n-th read sets interrupt_flag, as a CTRL-C typed just then would.
+int clock_reads, interrupt_at;
+uint64_t interrupting_clock(void)
+{
+    if (++clock_reads == interrupt_at)
+        interrupt_flag = 1;
+    return 0;
+}
+
+// An undo or redo that CTRL-C stops part of the way leaves the text at the
+// line reached and the step split in two there: the newer part is the one
+// to redo, the numbers above the step move up by one. From there redo
+// comes to the text after the step and undo (twice) to the text before it,
+// and back again. Tried at every place each way can stop, on a step that
+// adds, replaces and removes lines, with a step after it.
+TEST_F(UndoFixture, AnInterruptedStepBecomesTwo)
+{
+    for (int undo = 1; undo >= 0; --undo) {
+        for (interrupt_at = 1;; ++interrupt_at) {
+            // step 1: six lines; step 2: lines in, one replaced, lines
+            // out; step 3: one more line
+            scratch_buffer_close(buf);
+            buf = scratch_buffer_open(&win, nullptr);
+            ASSERT_NE(buf, nullptr);
+            for (const char *s : {"a", "b", "c", "d", "e", "f"})
+                insert_after(buf->line_store.line_count - 1, s);
+            sync();
+            Text start = text();
+            for (int i = 0; i < 4; i++)
+                insert_after(2 + i, "n" + std::to_string(i));
+            replace(1, "A");
+            remove(8, 3);
+            sync();
+            Text before = start, after = text();
+            insert_after(0, "late");
+            sync();
+            Text latest = text();
+            u_undo_command(1);
+            if (!undo)
+                u_undo_command(1);
+            ASSERT_EQ(text(), undo ? after : before);
+
+            clock_reads = 0;
+            uint64_t (*real_clock)(void) = break_check_clock;
+            break_check_clock = interrupting_clock;
+            undo ? u_undo_command(1) : u_redo_command(1);
+            break_check_clock = real_clock;
+            int stopped = interrupt_flag && text() != (undo ? before : after);
+            interrupt_flag = 0;
+            if (!stopped) {
+                EXPECT_EQ(text(), undo ? before : after) << interrupt_at;
+                EXPECT_GT(interrupt_at, 3);
+                break;
+            }
+            EXPECT_EQ(buf->undo_seq_last, 4) << interrupt_at;
+            EXPECT_EQ(buf->undo_seq_current, 2) << interrupt_at;
+            u_redo_command(1);
+            EXPECT_EQ(text(), after) << interrupt_at;
+            EXPECT_EQ(buf->undo_seq_current, 3) << interrupt_at;
+            u_undo_command(2);
+            EXPECT_EQ(text(), before) << interrupt_at;
+            EXPECT_EQ(buf->undo_seq_current, 1) << interrupt_at;
+            u_redo_command(3);
+            EXPECT_EQ(text(), latest) << interrupt_at;
+            EXPECT_EQ(buf->undo_seq_current, 4) << interrupt_at;
+            undo_time(3, 0, 1);
+            EXPECT_EQ(text(), after) << interrupt_at;
+            insert_after(0, "new");
+            sync();
+            EXPECT_EQ(buf->undo_seq_last, 5) << interrupt_at;
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
 // Changes made through undo reach the swap file; the recovered buffer has
 // no undo history of its own, and undoing in it is harmless.
 TEST(UndoRecovery, RecoveredTextThenUndo)
