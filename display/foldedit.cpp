@@ -113,8 +113,10 @@ void fold_add_manual(linenr_t start, linenr_t end)
     fp->state = FOLD_CLOSED;
     fp->small = FOLD_SMALL_UNKNOWN;
     if (use_levels) {
+        // (at the new fold's own first line: it may start above start,
+        // where a fold it took in began)
         if (!closed && depth < wp->options.p_foldlevel)
-            fold_close_levels_at(start, 1);
+            fold_close_levels_at(base + rs, 1);
     } else {
         wp->folds_touched = 1;
     }

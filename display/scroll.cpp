@@ -166,6 +166,29 @@ static linenr_t last_whole_line_to_cursor(window_rec *wp)
     return fit != 0 ? fit : wp->topline;
 }
 
+// TRUE when the first text row of the cursor line (of its closed fold) is
+// one of the rows of wp, counted from its top line with the filler rows
+// shown above each line.
+static int cursor_line_starts_in_window(window_rec *wp)
+{
+    linenr_t cur = wp->cursor.lnum;
+    fold_closed_at(cur, &cur, nullptr);
+    if (cur < wp->topline)
+        return 0;
+    int row = wp->topfill;
+    for (linenr_t lnum = wp->topline; lnum < cur;) {
+        linenr_t last = lnum;
+        int closed = fold_closed_at(lnum, nullptr, &last);
+        row += closed ? 1 : rows_nofill(lnum);
+        lnum = last + 1;
+        if (lnum <= cur)
+            row += filler_above(lnum);
+        if (row >= wp->height)
+            return 0;
+    }
+    return row < wp->height;
+}
+
 void view_scroll_text_down(int32_t count, int byfold)
 {
     window_rec *wp = current_window;
@@ -467,6 +490,7 @@ int view_page_scroll(int dir, int32_t count)
 {
     window_rec *wp = current_window;
     linenr_t old_topline = wp->topline;
+    int old_topfill = wp->topfill;
     int ok = 1;
     if (line_count() == 1) {
         bell_ring();
@@ -503,15 +527,26 @@ int view_page_scroll(int dir, int32_t count)
     if (ok)
         cursor_line_begin(2 | 4);
     wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_COL | VALID_ROW | VALID_VIRTCOL));
-    // the margin must not make the window jump back; it scrolls a line at
-    // least
+    // the margin must not make the window jump back; it scrolls a row at
+    // least (a filler row above the old top line counts as one); the cursor
+    // line is never left above the top line
     if (ok && dir > 0 && view_cursor_in_top_margin()) {
         view_cursor_line_to_top(1, 0);
-        if (wp->topline <= old_topline && old_topline < line_count()) {
-            wp->topline = old_topline + 1;
-            wp->topfill = 0;
-            if (fold_closed_at(wp->topline, &first, nullptr))
-                wp->topline = first;
+        if (wp->topline < old_topline || (wp->topline == old_topline && wp->topfill >= old_topfill)) {
+            if (old_topfill > 0) {
+                wp->topline = old_topline;
+                wp->topfill = old_topfill - 1;
+            } else if (old_topline < line_count()) {
+                wp->topline = old_topline + 1;
+                wp->topfill = 0;
+                if (fold_closed_at(wp->topline, &first, nullptr))
+                    wp->topline = first;
+            }
+            if (wp->cursor.lnum < wp->topline) {
+                wp->cursor.lnum = wp->topline;
+                cursor_line_begin(2 | 4);
+                wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_COL | VALID_ROW | VALID_VIRTCOL));
+            }
             drop_row_caches(wp);
         }
     }
@@ -797,6 +832,10 @@ void view_cursor_line_to_bottom(int min_scroll, int set_topbot)
             wp->topfill = 0;
             wp->cursor = cursor;
         }
+        // the units scrolled may be filler rows above a line below: when
+        // they did not bring the cursor line into the window it is centred
+        if (!cursor_line_starts_in_window(wp))
+            view_cursor_line_to_center(0);
     }
     if (set_topbot && wp->topline == old_topline && wp->topfill == old_topfill) {
         wp->bottom_line = old_botline;

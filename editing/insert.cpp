@@ -1665,6 +1665,9 @@ struct insert_run_rec {
     int32_t old_topfill;
     int old_cursor_col;
     int64_t old_changedtick;
+    // the cursor's line then and the row of its line the cursor was on
+    linenr_t old_cursor_lnum;
+    int old_row_in_line;
 };
 
 // Insert mode is refused in the sandbox, while text is locked and while the
@@ -1682,8 +1685,23 @@ static int insert_enter_refused(void)
     return 0;
 }
 
+// The row of its (wrapped) line that the cursor of wp is drawn on: 0 for
+// the line's first row.
+static int cursor_row_in_line(window_rec *wp)
+{
+    if (!wp->options.p_wrap || wp->width <= 0)
+        return 0;
+    view_ensure_virtcol_win(wp);
+    int extra = view_text_offset(wp);
+    int width2 = wp->width - extra + view_wrap_number_offset(wp);
+    int col = (int)wp->virtcol + extra;
+    if (width2 <= 0 || col < wp->width)
+        return 0;
+    return (col - wp->width) / width2 + 1;
+}
+
 // What the next key is compared with: the view, the cursor's screen column
-// and the buffer's change count.
+// and row in its line, and the buffer's change count.
 static void insert_remember_view(insert_run_rec *st)
 {
     window_rec *wp = current_window;
@@ -1691,6 +1709,8 @@ static void insert_remember_view(insert_run_rec *st)
     st->old_topfill = wp->topfill;
     st->old_cursor_col = wp->cursor_col;
     st->old_changedtick = wp->buffer->changedtick;
+    st->old_cursor_lnum = wp->cursor.lnum;
+    st->old_row_in_line = cursor_row_in_line(wp);
 }
 
 // Entering: InsertEnter, the redo buffer's command, the mode word and the
@@ -1813,6 +1833,11 @@ static void insert_wrap_scroll(insert_run_rec *st)
     if (wp->cursor_col >= st->old_cursor_col - (int)wp->buffer->p_tabstop || row != wp->height - 1 - so
         || (wp->cursor.lnum == wp->topline && wp->topfill == 0))
         return;
+    // a shorter text put in place (a completion going back to a shorter
+    // match or to the typed text, a mapping) moves the cursor left on the
+    // row it was on: nothing wrapped onto a row below it
+    if (wp->cursor.lnum == st->old_cursor_lnum && cursor_row_in_line(wp) <= st->old_row_in_line)
+        return;
     if (wp->topfill > 0) {
         --wp->topfill;
     } else {
@@ -1852,6 +1877,9 @@ static int insert_update_and_read_key(insert_run_rec *st)
     window_rec *wp = st->wp;
     if (!insert_state.insert_moved_by_key)
         wp->wanted_col_stale = 1;
+    linenr_t topline = wp->topline;
+    int32_t topfill = wp->topfill;
+    colnr_t skipcol = wp->skipcol;
     insert_view_follows_cursor(st);
     if (au_has_cursormoved_insert() && !typeahead_key_available() && !popup_menu_shown() &&
         (wp->cursor.lnum != main_state.cursormoved_last_pos.lnum || wp->cursor.col != main_state.cursormoved_last_pos.col ||
@@ -1867,6 +1895,12 @@ static int insert_update_and_read_key(insert_run_rec *st)
         screen_draw_pending(0);
     else if (statusline_state.mode_msg_dirty)
         screen_draw_mode_msg();
+    // the completion menu was placed at the cursor line before the window
+    // followed the cursor (or the drawing found that the grown cursor line
+    // does not fit): it goes above or below that line again
+    if (popup_menu_shown() && wp == current_window
+        && (wp->topline != topline || wp->topfill != topfill || wp->skipcol != skipcol))
+        compl_popup_redisplay();
     screen_draw_ruler(0);
     screen_cursor_to_curwin();
     if (wp->options.p_scrollbind)
