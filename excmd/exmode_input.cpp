@@ -95,7 +95,7 @@ static void set_indent(grow_array_rec *line, int wanted)
     }
 }
 
-char_u *ex_mode_read_typed_line(int prompt, int indent)
+char_u *ex_mode_read_typed_line(int prompt, int indent, int waiting_only)
 {
     grow_array_rec line;
     grow_array_init_sized(1, 30, &line);
@@ -125,6 +125,8 @@ char_u *ex_mode_read_typed_line(int prompt, int indent)
     int keys_ended = 0;
     for (;;) {
         if (!grow_array_reserve(40, &line))
+            break;
+        if (waiting_only && !typeahead_keys_waiting())
             break;
         int c = typeahead_get_key();
         // The keys of a ":normal" ran out (the end key comes for ever):
