@@ -494,7 +494,9 @@ struct fetch_rec {
 enum { FETCH_AGAIN, FETCH_DONE, FETCH_WAIT };
 
 // An interrupt: the typeahead is flushed and the key is CTRL-C, or Esc in
-// Insert and Command-line mode when keys were pending.
+// Insert and Command-line mode when keys were pending. Each read while the
+// interrupt is pending gives the key, which is noted as typed (recorded,
+// written for "-w") only the first time: one interrupt is one key.
 static void fetch_interrupted(fetch_rec *st)
 {
     char_u buf[4];
@@ -504,7 +506,9 @@ static void fetch_interrupted(fetch_rec *st)
     st->c = ((typeahead_state.editor_mode & (MODE_INSERT | MODE_CMDLINE)) && (got || typeahead_state.typeahead.mapped_length > 0)) ? 27 : 3;
     typeahead_flush_all(1);
     buf[0] = static_cast<char_u>(st->c);
-    typeahead_note_typed(1, buf);
+    if (!typeahead_state.interrupt_key_noted)
+        typeahead_note_typed(1, buf);
+    typeahead_state.interrupt_key_noted = 1;
     typeahead_state.key_silent = 0;
 }
 
@@ -798,6 +802,7 @@ static void fetch_from_typeahead(fetch_rec *st)
             fetch_interrupted(st);
             return;
         }
+        typeahead_state.interrupt_key_noted = 0;
         ui_input_break_over();
         st->match_len = 0;
         st->best = nullptr;

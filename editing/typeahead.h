@@ -67,6 +67,9 @@ struct typeahead_state_rec {
     // Above 0 while a prompt hides what is typed: the keys are then neither
     // written to the script-output file nor recorded into a register.
     int16_t key_input_hidden = 0;
+    // The key an interrupt gives was noted as typed: every key read while
+    // the interrupt is pending gives it again, but it was typed once.
+    int16_t interrupt_key_noted = 0;
     // Goes up by one each time typed keys are taken from the typeahead: what
     // one mapping produces without a typed key in between sees one value.
     int32_t map_tick = 0;
