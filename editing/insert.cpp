@@ -970,7 +970,8 @@ static void insert_key_delete(void)
 }
 
 // The code typed after CTRL-V: up to three digits, decimal until "o"
-// switches to octal or "x" to hex (two digits then), or the key itself.
+// switches to octal or "x" to hex (two digits then), or the key itself
+// (a NUL as 10, the form it has in line text).
 int insert_read_char_code(void)
 {
     if (interrupt_flag)
@@ -1011,8 +1012,10 @@ int insert_read_char_code(void)
     }
     --typeahead_state.no_mapping_count;
     interrupt_flag = 0;
+    // no digit: the key itself; a NUL (its special form when typed) is
+    // stored as a line break in line text, as a code of 0 is
     if (digits == 0)
-        value = c;
+        value = c == KEY_NUL ? 0 : c;
     if (value == 0)
         value = 10;
     return value;

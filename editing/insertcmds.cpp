@@ -110,8 +110,13 @@ int normal_g_insert_command(cmdarg_rec *cap)
         if (!insert_cmd_allowed(oap))
             return 1;
         int c = cap->third_key;
-        if (c == KEY_CTRL_V)
+        if (c == KEY_CTRL_V) {
             c = insert_read_char_code();
+            // a control character (a NUL is 10 now) is typed after CTRL-V
+            // again, so that it goes in as text and not as a key
+            if ((c > 0 && c < ' ') || c == 127)
+                stuffbuf_add_key(KEY_CTRL_V);
+        }
         stuffbuf_add_key(c);
         stuffbuf_add_key(KEY_ESC);
         replace_mode_start(cap, 'v');

@@ -495,7 +495,9 @@ struct fetch_rec {
 enum { FETCH_AGAIN, FETCH_DONE, FETCH_WAIT };
 
 // An interrupt: the typeahead is flushed and the key is CTRL-C, or Esc in
-// Insert and Command-line mode when keys were pending.
+// Insert and Command-line mode when keys were pending. Each read while the
+// interrupt is pending gives the key, which is noted as typed (recorded,
+// written for "-w") only the first time: one interrupt is one key.
 static void fetch_interrupted(fetch_rec *st)
 {
     char_u buf[4];
@@ -505,7 +507,9 @@ static void fetch_interrupted(fetch_rec *st)
     st->c = ((typeahead_state.editor_mode & (MODE_INSERT | MODE_CMDLINE)) && (got || typeahead_state.typeahead.mapped_length > 0)) ? 27 : 3;
     typeahead_flush_all(1);
     buf[0] = static_cast<char_u>(st->c);
-    typeahead_note_typed(1, buf);
+    if (!typeahead_state.interrupt_key_noted)
+        typeahead_note_typed(1, buf);
+    typeahead_state.interrupt_key_noted = 1;
     typeahead_state.key_silent = 0;
 }
 
@@ -799,6 +803,7 @@ static void fetch_from_typeahead(fetch_rec *st)
             fetch_interrupted(st);
             return;
         }
+        typeahead_state.interrupt_key_noted = 0;
         ui_input_break_over();
         st->match_len = 0;
         st->best = nullptr;
@@ -1318,6 +1323,24 @@ int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int chang
 
 int script_input_active(void) { return typeahead_state.script_in_files[typeahead_state.script_in_level] != nullptr; }
 
+int typeahead_keys_waiting(void)
+{
+    // a file of keys read to its end is closed now, as reading its end
+    // would close it: the level below may hold more
+    for (;;) {
+        FILE *fp = typeahead_state.script_in_files[typeahead_state.script_in_level];
+        if (fp == nullptr)
+            break;
+        int c = std::getc(fp);
+        if (c != EOF) {
+            std::ungetc(c, fp);
+            break;
+        }
+        script_input_close();
+    }
+    return typeahead_state.typeahead.length > 0 || script_input_active();
+}
+
 int typeahead_push_for_script(void)
 {
     typeahead_init();
@@ -1389,12 +1412,39 @@ void script_input_open(const char_u *name, int execute_now)
     }
 }
 
+// Writes a typed byte of the typeahead to the script-output file as "-s"
+// reads it back: a byte that input escapes (NUL, 0x80, 0x9B) as the byte
+// itself, so that the file replays what was typed; a special key, which
+// no file of keys can give, as its three bytes.
+static void script_out_put(int byte)
+{
+    FILE *fp = typeahead_state.script_out_file;
+    uint8_t *held = typeahead_state.script_out_held;
+    int16_t &n = typeahead_state.script_out_held_len;
+    if (n == 0 && byte != K_SPECIAL && byte != CSI) {
+        std::putc(byte, fp);
+        return;
+    }
+    held[n++] = static_cast<uint8_t>(byte);
+    if (n < 3)
+        return;
+    n = 0;
+    if (held[1] == KS_SPECIAL && held[2] == KE_FILLER)
+        std::putc(K_SPECIAL, fp);
+    else if (held[1] == KS_ZERO && held[2] == KE_FILLER)
+        std::putc(0, fp);
+    else if (held[1] == KS_EXTRA && held[2] == KE_CSI)
+        std::putc(CSI, fp);
+    else
+        std::fwrite(held, 1, 3, fp);
+}
+
 // Writes the typed byte to the "-w"/"-W" file and counts it towards the
 // swap-file sync after 'updatecount' keys; 0 syncs now, 0x100 only counts.
 void script_out_write_key(int byte)
 {
     if (byte != 0 && byte != 0x100 && typeahead_state.script_out_file != nullptr)
-        std::putc(byte, typeahead_state.script_out_file);
+        script_out_put(byte);
     if (byte != 0) {
         if (opt_global.p_uc > 0 && ++typeahead_state.typed_since_sync >= opt_global.p_uc) {
             ml_flush_all_swap(0, 1);

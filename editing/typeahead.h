@@ -37,6 +37,10 @@ struct typeahead_state_rec {
     typeahead_rec script_in_saved[SCRIPT_IN_LEVELS] = {};
     int16_t script_in_level = 0;
     FILE *script_out_file = nullptr;
+    // The start of a key's escaped form held back from the script-output
+    // file until its three bytes are known.
+    uint8_t script_out_held[3] = {};
+    int16_t script_out_held_len = 0;
 
     typeahead_rec typeahead = {};
 
@@ -63,6 +67,9 @@ struct typeahead_state_rec {
     // Above 0 while a prompt hides what is typed: the keys are then neither
     // written to the script-output file nor recorded into a register.
     int16_t key_input_hidden = 0;
+    // The key an interrupt gives was noted as typed: every key read while
+    // the interrupt is pending gives it again, but it was typed once.
+    int16_t interrupt_key_noted = 0;
     // Goes up by one each time typed keys are taken from the typeahead: what
     // one mapping produces without a typed key in between sees one value.
     int32_t map_tick = 0;
@@ -145,6 +152,11 @@ int typeahead_escape_input(int n, int from_script, char_u *p);
 void script_input_open(const char_u *name, int execute_now);
 void script_input_close(void);
 int script_input_active(void);
+// 1 when keys wait in the typeahead (feedkeys()) or in an open file of
+// keys (":source!"), to be read before anything typed. The stuff buffer
+// does not count: what a command stuffs is for the mode it runs in.
+// Nothing is read or waited for; a file of keys at its end is closed.
+int typeahead_keys_waiting(void);
 // Saves the typeahead for a newly opened script-input file; 0 when out of
 // memory.
 int typeahead_push_for_script(void);

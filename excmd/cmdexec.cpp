@@ -884,7 +884,9 @@ static char_u *read_text_line(int *interrupted)
 
 // Reads one line of plain Ex mode: in silent (batch) mode, or when
 // standard input is not a terminal, from standard input, otherwise key by
-// key; the Ex mode of a ":normal" reads its keys. Lines from standard input
+// key; the Ex mode of a ":normal" reads its keys, and keys waiting to be
+// read (of ":source!", feedkeys()) come before standard input, as they
+// come before typed keys. Lines from standard input
 // are raw, as a sourced file's: no key edits them (a command file keeps
 // the control bytes written in a pattern or a mapping) and only a line
 // feed ends one. A new line without its line end, or NULL at the end of
@@ -892,7 +894,9 @@ static char_u *read_text_line(int *interrupted)
 char_u *ex_mode_read_line(int prompt, void *, int indent)
 {
     if ((!main_state.silent_mode && !main_state.ex_lines_piped) || typeahead_state.normal_cmd_busy > 0)
-        return ex_mode_read_typed_line(prompt, indent);
+        return ex_mode_read_typed_line(prompt, indent, 0);
+    if (typeahead_keys_waiting())
+        return ex_mode_read_typed_line(prompt, indent, 1);
     // As when typed: an interrupt (CTRL-C, or a pattern that used too
     // much memory) ended the command before; the next line runs.
     interrupt_flag = 0;

@@ -147,8 +147,10 @@ int cmdline_char_at(int offset);
 
 // ---- Ex-mode input and the command-line window ----
 // The typed line of plain Ex mode after the prompt character, without its
-// line end; NULL after an interrupt.
-char_u *ex_mode_read_typed_line(int prompt, int indent);
+// line end; NULL after an interrupt. With waiting_only the keys are those
+// waiting to be read (batch Ex mode, where nothing is typed): the line
+// also ends where they end.
+char_u *ex_mode_read_typed_line(int prompt, int indent, int waiting_only);
 // Opens the command-line window; the key the editor must handle next.
 int cmdwin_open(void);
 // The lines of an inline "<<" script up to its end marker, or NULL.

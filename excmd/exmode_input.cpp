@@ -95,7 +95,7 @@ static void set_indent(grow_array_rec *line, int wanted)
     }
 }
 
-char_u *ex_mode_read_typed_line(int prompt, int indent)
+char_u *ex_mode_read_typed_line(int prompt, int indent, int waiting_only)
 {
     grow_array_rec line;
     grow_array_init_sized(1, 30, &line);
@@ -126,6 +126,8 @@ char_u *ex_mode_read_typed_line(int prompt, int indent)
     for (;;) {
         if (!grow_array_reserve(40, &line))
             break;
+        if (waiting_only && !typeahead_keys_waiting())
+            break;
         int c = typeahead_get_key();
         // The keys of a ":normal" ran out (the end key comes for ever):
         // the line is abandoned.
@@ -135,9 +137,15 @@ char_u *ex_mode_read_typed_line(int prompt, int indent)
             msg_put_char('\n');
             break;
         }
+        int kept_nul = 0;
         if (literal) {
             literal = 0;
-            if (c < 0)
+            // a NUL goes in as in line text and on the command line: a
+            // line break, which does not end the line
+            kept_nul = c == KEY_NUL;
+            if (kept_nul)
+                c = '\n';
+            else if (c < 0)
                 c = '?';
         } else {
             if (c == KEY_CR)
@@ -177,7 +185,7 @@ char_u *ex_mode_read_typed_line(int prompt, int indent)
             if (c < 0 || c > 255)
                 continue;
         }
-        if (c == '\n' && !(line.count > 0 && line_bytes(&line)[line.count - 1] == '\\'))
+        if (c == '\n' && !kept_nul && !(line.count > 0 && line_bytes(&line)[line.count - 1] == '\\'))
             break;   // a backslash before it keeps the new line in the line
         line_bytes(&line)[line.count++] = static_cast<char_u>(c);
         put_bytes(&line, line.count - 1, start_col);

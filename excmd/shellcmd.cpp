@@ -322,12 +322,6 @@ static int read_filter_output(linenr_t line1, linenr_t line2, excmd_arg_rec *eap
     return 1;
 }
 
-// Exit statuses of the shell for a command it could not run, and the
-// base of those of a command killed by a signal.
-constexpr int SHELL_CANNOT_EXECUTE = 126;
-constexpr int SHELL_NOT_FOUND = 127;
-constexpr int SHELL_KILLED_BY_SIGNAL = 128;
-
 // "shell returned N" for a command that ended with status N: a plain
 // message, as after ":!", not an error (a filter such as "grep" ends with
 // a non-zero status when it found nothing).
@@ -375,10 +369,12 @@ void shell_filter_lines(linenr_t line1, linenr_t line2, excmd_arg_rec *eap, cons
         int status = os_run_shell(0x04 | 0x10, cmd_line);
         filestatus_state.timestamps_check_pending = 1;
         interrupt_flag = 0;
-        if (status < 0 || status == SHELL_CANNOT_EXECUTE || status == SHELL_NOT_FOUND
-            || status > SHELL_KILLED_BY_SIGNAL) {
-            // A command that could not run or was killed leaves the lines
-            // as they were: whatever it wrote is not read.
+        // Whatever the exit value, a shell that ran gives its output (a
+        // "not found" or "diff" and "grep" ending with 1 too). A filter
+        // keeps the lines when the shell could not run or a signal ended
+        // it (what it wrote may be cut short); ":read !" then reads what
+        // there is.
+        if (os_shell_end == SHELL_END_NOT_RUN || (with_input && os_shell_end != SHELL_END_EXITED)) {
             current_window->cursor = cursor_save;
             --msg_state.msg_no_enter_count;
             waiting = 0;

@@ -46,7 +46,15 @@ int os_current_directory(char_u *buf, int len);
 void os_normalize_path_separators(char_u *name);
 // Runs a command through 'shell' and waits; the exit value. Refused, -1,
 // in restricted mode (E145), an insecure place (E12) and the sandbox (E48).
+// How it ended is left in os_shell_end.
 int os_run_shell(int options, const char_u *cmd);
+// How the last command of os_run_shell ended, told from the wait status
+// (the exit value of a shell that ran says nothing: a command may end with
+// any number): it exited by itself; it was not run (refused, no shell, the
+// shell could not be started); a signal ended the shell; or it could not
+// be waited for.
+enum { SHELL_END_EXITED, SHELL_END_NOT_RUN, SHELL_END_SIGNAL, SHELL_END_NOT_WAITED };
+extern int16_t os_shell_end;
 // Waits for the child process pid to end: 1 with its wait status, -1 when
 // it cannot be waited for or was left to end by itself. A deadly signal
 // meanwhile ends the editor, its swap files kept, then the child.

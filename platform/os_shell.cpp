@@ -25,6 +25,7 @@
 #include "platform/gui_window.h"
 
 int16_t os_shell_waited_for_enter;
+int16_t os_shell_end;
 
 // Starts the shell with the flag and the command as one argument (no
 // command: the shell alone), with the keyboard's signals, SIGPIPE and
@@ -65,6 +66,7 @@ static pid_t spawn_shell(const char *shell, const char *flag, const char_u *cmd)
 int os_run_shell(int options, const char_u *cmd)
 {
     os_shell_waited_for_enter = 0;
+    os_shell_end = SHELL_END_NOT_RUN;
     // (E145, E12 or E48; nothing is started and the command fails)
     if (excmd_refuse_restricted() || excmd_refuse_insecure()) {
         vvar_set_number(VV_SHELL_ERROR, -1);
@@ -120,8 +122,12 @@ int os_run_shell(int options, const char_u *cmd)
         // kept, and the command after them.
         int status = 0;
         int got = os_wait_child(pid, &status);
-        if (got == 1)
+        os_shell_end = SHELL_END_NOT_WAITED;
+        if (got == 1) {
             result = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+            os_shell_end = WIFEXITED(status) ? SHELL_END_EXITED : WIFSIGNALED(status) ? SHELL_END_SIGNAL
+                                                                                     : SHELL_END_NOT_WAITED;
+        }
     }
     // The command's output stays on the terminal until Enter is typed;
     // ":silent !cmd" goes straight back.
