@@ -458,6 +458,18 @@ const char_u *func_line_next(func_call_rec *fc)
     return line;
 }
 
+const char_u *func_line_peek(func_call_rec *fc)
+{
+    if (func_call_finished(fc))
+        return nullptr;
+    const grow_array_rec *lines = &fc->function->body_lines;
+    auto *const *text = static_cast<char_u *const *>(lines->data);
+    for (int i = fc->line_index; i < lines->count; ++i)
+        if (text[i] != nullptr)
+            return text[i];
+    return nullptr;
+}
+
 excmd_parse_hint_rec *func_line_hint(func_call_rec *fc)
 {
     user_func_rec *fp = fc->function;
