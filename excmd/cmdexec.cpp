@@ -717,9 +717,9 @@ static const char_u *peek_next_line(excmd_line_getter getter, void *cookie)
 }
 
 // Whether the blocks of cs can take the line: FALSE when its command ends
-// or divides a kind of block none of them is (":catch" with no ":try",
-// ":endif" or ":else" with no ":if", ":endfor" with no loop): the line is
-// its caller's.
+// or divides a block they cannot have (":catch" with no ":try" among them,
+// ":endfor" with no loop, ":endif" or ":else" when the innermost is no
+// ":if"): the line is its caller's.
 static int blocks_take_line(const cond_stack_rec *cs, const char_u *line)
 {
     while (*line == ' ' || *line == '\t' || *line == ':')
@@ -730,9 +730,6 @@ static int blocks_take_line(const cond_stack_rec *cs, const char_u *line)
     ea.command_text = const_cast<char_u *>(line);
     if (excmd_find(&ea, nullptr) == nullptr)
         return 1;
-    int ifs = 0;
-    for (int i = 0; i <= cs->top; ++i)
-        ifs += !(cs->flags[i] & (cond_while | cond_for | cond_try));
     switch (ea.command_index) {
     case CMD_catch:
     case CMD_finally:
@@ -741,7 +738,7 @@ static int blocks_take_line(const cond_stack_rec *cs, const char_u *line)
     case CMD_endfor: return cs->loop_count > 0;
     case CMD_endif:
     case CMD_else:
-    case CMD_elseif: return ifs > 0;
+    case CMD_elseif: return cs->top >= 0 && !(cs->flags[cs->top] & (cond_while | cond_for | cond_try));
     default: return 1;
     }
 }
