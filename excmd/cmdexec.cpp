@@ -790,11 +790,6 @@ static void pass_over_open_blocks(run_state_rec *rs)
     uint8_t skip_all = cs->skip_all;
     cs->skip_all = 1;
     int retval = rs->retval;
-    // What is passed over gives no error: the ":endif" that failed inside
-    // ":try" would fail again, now outside every ":try", and be shown
-    // besides being caught (nor may it change the exit status).
-    ++msg_state.emsg_eval_skip_count;
-    int16_t was_called = msg_state.emsg_was_called, exit_value = msg_state.exmode_exit_value;
     while (cs->top >= 0 && !interrupt_flag) {
         if (rs->text == nullptr) {
             if (ll->next >= ll->lines.count) {
@@ -813,9 +808,6 @@ static void pass_over_open_blocks(run_state_rec *rs)
         if (!run_one_command(rs))
             break;
     }
-    --msg_state.emsg_eval_skip_count;
-    msg_state.emsg_was_called = was_called;
-    msg_state.exmode_exit_value = exit_value;
     rs->retval = retval;
     cs->skip_all = skip_all;
     if (call != nullptr) {
