@@ -355,6 +355,9 @@ struct run_state_rec {
     // The lines are a command's text (":execute", a user command,
     // ":windo") that goes on with the lines of the command's caller.
     int caller_lines;
+    // A line came from the getter (not the text given, not a kept line):
+    // the blocks open go on in the getter's lines.
+    int getter_read;
     run_state_rec *outer;       // the run this one is nested in, NULL for the outermost
     int lines_read;
     int typed_lines;            // the lines are typed (Ex mode, the command line)
@@ -404,6 +407,7 @@ static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_lin
     rs->file_finished = 0;
     rs->left_early = 0;
     rs->caller_lines = line != nullptr && getter != nullptr;
+    rs->getter_read = 0;
     rs->lines_read = 0;
     rs->written_before = 0;
     rs->clears_before = 0;
@@ -451,11 +455,13 @@ static int take_next_line(run_state_rec *rs)
     // A kept line that a command's text read on an earlier pass is passed
     // over when the command is skipped on this one: it is not this run's.
     do {
+        int fresh = ll->next >= ll->lines.count;
         rs->text = loop_line_take(ll, ':', INDENT_OF_BLOCKS, 0, &rs->line_index, &rs->block, &rs->hint);
         if (rs->text == nullptr) {
             rs->retval = FAIL;
             return 0;
         }
+        rs->getter_read |= fresh;
     } while (rs->line_index >= 0 && static_cast<loop_line_rec *>(ll->lines.data)[rs->line_index].read_by_command
              && cond_stack_skipping(cs));
     if (rs->line_index < 0 && cs->loop_count == 0 && starts_loop(rs->text, rs->hint))
@@ -683,18 +689,86 @@ int excmd_blocks_active(void)
     return 0;
 }
 
-// A command's text that went on with its caller's lines left blocks open
-// when it stopped early (":finish", ":return", an exception). While a
-// ":try" is active the caller may read on (at its ":finally" or
-// ":catch"): the rest of those blocks is its text's, not the caller's, so
-// it is read here and passed over, every command skipped, as an inactive
-// block is. For that moment the file or function gives its lines and the
-// error state is a fresh one; all of it comes back after.
+// The function returned from this run, whose lines are not its body's
+// (typed through ":normal" or a mapping, or a command's text).
+static int returned_here(const run_state_rec *rs)
+{
+    return rs->fc == nullptr && current_func_call != nullptr && current_func_call->returned
+           && current_func_call->returned_by == &rs->cstack;
+}
+
+// The text of the line the getter gives next, without taking it: a kept
+// line, a function's or a sourced file's (its first physical line). NULL
+// at the end, and for lines that cannot be known before they come (typed).
+static const char_u *peek_next_line(excmd_line_getter getter, void *cookie)
+{
+    while (getter == loop_line_getter) {
+        auto *ll = static_cast<loop_lines_rec *>(cookie);
+        if (ll->next < ll->lines.count)
+            return static_cast<loop_line_rec *>(ll->lines.data)[ll->next].text;
+        getter = ll->getter;
+        cookie = ll->cookie;
+    }
+    if (getter == func_line_getter)
+        return func_line_peek(static_cast<func_call_rec *>(cookie));
+    if (getter == source_next_line)
+        return source_peek_line(cookie);
+    return nullptr;
+}
+
+// Whether the blocks of cs can take the line: FALSE when its command ends
+// or divides a block they cannot have (":catch" with no ":try" among them,
+// ":endfor" with no loop, ":endif" or ":else" when the innermost is no
+// ":if"): the line is its caller's.
+static int blocks_take_line(const cond_stack_rec *cs, const char_u *line)
+{
+    while (*line == ' ' || *line == '\t' || *line == ':')
+        ++line;
+    if (*line < 'a' || *line > 'z')
+        return 1;
+    excmd_arg_rec ea{};
+    ea.command_text = const_cast<char_u *>(line);
+    if (excmd_find(&ea, nullptr) == nullptr)
+        return 1;
+    switch (ea.command_index) {
+    case CMD_catch:
+    case CMD_finally:
+    case CMD_endtry: return cs->try_count > 0;
+    case CMD_endwhile:
+    case CMD_endfor: return cs->loop_count > 0;
+    case CMD_endif:
+    case CMD_else:
+    case CMD_elseif: return cs->top >= 0 && !(cs->flags[cs->top] & (cond_while | cond_for | cond_try));
+    default: return 1;
+    }
+}
+
+// The run stopped early with blocks open. Their lines still to come are
+// this run's, not those of whoever reads on after it, when:
+// - ":return" returned from the function and the lines are not the
+//   function's body: typed keys go on (":normal", a mapping) and would run
+//   the block's end as Normal-mode keys;
+// - the lines are a command's text (":execute", ":windo", a user command)
+//   and a ":try" is active: its ":finally" or ":catch" reads on after a
+//   ":finish", ":return" or exception.
+// Then the rest of the blocks is passed over, every command skipped, as
+// an inactive block is: the rest of the line and, when the blocks had gone
+// on in the getter's lines already, the lines from there that are theirs.
+// A text whose blocks close within it, or that leaves them open, is done
+// where it ends: the caller's lines are its own. A command's text takes
+// no line of its caller that its blocks cannot take (its caller's
+// ":catch", its ":endif"), nor any line that cannot be seen first (typed).
+// For that moment the file or function gives its lines and the error
+// state is a fresh one; all of it comes back after.
 static void pass_over_open_blocks(run_state_rec *rs)
 {
     cond_stack_rec *cs = &rs->cstack;
-    if (cs->top < 0 || !rs->left_early || !rs->caller_lines || rs->initial_try_level == 0)
+    if (cs->top < 0 || !rs->left_early)
         return;
+    int own_lines = returned_here(rs);
+    if (!own_lines && !(rs->caller_lines && rs->initial_try_level > 0))
+        return;
+    loop_lines_rec *ll = &rs->loop_lines;
     exc_error_state_rec saved_errors;
     exc_error_state_save(&saved_errors);
     int16_t was_finished = 0;
@@ -702,12 +776,13 @@ static void pass_over_open_blocks(run_state_rec *rs)
         was_finished = *rs->source_finished;
         *rs->source_finished = 0;
     }
+    func_call_rec *call = rs->fc != nullptr ? rs->fc : current_func_call;
     int16_t was_returned = 0, had_error = 0;
-    if (rs->fc != nullptr) {
-        was_returned = rs->fc->returned;
-        had_error = rs->fc->error_seen;
-        rs->fc->returned = 0;
-        rs->fc->error_seen = 0;
+    if (call != nullptr) {
+        was_returned = call->returned;
+        had_error = call->error_seen;
+        call->returned = 0;
+        call->error_seen = 0;
     }
     // No level runs anything again: a loop among them never jumps back.
     for (int i = 0; i <= cs->top; ++i)
@@ -716,16 +791,28 @@ static void pass_over_open_blocks(run_state_rec *rs)
     cs->skip_all = 1;
     int retval = rs->retval;
     while (cs->top >= 0 && !interrupt_flag) {
-        if (rs->text == nullptr && !take_next_line(rs))
-            break;
+        if (rs->text == nullptr) {
+            if (ll->next >= ll->lines.count) {
+                // a line from the getter
+                if (!rs->getter_read)
+                    break;
+                if (!own_lines) {
+                    const char_u *next = peek_next_line(loop_line_getter, ll);
+                    if (next == nullptr || !blocks_take_line(cs, next))
+                        break;
+                }
+            }
+            if (!take_next_line(rs))
+                break;
+        }
         if (!run_one_command(rs))
             break;
     }
     rs->retval = retval;
     cs->skip_all = skip_all;
-    if (rs->fc != nullptr) {
-        rs->fc->returned = was_returned;
-        rs->fc->error_seen = had_error;
+    if (call != nullptr) {
+        call->returned = was_returned;
+        call->error_seen = had_error;
     }
     if (rs->source_finished != nullptr)
         *rs->source_finished = was_finished;

@@ -296,6 +296,20 @@ char_u *source_next_line(int, void *cookie, int)
     return line;
 }
 
+const char_u *source_peek_line(void *cookie)
+{
+    source_cookie_rec *sp = static_cast<source_cookie_rec *>(cookie);
+    if (sp->finished)
+        return nullptr;
+    if (sp->next_line == nullptr) {
+        // Taking the line read ahead counts it, as its reading did.
+        sp->next_line = source_read_one_line(sp);
+        if (sp->next_line != nullptr)
+            --msg_state.source_context_line;
+    }
+    return sp->next_line;
+}
+
 int16_t *source_finished_flag(excmd_line_getter getter, void *cookie)
 {
     getter = excmd_real_getter(getter, &cookie);

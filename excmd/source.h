@@ -47,6 +47,9 @@ void source_debug_fields(void *cookie, const char_u **name, linenr_t **next_bp, 
 // they come from elsewhere. (The executor clears it for a moment to pass
 // over the rest of a block left by the ":finish".)
 int16_t *source_finished_flag(excmd_line_getter getter, void *cookie);
+// The first physical line of the next line source_next_line gives (read
+// ahead and kept for it), NULL at the end of the file or when finished.
+const char_u *source_peek_line(void *cookie);
 // Performs ":finish" for the file that eap's line comes from; with reanimate
 // the file is marked as not finished.
 void source_finish(excmd_arg_rec *eap, int reanimate);

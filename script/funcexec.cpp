@@ -458,6 +458,18 @@ const char_u *func_line_next(func_call_rec *fc)
     return line;
 }
 
+const char_u *func_line_peek(func_call_rec *fc)
+{
+    if (func_call_finished(fc))
+        return nullptr;
+    const grow_array_rec *lines = &fc->function->body_lines;
+    auto *const *text = static_cast<char_u *const *>(lines->data);
+    for (int i = fc->line_index; i < lines->count; ++i)
+        if (text[i] != nullptr)
+            return text[i];
+    return nullptr;
+}
+
 excmd_parse_hint_rec *func_line_hint(func_call_rec *fc)
 {
     user_func_rec *fp = fc->function;
@@ -531,20 +543,24 @@ int func_return_or_pend(excmd_arg_rec *eap, int reenter, int is_cmd, tv_rec *val
 void ex_return(excmd_arg_rec *eap)
 {
     char_u *arg = eap->arg;
+    // Outside a function the value is only read, as when skipping: the
+    // commands after it on the line still open and close their blocks
+    // (":try | return | endtry" typed leaves no ":try" open).
+    int skip = eap->skip;
     if (current_func_call == nullptr) {
         emsg_show("E133: :return not inside a function");
-        return;
+        skip = 1;
     }
-    if (eap->skip)
+    if (skip)
         ++msg_state.emsg_eval_skip_count;
     eap->next_command = nullptr;
     int returning = 0;
     int evaluated = 0;
     if (*arg != 0 && *arg != '|' && *arg != '\n') {
         tv_rec rettv{};
-        if (expr_eval_full(arg, &rettv, &eap->next_command, !eap->skip) == EVAL_OK) {
+        if (expr_eval_full(arg, &rettv, &eap->next_command, !skip) == EVAL_OK) {
             evaluated = 1;
-            if (!eap->skip)
+            if (!skip)
                 returning = return_or_pend(eap, 0, 1, &rettv);
             else
                 clear_tv(&rettv);
@@ -553,9 +569,9 @@ void ex_return(excmd_arg_rec *eap)
     // A failed value still returns, unless its error aborts the script:
     // inside ":try" the error's exception goes to the ":catch" of the
     // block, which the return would have left already.
-    if (!evaluated && !eap->skip)
+    if (!evaluated && !skip)
         abort_if_caused();
-    if (!evaluated && !eap->skip && !script_must_abort())
+    if (!evaluated && !skip && !script_must_abort())
         returning = return_or_pend(eap, 0, 1, nullptr);
     // The rest of the line stays, also when returning: the executor runs
     // none of it then, but passes it over when it closes a block that a
@@ -566,6 +582,6 @@ void ex_return(excmd_arg_rec *eap)
         eap->next_command = nullptr;
     else if (eap->next_command == nullptr && !(returning && evaluated))
         eap->next_command = excmd_next_after_bar(arg);
-    if (eap->skip)
+    if (skip)
         --msg_state.emsg_eval_skip_count;
 }

@@ -191,6 +191,9 @@ char_u *func_line_getter(int prompt, void *cookie, int indent);
 // As func_line_getter, but the line is the body's own text (valid while
 // the call runs), not a copy.
 const char_u *func_line_next(func_call_rec *fc);
+// The body line func_line_next would hand out next, without taking it;
+// NULL at the end or when the call is finished.
+const char_u *func_line_peek(func_call_rec *fc);
 // The parse hint of the body line func_line_next handed out last, NULL
 // when none could be made.
 excmd_parse_hint_rec *func_line_hint(func_call_rec *fc);
