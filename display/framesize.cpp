@@ -461,8 +461,13 @@ void win_set_text_width(int width, window_rec *wp)
     wp->status_dirty = 1;
 }
 
+// Set by frame_even_out() when a window got a new place or size: the
+// screen is cleared once the whole layout is done.
+static int even_out_moved;
+
 // Evens out the sizes inside fr, which takes the place (col, row, width,
-// height); next_curwin is favoured with 'winheight' and 'winwidth'.
+// height); next_curwin is favoured with 'winheight' and 'winwidth'. Each
+// window is visited once.
 static void frame_even_out(window_rec *next_curwin, int current, int dir, int col, int row, int width,
                            int height, frame_rec *fr)
 {
@@ -473,7 +478,7 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
             frame_give_height(fr, height, 0, 0);
             wp->col = col;
             frame_give_width(fr, width, 0, 0);
-            screen_request_redraw_all(REDRAW_CLEAR);
+            even_out_moved = 1;
         }
         return;
     }
@@ -543,9 +548,17 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
         if (has_next_curwin)
             --totwincount;
     }
+    // What the children not yet placed need: a child's need does not
+    // change while the children before it are sized.
+    int rest = 0;
+    if (!keep)
+        for (frame_rec *c = fr->first_child; c != NULL; c = c->next)
+            rest += frame_needed(c, NOWIN, heights);
     for (frame_rec *c = fr->first_child; c != NULL; c = c->next) {
         int wincount = 1;
         int new_size;
+        int need = keep ? 0 : frame_needed(c, NOWIN, heights);
+        rest -= need;
         if (c->next == NULL) {
             new_size = size;
         } else if (keep) {
@@ -554,7 +567,7 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
             new_size = heights ? c->new_height : c->new_width;
             wincount = 0;
         } else {
-            int n = frame_needed(c, NOWIN, heights);
+            int n = need;
             wincount = (n + (c->next == NULL ? extra_sep : 0)) / (wmin + 1);
             int hnc = frame_contains_window(c, next_curwin);
             if (hnc)
@@ -572,14 +585,9 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
             }
             new_size += n;
         }
-        if (c->next != NULL && !keep) {
-            // never so much that the children after this one lack their minimum
-            int rest = 0;
-            for (frame_rec *r = c->next; r != NULL; r = r->next)
-                rest += frame_needed(r, NOWIN, heights);
-            if (new_size > size - rest && size - rest >= frame_needed(c, NOWIN, heights))
-                new_size = size - rest;
-        }
+        // never so much that the children after this one lack their minimum
+        if (c->next != NULL && !keep && new_size > size - rest && size - rest >= need)
+            new_size = size - rest;
         int skip = current && dir == (heights ? 'h' : 'v') && fr == window_state.top_frame
                    && new_size == frame_size(c, heights) && !frame_contains_window(c, next_curwin);
         if (!skip) {
@@ -605,8 +613,11 @@ void win_even_out_sizes(int current, int dir, window_rec *next_curwin)
         dir = opt_global.p_ead != NULL && *opt_global.p_ead == 'v' ? 'v' : opt_global.p_ead != NULL && *opt_global.p_ead == 'h' ? 'h' : 'b';
     if (next_curwin == NULL)
         next_curwin = current_window;
+    even_out_moved = 0;
     frame_even_out(next_curwin, current, dir, 0, tabline_rows_needed(), (int)opt_global.p_co, window_state.top_frame->height,
                    window_state.top_frame);
+    if (even_out_moved)
+        screen_request_redraw_all(REDRAW_CLEAR);
 }
 
 // The most that any tab page's layout needs, by need (height or width);
