@@ -221,6 +221,8 @@ void buf_list_unlink(buffer_rec *buf)
 // patterns, typed lines) may hold its text and is kept out of the info file.
 int buf_any_encrypted_loaded(void)
 {
+    if (!buffer_state.key_ever_set)
+        return 0;
     for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
         if (b->line_store.block_file != nullptr && b->p_key != nullptr && *b->p_key != 0)
             return 1;
