@@ -106,6 +106,7 @@ void buf_names_relative_to_cwd(int force)
         mem_free(buf->short_name);
         buf->short_name = copy;
         buf->display_name = copy != nullptr ? copy : buf->full_name;
+        buf_index_refile(buf);
     }
     // the names shown change in every status line and in the tab labels
     screen_request_status_all();
