@@ -286,6 +286,9 @@ struct buffer_rec {
     buffer_rec *name_next;         // the next buffer in the same slot
     uint32_t name_hash;            // of full_name when it was filed
     int16_t name_filed;            // it is in the table
+    // Its buffer-local autocommand patterns (storage/autocmd.cpp), so that
+    // wiping it out does not walk the patterns of every buffer.
+    struct au_pattern_rec *au_first_local;
     // The pieces of its names it is filed under (storage/bufnames.cpp).
     name_gram_rec *name_grams;
     int32_t name_gram_count;
