@@ -79,6 +79,10 @@ buffer_rec *buf_index_find(const char_u *full);
 // out with the table by full name.
 void buf_names_file(buffer_rec *buf);
 void buf_names_remove(buffer_rec *buf);
+// Whether buf has no short name or one that ends its full name (the
+// short name then adds no pieces: a name relative to the current
+// directory).
+int buf_names_short_in_full(const buffer_rec *buf);
 // A byte as the pieces are folded: ASCII letters in lower case, "\" as "/".
 int buf_names_fold(int c);
 // Calls visit(buf, arg) for every buffer whose short or full name may hold

@@ -128,12 +128,26 @@ void buf_names_remove(buffer_rec *buf)
     buf->name_gram_count = 0;
 }
 
+int buf_names_short_in_full(const buffer_rec *buf)
+{
+    if (buf->short_name == nullptr)
+        return 1;
+    if (buf->full_name == nullptr)
+        return 0;
+    size_t s = std::strlen(reinterpret_cast<const char *>(buf->short_name));
+    size_t f = std::strlen(reinterpret_cast<const char *>(buf->full_name));
+    return s <= f && std::strcmp(reinterpret_cast<const char *>(buf->full_name + f - s),
+                                 reinterpret_cast<const char *>(buf->short_name)) == 0;
+}
+
 void buf_names_file(buffer_rec *buf)
 {
     buf_names_remove(buf);
+    // a short name at the end of the full name has no pieces of its own
+    const char_u *short_name = buf_names_short_in_full(buf) ? nullptr : buf->short_name;
     size_t most = 0;
-    if (buf->short_name != nullptr)
-        most += std::strlen(reinterpret_cast<const char *>(buf->short_name));
+    if (short_name != nullptr)
+        most += std::strlen(reinterpret_cast<const char *>(short_name));
     if (buf->full_name != nullptr)
         most += std::strlen(reinterpret_cast<const char *>(buf->full_name));
     if (most < 3)
@@ -143,7 +157,7 @@ void buf_names_file(buffer_rec *buf)
         names_incomplete = 1;
         return;
     }
-    size_t n = name_keys(buf->full_name, keys, name_keys(buf->short_name, keys, 0));
+    size_t n = name_keys(buf->full_name, keys, name_keys(short_name, keys, 0));
     if (n == 0) {
         mem_free(keys);
         return;
