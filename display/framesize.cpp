@@ -461,8 +461,31 @@ void win_set_text_width(int width, window_rec *wp)
     wp->status_dirty = 1;
 }
 
+// wincount windows' share of room among totwincount, rounded (a division
+// in 32 bits when the product fits: it is done for every window).
+static int share_of(int wincount, int room, int totwincount)
+{
+    int64_t p = (int64_t)wincount * room + totwincount / 2;
+    if (p >= INT32_MIN && p <= INT32_MAX)
+        return (int)p / totwincount;
+    return (int)(p / totwincount);
+}
+
+// What frame_needed(fr, NOWIN, heights) gives, a window without a call.
+static inline int frame_needed_nowin(frame_rec *fr, int heights)
+{
+    if (fr->kind == FRAME_LEAF)
+        return (heights ? fr->window->status_height : fr->window->vsep_width) + min_size(heights);
+    return frame_needed(fr, NOWIN, heights);
+}
+
+// Set by frame_even_out() when a window got a new place or size: the
+// screen is cleared once the whole layout is done.
+static int even_out_moved;
+
 // Evens out the sizes inside fr, which takes the place (col, row, width,
-// height); next_curwin is favoured with 'winheight' and 'winwidth'.
+// height); next_curwin is favoured with 'winheight' and 'winwidth'. Each
+// window is visited once.
 static void frame_even_out(window_rec *next_curwin, int current, int dir, int col, int row, int width,
                            int height, frame_rec *fr)
 {
@@ -473,7 +496,7 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
             frame_give_height(fr, height, 0, 0);
             wp->col = col;
             frame_give_width(fr, width, 0, 0);
-            screen_request_redraw_all(REDRAW_CLEAR);
+            even_out_moved = 1;
         }
         return;
     }
@@ -484,18 +507,33 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
     int size = heights ? height : width;
     int wmin = min_size(heights), wcur = wanted_size(heights);
     int totwincount = 0, room = 0, next_curwin_size = 0, extra_sep = 0;
-    int has_next_curwin = frame_contains_window(fr, next_curwin);
+    // The child holding next_curwin, found from its leaf upwards.
+    frame_rec *hnc = next_curwin != NULL && next_curwin != NOWIN ? next_curwin->frame : NULL;
+    while (hnc != NULL && hnc->parent != fr)
+        hnc = hnc->parent;
+    int has_next_curwin = hnc != NULL;
+    // What the children not yet placed need: a child's need does not
+    // change while the children before it are sized. Along fr the needs
+    // add up, so their sum is also what fr needs.
+    int rest = 0, any_fixed = 0;
+    if (!keep)
+        for (frame_rec *c = fr->first_child; c != NULL; c = c->next) {
+            rest += frame_needed_nowin(c, heights);
+            any_fixed = any_fixed || frame_fixed(c, heights);
+        }
     if (!keep) {
         if (heights)
             extra_sep = row + height == msg_state.cmdline_first_row && opt_global.p_ls == 0;
         else
             extra_sep = col + width == opt_global.p_co;
-        totwincount = (frame_needed(fr, NOWIN, heights) + extra_sep) / (wmin + 1);
-        room = size - frame_needed(fr, next_curwin, heights);
+        totwincount = (rest + extra_sep) / (wmin + 1);
+        room = size - rest;
+        if (hnc != NULL)
+            room -= frame_needed(hnc, next_curwin, heights) - frame_needed(hnc, NOWIN, heights);
         if (room < 0) {
             next_curwin_size = wcur + room;
             room = 0;
-            for (frame_rec *c = fr->first_child; c != NULL; c = c->next)
+            for (frame_rec *c = any_fixed ? fr->first_child : NULL; c != NULL; c = c->next)
                 if (frame_fixed(c, heights)) {
                     int n = frame_needed(c, NOWIN, heights);
                     if (heights)
@@ -505,12 +543,12 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
                 }
         } else {
             next_curwin_size = -1;
-            for (frame_rec *c = fr->first_child; c != NULL; c = c->next) {
+            for (frame_rec *c = any_fixed ? fr->first_child : NULL; c != NULL; c = c->next) {
                 if (!frame_fixed(c, heights))
                     continue;
                 int n = frame_needed(c, NOWIN, heights);
                 int new_size = frame_size(c, heights);
-                if (frame_contains_window(c, next_curwin)) {
+                if (c == hnc) {
                     room += wcur - wmin;
                     next_curwin_size = 0;
                     if (new_size < wcur)
@@ -546,6 +584,8 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
     for (frame_rec *c = fr->first_child; c != NULL; c = c->next) {
         int wincount = 1;
         int new_size;
+        int need = keep ? 0 : frame_needed_nowin(c, heights);
+        rest -= need;
         if (c->next == NULL) {
             new_size = size;
         } else if (keep) {
@@ -554,16 +594,17 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
             new_size = heights ? c->new_height : c->new_width;
             wincount = 0;
         } else {
-            int n = frame_needed(c, NOWIN, heights);
-            wincount = (n + (c->next == NULL ? extra_sep : 0)) / (wmin + 1);
-            int hnc = frame_contains_window(c, next_curwin);
-            if (hnc)
+            int n = need;
+            wincount = wmin == 0 ? n : n / (wmin + 1);   // (the last child took the rest above)
+            if (c == hnc)
                 --wincount;
-            if (totwincount == 0)
+            // (no room left to share, as with more windows than fit: each
+            // gets none, without a division per window)
+            if (totwincount == 0 || room == 0)
                 new_size = room;
             else
-                new_size = (int)(((int64_t)wincount * room + totwincount / 2) / totwincount);
-            if (hnc) {
+                new_size = share_of(wincount, room, totwincount);
+            if (c == hnc) {
                 next_curwin_size -= wcur - (frame_needed(c, next_curwin, heights) - n);
                 new_size += next_curwin_size;
                 room -= new_size - next_curwin_size;
@@ -572,16 +613,11 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
             }
             new_size += n;
         }
-        if (c->next != NULL && !keep) {
-            // never so much that the children after this one lack their minimum
-            int rest = 0;
-            for (frame_rec *r = c->next; r != NULL; r = r->next)
-                rest += frame_needed(r, NOWIN, heights);
-            if (new_size > size - rest && size - rest >= frame_needed(c, NOWIN, heights))
-                new_size = size - rest;
-        }
+        // never so much that the children after this one lack their minimum
+        if (c->next != NULL && !keep && new_size > size - rest && size - rest >= need)
+            new_size = size - rest;
         int skip = current && dir == (heights ? 'h' : 'v') && fr == window_state.top_frame
-                   && new_size == frame_size(c, heights) && !frame_contains_window(c, next_curwin);
+                   && new_size == frame_size(c, heights) && c != hnc;
         if (!skip) {
             if (heights)
                 frame_even_out(next_curwin, current, dir, col, row, width, new_size, c);
@@ -605,8 +641,11 @@ void win_even_out_sizes(int current, int dir, window_rec *next_curwin)
         dir = opt_global.p_ead != NULL && *opt_global.p_ead == 'v' ? 'v' : opt_global.p_ead != NULL && *opt_global.p_ead == 'h' ? 'h' : 'b';
     if (next_curwin == NULL)
         next_curwin = current_window;
+    even_out_moved = 0;
     frame_even_out(next_curwin, current, dir, 0, tabline_rows_needed(), (int)opt_global.p_co, window_state.top_frame->height,
                    window_state.top_frame);
+    if (even_out_moved)
+        screen_request_redraw_all(REDRAW_CLEAR);
 }
 
 // The most that any tab page's layout needs, by need (height or width);

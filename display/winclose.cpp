@@ -276,6 +276,41 @@ static int shown_in_other_tab(buffer_rec *buf)
     return 0;
 }
 
+// Whether a window of the current tab page that is to be closed shows buf
+// (the current one not with keep_curwin); FALSE for a buffer that
+// autocommands of the closes have wiped out.
+static int shown_here(buffer_rec *buf, int keep_curwin)
+{
+    if (!buf_exists(buf))
+        return 0;
+    for (window_rec *w = buf->first_showing; w != NULL; w = w->showing_next)
+        if (w->hold_count == 0 && (!keep_curwin || w != current_window) && win_pointer_valid(w))
+            return 1;
+    return 0;
+}
+
+// The first window of a tab page other than the current one that shows
+// buf and is not held, in the order of the tab pages, and its tab page;
+// NULL when there is none.
+static window_rec *first_shown_elsewhere(buffer_rec *buf, tabpage_rec **tpp)
+{
+    window_rec *wp;
+    if (!shown_in_other_tab(buf))
+        return NULL;
+    if (win_first_showing_elsewhere(buf, 1, tpp, &wp))
+        return wp;
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next) {
+        if (tp == window_state.current_tabpage)
+            continue;
+        for (wp = tp->first_window; wp != NULL; wp = wp->next)
+            if (wp->buffer == buf && wp->hold_count == 0) {
+                *tpp = tp;
+                return wp;
+            }
+    }
+    return NULL;
+}
+
 void win_close_buffer_windows(int keep_curwin, buffer_rec *buf)
 {
     int old_rows = tabline_rows_needed();
@@ -283,33 +318,23 @@ void win_close_buffer_windows(int keep_curwin, buffer_rec *buf)
     // The window entered after a close may show the buffer again by its
     // autocommands: no more closes than there were windows.
     int closes_left = win_count_all_tabs();
-    for (window_rec *wp = window_state.first_window; wp != NULL && window_state.first_window != window_state.last_window;) {
+    // (the windows are walked only while one of them shows it)
+    for (window_rec *wp = shown_here(buf, keep_curwin) ? window_state.first_window : NULL;
+         wp != NULL && window_state.first_window != window_state.last_window;) {
         if (wp->buffer == buf && (!keep_curwin || wp != current_window) && wp->hold_count == 0) {
             if (closes_left-- <= 0)
                 break;
             win_close_window(wp, 0);
-            wp = window_state.first_window;
+            wp = shown_here(buf, keep_curwin) ? window_state.first_window : NULL;
         } else {
             wp = wp->next;
         }
     }
-    // (the other tab pages are walked only when a window there shows it)
-    for (tabpage_rec *tp = shown_in_other_tab(buf) ? window_state.first_tabpage : NULL; tp != NULL;) {
-        if (tp == window_state.current_tabpage) {
-            tp = tp->next;
-            continue;
-        }
-        window_rec *wp = tp->first_window;
-        while (wp != NULL && (wp->buffer != buf || wp->hold_count > 0))
-            wp = wp->next;
-        if (wp != NULL) {
-            if (closes_left-- <= 0)
-                break;
-            win_close_othertab(0, tp, wp);
-            tp = window_state.first_tabpage;
-        } else {
-            tp = tp->next;
-        }
+    tabpage_rec *tp;
+    for (window_rec *wp; (wp = first_shown_elsewhere(buf, &tp)) != NULL;) {
+        if (closes_left-- <= 0)
+            break;
+        win_close_othertab(0, tp, wp);
     }
     --redraw_block_count;
     if (tabline_rows_needed() != old_rows)

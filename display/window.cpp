@@ -619,15 +619,14 @@ static tabpage_rec *win_place(window_rec *wp, int *index)
     return tp;
 }
 
-// The first window of another tab page than the current one showing buf,
-// in the order of the tab pages, and its tab page; 0 when the windows
-// showing buf cannot be placed (the tab pages are walked then).
-static int win_first_showing_elsewhere(buffer_rec *buf, tabpage_rec **tpp, window_rec **wpp)
+int win_first_showing_elsewhere(buffer_rec *buf, int skip_held, tabpage_rec **tpp, window_rec **wpp)
 {
     int best_number = 0, best_index = 0;
     *tpp = NULL;
     *wpp = NULL;
     for (window_rec *w = buf->first_showing; w != NULL; w = w->showing_next) {
+        if (skip_held && w->hold_count > 0)
+            continue;
         int index;
         tabpage_rec *tp = win_place(w, &index);
         if (tp == NULL)
@@ -651,7 +650,7 @@ window_rec *win_enter_any_tab_showing(buffer_rec *buf)
     if (w != NULL)
         return w == current_window ? w : NULL;
     tabpage_rec *found_tp;
-    if (win_first_showing_elsewhere(buf, &found_tp, &w)) {
+    if (win_first_showing_elsewhere(buf, 0, &found_tp, &w)) {
         if (w == NULL)
             return NULL;
         win_goto_in_tabpage(found_tp, w);

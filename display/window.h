@@ -86,6 +86,12 @@ void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp);
 void win_return_quietly(window_rec *wp);
 window_rec *win_enter_first_showing(buffer_rec *buf);
 window_rec *win_enter_any_tab_showing(buffer_rec *buf);
+// The first window of another tab page than the current one showing buf
+// (with skip_held: not held by a running command), in the order of the tab
+// pages and of their windows, and its tab page (NULL and NULL for none);
+// 0 when the windows showing buf cannot be placed (the caller walks the
+// tab pages then).
+int win_first_showing_elsewhere(buffer_rec *buf, int skip_held, tabpage_rec **tpp, window_rec **wpp);
 tabpage_rec *tabpage_alloc(void);
 void tabpage_free(tabpage_rec *tp);
 

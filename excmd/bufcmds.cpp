@@ -2,6 +2,7 @@
 // position (":buffer", ":bnext", ":blast", ...), unloading, deleting and
 // wiping out buffers (":bunload", ":bdelete", ":bwipeout") and listing them
 // (":ls").
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -283,6 +284,98 @@ static const char_u *buf_name_match(regprog_rec *prog, buffer_rec *buf)
     return match != nullptr ? match : fname_match_ic(prog, buf->full_name);
 }
 
+// One attempt of a name pattern over the buffers of a class (listed or
+// not): the number of the one buffer whose short or full name the compiled
+// pattern matches, -1 for none, -2 for more than one.
+static int attempt_by_regex(regprog_rec *prog, int listed)
+{
+    int found = -1;
+    for (buffer_rec *bp = buffer_state.buffer_list_head; bp != nullptr; bp = bp->next) {
+        if ((bp->p_buflisted != 0) != (listed != 0) || buf_name_match(prog, bp) == nullptr)
+            continue;
+        if (found != -1)
+            return -2;
+        found = bp->number;
+    }
+    return found;
+}
+
+// A file pattern that stands for itself: printable ASCII without the
+// wildcards, braces, escapes and "~" of a file pattern and without what
+// is special in the expression made of it. Its expression matches a name
+// when the text, case folded with "/" for either separator, is in the
+// name (at its start with "^", at its end with "$"); the name as it reads
+// with the home directory as "~" adds nothing, since the text holds no "~".
+static int pattern_is_plain(const char_u *p, const char_u *end)
+{
+    for (; p < end; ++p) {
+        int c = *p;
+        if (c < 0x20 || c > 0x7e || std::strchr("*?[]{}\\~^$", c) != nullptr)
+            return 0;
+        // without 'magic' the "\." made of a "." matches any character
+        if (c == '.' && !opt_global.p_magic)
+            return 0;
+    }
+    return 1;
+}
+
+// What attempt_by_plain() looks for, and what it found so far.
+struct plain_attempt_rec {
+    const char_u *text;
+    size_t len;
+    int at_start, at_end;
+    int listed;
+    int found;   // as attempt_by_regex() returns
+};
+
+// Whether the first n bytes at a and b are the same, case folded.
+static int folded_equal(const char_u *a, const char_u *b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (buf_names_fold(a[i]) != buf_names_fold(b[i]))
+            return 0;
+    return 1;
+}
+
+static int plain_in_name(const char_u *name, const plain_attempt_rec *pa)
+{
+    if (name == nullptr)
+        return 0;
+    size_t n = std::strlen(reinterpret_cast<const char *>(name));
+    if (n < pa->len || (pa->at_start && pa->at_end && n != pa->len))
+        return 0;
+    if (pa->at_start)
+        return folded_equal(name, pa->text, pa->len);
+    if (pa->at_end)
+        return folded_equal(name + n - pa->len, pa->text, pa->len);
+    for (size_t i = 0; i + pa->len <= n; ++i)
+        if (folded_equal(name + i, pa->text, pa->len))
+            return 1;
+    return 0;
+}
+
+static int plain_visit(buffer_rec *bp, void *arg)
+{
+    auto *pa = static_cast<plain_attempt_rec *>(arg);
+    if ((bp->p_buflisted != 0) != (pa->listed != 0)
+        || (!plain_in_name(bp->short_name, pa) && !plain_in_name(bp->full_name, pa)))
+        return 0;
+    pa->found = pa->found == -1 ? bp->number : -2;
+    return pa->found == -2;
+}
+
+// attempt_by_regex() for a plain pattern, from the buffers whose names
+// hold its pieces; 0 when they cannot tell.
+static int attempt_by_plain(const char_u *text, size_t len, int attempt, int listed, int *found)
+{
+    plain_attempt_rec pa{text, len, attempt & 1, (attempt & 2) != 0, listed, -1};
+    if (!buf_names_walk(text, len, plain_visit, &pa))
+        return 0;
+    *found = pa.found;
+    return 1;
+}
+
+
 int buf_number_by_pattern(const char_u *pattern, const char_u *pattern_end, int unlisted)
 {
     int result = -1;
@@ -297,6 +390,7 @@ int buf_number_by_pattern(const char_u *pattern, const char_u *pattern_end, int 
         size_t len = std::strlen(reinterpret_cast<char *>(re));
         int has_caret = re[0] == '^';
         int has_dollar = len > 0 && re[len - 1] == '$';
+        int plain = pattern_is_plain(pattern, pattern_end);
         for (int listed = 1; listed >= 0 && result == -1; listed--) {
             if (!listed && !unlisted)
                 break;
@@ -307,32 +401,36 @@ int buf_number_by_pattern(const char_u *pattern, const char_u *pattern_end, int 
                     continue;
                 if ((attempt & 2) && !has_dollar)
                     continue;
-                char_u *p = re + (has_caret && !keep_caret ? 1 : 0);
-                size_t plen = len - (p - re) - (has_dollar && !keep_dollar ? 1 : 0);
-                auto *copy = static_cast<char_u *>(lalloc(static_cast<uint32_t>(plen + 1), 1));
-                if (copy == nullptr) {
-                    mem_free(re);
-                    return -1;
-                }
-                std::memcpy(copy, p, plen);
-                copy[plen] = '\0';
-                regprog_rec *prog = regex_compile(copy, opt_global.p_magic ? RE_MAGIC : 0);
-                mem_free(copy);
-                if (prog == nullptr) {
-                    mem_free(re);
-                    return -1;
-                }
                 int found = -1;
-                for (buffer_rec *bp = buffer_state.buffer_list_head; bp != nullptr; bp = bp->next) {
-                    if ((bp->p_buflisted != 0) != (listed != 0) || buf_name_match(prog, bp) == nullptr)
-                        continue;
-                    if (found != -1) {
-                        found = -2;
-                        break;
+                int by_pieces = plain
+                                && attempt_by_plain(pattern, static_cast<size_t>(pattern_end - pattern),
+                                                    attempt, listed, &found);
+#ifdef NDEBUG
+                if (!by_pieces) {
+#else
+                if (!by_pieces || buf_names_checked()) {
+#endif
+                    char_u *p = re + (has_caret && !keep_caret ? 1 : 0);
+                    size_t plen = len - (p - re) - (has_dollar && !keep_dollar ? 1 : 0);
+                    auto *copy = static_cast<char_u *>(lalloc(static_cast<uint32_t>(plen + 1), 1));
+                    if (copy == nullptr) {
+                        mem_free(re);
+                        return -1;
                     }
-                    found = bp->number;
+                    std::memcpy(copy, p, plen);
+                    copy[plen] = '\0';
+                    regprog_rec *prog = regex_compile(copy, opt_global.p_magic ? RE_MAGIC : 0);
+                    mem_free(copy);
+                    if (prog == nullptr) {
+                        mem_free(re);
+                        return -1;
+                    }
+                    int by_regex = attempt_by_regex(prog, listed);
+                    mem_free(prog);
+                    // the pieces give what the expression gives
+                    assert(!by_pieces || by_regex == found);
+                    found = by_regex;
                 }
-                mem_free(prog);
                 if (found != -1)
                     result = found;
                 if (found >= 0)
@@ -438,6 +536,9 @@ const char *buf_delete_many(int action, int address_count, int first, int last, 
     int do_current = 0;
     int bnr = address_count == 2 ? first : last;
     int have = address_count > 0;
+    // the highest number seen: looked for again only when the range gets
+    // past it (autocommands may have made buffers meanwhile)
+    int highest = address_count == 2 ? buf_highest_number() : 0;
     while (!interrupt_flag) {
         if (!have) {
             arg = skip_blanks(arg);
@@ -468,7 +569,11 @@ const char *buf_delete_many(int action, int address_count, int first, int last, 
             ++done;
         if (address_count == 2) {
             // beyond the highest number no buffer is left to find
-            if (++bnr > last || bnr > buf_highest_number())
+            if (++bnr > last)
+                break;
+            if (bnr > highest)
+                highest = buf_highest_number();
+            if (bnr > highest)
                 break;
             have = 1;
         }

@@ -98,15 +98,26 @@ void host_invalidate(host_hwnd hwnd, const host_rect *r)
     v.right = std::min(v.right, cr.right);
     v.bottom = std::min(v.bottom, cr.bottom);
     if (v.left >= v.right || v.top >= v.bottom) return;
+    // a hidden window has nothing to paint; it is made invalid as a whole
+    // when it is shown
+    if (!w->visible) return;
     if (!w->has_invalid) {
         w->invalid = v;
         w->has_invalid = true;
+        host_s.invalid_wins.insert(hwnd);
     } else {
         w->invalid.left = std::min(w->invalid.left, v.left);
         w->invalid.top = std::min(w->invalid.top, v.top);
         w->invalid.right = std::max(w->invalid.right, v.right);
         w->invalid.bottom = std::max(w->invalid.bottom, v.bottom);
     }
+}
+
+void host_win_validate(host_win *w)
+{
+    if (!w->has_invalid) return;
+    w->has_invalid = false;
+    host_s.invalid_wins.erase(w->id);
 }
 
 void host_begin_paint(host_hwnd hwnd, host_paint *ps)
@@ -118,7 +129,7 @@ void host_begin_paint(host_hwnd hwnd, host_paint *ps)
         return;
     }
     ps->invalid = w->invalid;
-    w->has_invalid = false;
+    host_win_validate(w);
 }
 
 void host_end_paint(host_hwnd, const host_paint *) {}
@@ -129,7 +140,7 @@ void host_update_window(host_hwnd hwnd)
     if (w && w->has_invalid && window_shown(w)) {
         host_send_message(hwnd, HOST_WM_PAINT, 0, 0);
         w = host_win_get(hwnd);
-        if (w) w->has_invalid = false;
+        if (w) host_win_validate(w);
     }
 }
 

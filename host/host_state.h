@@ -55,7 +55,9 @@ struct host_menu_item {
 
 struct host_menu_rec {
     bool bar = false;
-    std::vector<host_menu_item> items;
+    // a deque: an entry taken out near either end moves few others (the
+    // Buffers menu has an entry a buffer, and buffers go in order)
+    std::deque<host_menu_item> items;
 };
 
 struct host_timer {
@@ -100,6 +102,10 @@ struct host_state_rec {
     bool batch = false;                  // no terminal is looked for when the streams are not one
     std::map<std::string, std::pair<unsigned, host_wndproc>> classes;
     std::map<host_hwnd, host_win> wins;
+    // the windows with an invalid part (has_invalid), in creation order: a
+    // wait for messages looks for one to paint without visiting every
+    // window (there are two scroll bars for each window of each tab page)
+    std::set<host_hwnd> invalid_wins;
     host_hwnd next_hwnd = 1;
     host_hwnd main_window = 0;          // the first top-level window
     host_hwnd text_window = 0;
@@ -173,6 +179,8 @@ host_win *host_win_get(host_hwnd hwnd);
 host_rect host_win_screen_client(const host_win *w); // client area in screen pixels
 host_hwnd host_hit_test(host_point screen_pt);
 host_hwnd host_invalid_window(void);
+// Makes a window valid: it has nothing left to paint.
+void host_win_validate(host_win *w);
 void host_check_menu_rows(host_win *w);
 void host_post_key(const host_key_event &ev);
 void host_post_char(int ch);

@@ -179,7 +179,7 @@ host_lresult host_dispatch_message(const host_msg *msg)
         if (!w) return 0;
         host_lresult r = host_send_message(msg->hwnd, msg->message, msg->wparam, msg->lparam);
         w = host_win_get(msg->hwnd);
-        if (w) w->has_invalid = false;   // a window that does not paint is valid anyway
+        if (w) host_win_validate(w);   // a window that does not paint is valid anyway
         return r;
     }
     return host_send_message(msg->hwnd, msg->message, msg->wparam, msg->lparam);

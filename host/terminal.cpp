@@ -1295,7 +1295,7 @@ static int popup_level(host_hmenu menu, int col, int row, host_hwnd owner, int d
 {
     auto mit = host_s.menus.find(menu);
     if (mit == host_s.menus.end()) return POPUP_DONE;
-    std::vector<host_menu_item> items = mit->second.items;
+    std::vector<host_menu_item> items(mit->second.items.begin(), mit->second.items.end());
     if (items.empty()) return POPUP_DONE;
     size_t text_w = 0, accel_w = 0;
     for (auto &i : items) {

@@ -224,6 +224,7 @@ void host_destroy_window(host_hwnd hwnd)
     for (auto it = host_s.queue.begin(); it != host_s.queue.end();)
         if (it->hwnd == hwnd) it = host_s.queue.erase(it);
         else ++it;
+    host_win_validate(w);
     host_s.wins.erase(hwnd);
     if (host_s.main_window == hwnd) host_s.main_window = 0;
     if (host_s.text_window == hwnd) host_s.text_window = 0;
@@ -314,7 +315,10 @@ void host_show_window(host_hwnd hwnd, int show)
         else p->shown_children.erase(hwnd);
     }
     if (!was && show) host_invalidate(hwnd, nullptr);
-    if (was && !show) uncover(w, host_win_screen_client(w));
+    if (was && !show) {
+        host_win_validate(w);
+        uncover(w, host_win_screen_client(w));
+    }
     // showing what is shown, or hiding what is hidden, changes nothing
     if (was != w->visible || was_minimized != w->minimized) host_draw_chrome();
 }
@@ -461,11 +465,14 @@ void host_post_char(int ch)
     if (t) host_post(t, HOST_WM_CHAR, (uintptr_t)(ch & 255), 1, 0, -1);
 }
 
-// The first window with an invalid part, in creation order, 0 when none.
+// The first shown window with an invalid part, in creation order, 0 when
+// none.
 host_hwnd host_invalid_window(void)
 {
-    for (auto &kv : host_s.wins)
-        if (kv.second.has_invalid && shown(&kv.second)) return kv.first;
+    for (host_hwnd h : host_s.invalid_wins) {
+        host_win *w = host_win_get(h);
+        if (w && shown(w)) return h;
+    }
     return 0;
 }
 

@@ -159,6 +159,13 @@ struct visual_info_rec {
     colnr_t curswant;
 };
 
+// One piece of a buffer's names it is filed under: the piece's key and the
+// buffer's place in the piece's list (storage/bufnames.cpp).
+struct name_gram_rec {
+    uint32_t key;
+    uint32_t place;
+};
+
 // One buffer: its text (line store), names, flags, marks, undo state,
 // buffer-local options, syntax block and variables.
 struct buffer_rec {
@@ -279,6 +286,12 @@ struct buffer_rec {
     buffer_rec *name_next;         // the next buffer in the same slot
     uint32_t name_hash;            // of full_name when it was filed
     int16_t name_filed;            // it is in the table
+    // Its buffer-local autocommand patterns (storage/autocmd.cpp), so that
+    // wiping it out does not walk the patterns of every buffer.
+    struct au_pattern_rec *au_first_local;
+    // The pieces of its names it is filed under (storage/bufnames.cpp).
+    name_gram_rec *name_grams;
+    int32_t name_gram_count;
     int16_t hold_count;            // above 0: a running command holds it, it is not unloaded
     window_rec *first_showing;     // the windows showing it, in every tab page (win_set_buffer)
     int8_t jumps_name_it;          // every window's jump list may name it: its number was used before,

@@ -190,7 +190,7 @@ static void name_index_remove(menu_item_rec *item)
     if (ix == nullptr)
         return;
     if (ix->last == item)
-        ix->last = nullptr;
+        ix->last = item->prev;
     uint32_t i = hash_string_value(item->display_name) & ix->mask;
     while (ix->slots[i] != nullptr && ix->slots[i] != item)
         i = (i + 1) & ix->mask;
@@ -291,11 +291,19 @@ static menu_item_rec *find_or_add(menu_item_rec *parent, const char_u *name, int
     item->command_id = menu_next_id++;
     // after the last item of no greater priority (the level's last one,
     // when the index knows it, is that for most items)
-    if (ix != nullptr && ix->last != nullptr && ix->last->priority <= priority)
-        list = &ix->last->next;
-    while (*list != nullptr && (*list)->priority <= priority)
-        list = &(*list)->next;
+    menu_item_rec *before = nullptr;
+    if (ix != nullptr && ix->last != nullptr && ix->last->priority <= priority) {
+        before = ix->last;
+        list = &before->next;
+    }
+    while (*list != nullptr && (*list)->priority <= priority) {
+        before = *list;
+        list = &before->next;
+    }
+    item->prev = before;
     item->next = *list;
+    if (item->next != nullptr)
+        item->next->prev = item;
     *list = item;
     name_index_add(parent, item);
     menu_tree_edit.created++;
@@ -307,12 +315,12 @@ static menu_item_rec *find_or_add(menu_item_rec *parent, const char_u *name, int
 static void unlink_and_free(menu_item_rec *item)
 {
     name_index_remove(item);
-    menu_item_rec **list = list_of(item->parent);
-    while (*list != nullptr && *list != item)
-        list = &(*list)->next;
-    if (*list == item)
-        *list = item->next;
-    item->next = nullptr;
+    menu_item_rec **list = item->prev != nullptr ? &item->prev->next : list_of(item->parent);
+    assert(*list == item);
+    *list = item->next;
+    if (item->next != nullptr)
+        item->next->prev = item->prev;
+    item->next = item->prev = nullptr;
     item_free(item);
 }
 
@@ -1168,13 +1176,13 @@ static void menu_enable_items(const menu_cmd_args *a, char_u **elems, int n)
 // Takes the modes from an item, their command slots with them, and adds
 // the modes in keep; an item left in no real mode is freed.
 // What the removal being made did to the tree: the items it took out, the
-// last one's parent and the place of its platform entry there (whether it
-// had one: an entry without sub-menu), and whether an item that stays lost
+// last one's parent and its neighbours there (whether it had a platform
+// entry: an item without sub-menu), and whether an item that stays lost
 // modes.
 struct menu_tree_removal_rec {
     int removed;
     menu_item_rec *parent;
-    int pos;
+    menu_item_rec *before, *after;
     int leaf_entry;
     int changed;
 };
@@ -1198,10 +1206,8 @@ static void drop_modes(menu_item_rec *m, int modes, int keep)
     r.removed++;
     r.parent = m->parent;
     r.leaf_entry = m->children == nullptr && (was & MENU_ALL_MODES) != 0;
-    r.pos = 0;
-    if (r.leaf_entry && m->parent != nullptr)
-        for (const menu_item_rec *c = m->parent->children; c != nullptr && c != m; c = c->next)
-            r.pos += has_real_mode(c);
+    r.before = m->prev;
+    r.after = m->next;
     unlink_and_free(m);
 }
 
@@ -1238,13 +1244,37 @@ static int remove_path(int modes, int quiet, char_u **elems, int n, menu_item_re
                 emsg_show((const char_u *)"E328: Menu only exists in another mode");
             return 0;
         }
+        // A menu has every mode of its items (a definition gives its modes
+        // to the whole path, a removal keeps what the items below have):
+        // the walk ends once the items seen keep every mode taken away, as
+        // the rest cannot add one (the Buffers menu has an item a buffer).
         int below = 0;
+        int most = m->modes & modes;
         if (!all)
-            for (menu_item_rec *c = m->children; c != nullptr; c = c->next)
+            for (menu_item_rec *c = m->children; c != nullptr && (below & most) != most; c = c->next) {
+                JUB_ASSERT((c->modes & ~m->modes) == 0);
                 below |= c->modes;
+            }
         drop_modes(m, modes, below);
     }
     return 1;
+}
+
+// The place among the platform entries of its menu (entries of them, the
+// one taken out still counted) of the entry of the item a removal took
+// out: the items with an entry before it, counted from the nearer end of
+// its level, so that an item near either end is placed at once.
+static int removed_entry_place(const menu_tree_removal_rec &r, int entries)
+{
+    int before = 0, after = 0;
+    for (const menu_item_rec *b = r.before, *a = r.after;; b = b->prev, a = a->next) {
+        if (b == nullptr)
+            return before;
+        if (a == nullptr)
+            return entries - 1 - after;
+        before += has_real_mode(b);
+        after += has_real_mode(a);
+    }
 }
 
 // Takes the platform entry of the one item a removal took out of a menu
@@ -1272,12 +1302,19 @@ static int menu_gui_delete_removed(void)
     }
     host_hold_chrome(1);
     if (popup != 0) {
-        host_delete_menu(popup, r.pos, HOST_MF_BYPOSITION);
+        int entries = host_menu_item_count(popup);
+        int place = removed_entry_place(r, entries);
+        JUB_ASSERT(place >= 0 && place < entries);
+        host_delete_menu(popup, place, HOST_MF_BYPOSITION);
 #ifdef JUB_CHECKS
-        int entries = 0;
-        for (const menu_item_rec *c = r.parent->children; c != nullptr; c = c->next)
-            entries += has_real_mode(c);
-        JUB_ASSERT(host_menu_item_count(popup) == entries);
+        int left = 0, upto = -1;
+        for (const menu_item_rec *c = r.parent->children; c != nullptr; c = c->next) {
+            if (c == r.after)
+                upto = left;
+            left += has_real_mode(c);
+        }
+        JUB_ASSERT(host_menu_item_count(popup) == left);
+        JUB_ASSERT(place == (upto < 0 ? left : upto));
 #endif
     }
     wingui_draw_menu_bar();

@@ -32,7 +32,7 @@ struct menu_item_rec {
     char_u *strings[MENU_MODES];
     int16_t noremap[MENU_MODES];
     int8_t silent[MENU_MODES];
-    menu_item_rec *children, *parent, *next;
+    menu_item_rec *children, *parent, *next, *prev;
     menu_name_index_rec *children_index;   // the children by display name, null until made
     int32_t command_id;   // the identifier of its platform menu item and menu key
 };

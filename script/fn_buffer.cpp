@@ -1,6 +1,7 @@
 // Built-in functions that find buffers, windows and tab pages, read and
 // set their variables and local options, save and restore a window's
 // view, and read the argument list.
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -53,8 +54,31 @@ static int buftype_is_nofile(const buffer_rec *buf)
     return std::strcmp(C(bt), "nofile") == 0 || std::strcmp(C(bt), "acwrite") == 0;
 }
 
+// Whether buf is a URL or "nofile" buffer whose short name is name.
+static int short_name_is(buffer_rec *buf, const char_u *name)
+{
+    return buf->short_name != nullptr && std::strcmp(C(buf->short_name), C(name)) == 0
+           && (has_url_scheme(buf->short_name) || buftype_is_nofile(buf));
+}
+
+// What short_name_visit() looks for, and the buffers it found.
+struct short_name_find_rec {
+    const char_u *name;
+    buffer_rec *found;
+    int count;
+};
+
+static int short_name_visit(buffer_rec *buf, void *arg)
+{
+    auto *f = static_cast<short_name_find_rec *>(arg);
+    if (!short_name_is(buf, f->name))
+        return 0;
+    f->found = buf;
+    return ++f->count > 1;
+}
+
 // The buffer a value names exactly: a number, or a full file name (or
-// the short name of a URL or "nofile" buffer).
+// the short name of a URL or "nofile" buffer, the first in list order).
 static buffer_rec *buf_find_for_script(tv_rec *tv)
 {
     if (tv->type == TV_NUMBER)
@@ -65,11 +89,22 @@ static buffer_rec *buf_find_for_script(tv_rec *tv)
     buffer_rec *buf = buf_find_by_raw_name(name);
     if (buf != nullptr)
         return buf;
+    // the buffers that hold the name's pieces, unless more than one has it
+    short_name_find_rec f{name, nullptr, 0};
+    int by_pieces = buf_names_walk(name, std::strlen(C(name)), short_name_visit, &f) && f.count < 2;
+#ifdef NDEBUG
+    if (by_pieces)
+        return f.found;
+#else
+    if (by_pieces && !buf_names_checked())
+        return f.found;
+#endif
     for (buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next)
-        if (buf->short_name != nullptr && std::strcmp(C(buf->short_name), C(name)) == 0
-            && (has_url_scheme(buf->short_name) || buftype_is_nofile(buf)))
-            return buf;
-    return nullptr;
+        if (short_name_is(buf, name))
+            break;
+    // the pieces give what the walk gives
+    assert(!by_pieces || buf == f.found);
+    return buf;
 }
 
 buffer_rec *buf_from_value(tv_rec *tv)

@@ -4,6 +4,7 @@
 // ":doautocmd", ":doautoall", running commands in another buffer for a while,
 // the CursorHold and CursorMoved tests and buffer-local clean-up.
 #include <cstdio>
+#include <cassert>
 #include <cstring>
 
 #include "core/charclass.h"
@@ -83,7 +84,13 @@ static void au_find_next_pattern(int stop_at_last, au_walk_rec *walk)
     msg_state.source_context_name = nullptr;
     au_pattern_rec *ap = walk->pattern;
     walk->pattern = nullptr;
-    for (; ap != nullptr && !interrupt_flag; ap = ap->next) {
+    // with stop_at_last the walk ends after the first pattern marked last,
+    // also when it is another buffer's pattern, passed over
+    au_pattern_rec *end = stop_at_last && ap != nullptr ? au_first_marked_from(walk->event, ap) : nullptr;
+    for (ap = au_next_for_buffer(walk->event, ap, walk->buffer_number); ap != nullptr && !interrupt_flag;
+         ap = au_next_for_buffer(walk->event, ap->next, walk->buffer_number)) {
+        if (end != nullptr && ap->seq > end->seq)
+            return;
         if (ap->pattern != nullptr && ap->commands != nullptr
             && (walk->group == AU_GROUP_ALL || walk->group == ap->group) && walk_matches(walk, ap)) {
             const char *name = au_event_name(walk->event);
@@ -174,17 +181,7 @@ static int run_walk(au_walk_rec *walk, excmd_arg_rec *eap)
         saved_cmdarg = vvar_set_cmdarg(eap, nullptr);
         vvar_set_number(VV_CMDBANG, eap->bang);
     }
-    int seen = 0;
-    for (au_pattern_rec *ap = walk->pattern; ap != nullptr; ap = ap->next) {
-        ap->last = 0;
-        seen = 1;
-    }
-    if (seen) {
-        au_pattern_rec *ap = walk->pattern;
-        while (ap->next != nullptr)
-            ap = ap->next;
-        ap->last = 1;
-    }
+    au_mark_last_from(walk->event, walk->pattern);
     win_clamp_to_buffer_end(1);
     excmd_run_lines(EXRUN_NO_WAIT | EXRUN_VERBOSE_ERRORS | EXRUN_REPEAT, nullptr, au_next_command_line, walk);
     if (eap != nullptr) {
@@ -505,7 +502,9 @@ int fname_matches_pattern(int event, const char_u *short_name, buffer_rec *buf)
         return 0;
     const char_u *tail = path_tail(short_name);
     int found = 0;
-    for (au_pattern_rec *ap = autocmd_state.au_first_patterns[event]; ap != nullptr && !found; ap = ap->next) {
+    int number = buf != nullptr ? buf->number : 0;
+    for (au_pattern_rec *ap = au_next_for_buffer(event, autocmd_state.au_first_patterns[event], number);
+         ap != nullptr && !found; ap = au_next_for_buffer(event, ap->next, number)) {
         if (ap->pattern == nullptr || ap->commands == nullptr)
             continue;
         if (ap->regprog == nullptr)
@@ -522,15 +521,23 @@ void au_remove_buffer_local(buffer_rec *buf)
     for (au_walk_rec *walk = au_active_walks; walk != nullptr; walk = walk->next)
         if (walk->buffer_number == buf->number)
             walk->buffer_number = 0;
-    for (int event = 0; event < AU_EVENT_COUNT; ++event)
-        for (au_pattern_rec *ap = autocmd_state.au_first_patterns[event]; ap != nullptr; ap = ap->next)
-            if (ap->pattern != nullptr && ap->regprog == nullptr && ap->buffer_number == buf->number) {
-                au_remove_pattern(ap);
-                if (p_verbose >= 6) {
-                    verbose_begin();
-                    msg_show_fmt("auto-removing autocommand: %s <buffer=%d>", au_event_name(event), buf->number);
-                    verbose_end();
-                }
+    // by event, each in the order of definition (the list has the newest first)
+    for (int event = 0; event < AU_EVENT_COUNT && buf->au_first_local != nullptr; ++event) {
+        au_pattern_rec *ap = buf->au_first_local;
+        while (ap->local_next != nullptr)
+            ap = ap->local_next;
+        for (au_pattern_rec *prev; ap != nullptr; ap = prev) {
+            prev = ap->local_prev;
+            assert(ap->pattern != nullptr && ap->buffer_number == buf->number);
+            if (ap->event != event)
+                continue;
+            au_remove_pattern(ap);
+            if (p_verbose >= 6) {
+                verbose_begin();
+                msg_show_fmt("auto-removing autocommand: %s <buffer=%d>", au_event_name(event), buf->number);
+                verbose_end();
             }
+        }
+    }
     au_purge_deleted();
 }

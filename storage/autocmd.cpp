@@ -213,17 +213,41 @@ int au_take_group_argument(char_u **argp)
     return group;
 }
 
+// The patterns that are there (not removed) and the records removed since
+// the last purge: the removed ones are freed once they are as many as a
+// quarter of those there, so that removing one pattern of thousands (a
+// buffer-local one when its buffer is wiped out) does not walk them all.
+static size_t au_live_patterns;
+static size_t au_removed_records;
+
 void au_remove_pattern(au_pattern_rec *ap)
 {
+    if (ap->pattern == nullptr)
+        return;
+    if (ap->buffer_number > 0) {
+        buffer_rec *buf = buf_find_by_number(ap->buffer_number);
+        assert(buf != nullptr && (ap->local_prev != nullptr ? ap->local_prev->local_next : buf->au_first_local) == ap);
+        if (ap->local_prev != nullptr)
+            ap->local_prev->local_next = ap->local_next;
+        else if (buf != nullptr)
+            buf->au_first_local = ap->local_next;
+        if (ap->local_next != nullptr)
+            ap->local_next->local_prev = ap->local_prev;
+        ap->local_next = ap->local_prev = nullptr;
+    }
     mem_free(ap->pattern);
     ap->pattern = nullptr;
     ap->buffer_number = -1;
+    --au_live_patterns;
+    ++au_removed_records;
     autocmd_state.au_need_cleanup = 1;
 }
 
 void au_remove_commands(au_pattern_rec *ap)
 {
     for (au_cmd_rec *ac = ap->commands; ac != nullptr; ac = ac->next) {
+        if (ac->command != nullptr)
+            ++au_removed_records;
         mem_free(ac->command);
         ac->command = nullptr;
     }
@@ -234,16 +258,25 @@ void au_remove_commands(au_pattern_rec *ap)
 // last added to go: a definition adds there without walking the lists.
 // Records are freed only by au_purge_deleted, which sets these again.
 static au_pattern_rec *au_last_patterns[AU_EVENT_COUNT];
+// Per event: the first of the buffer-local patterns at the end of the
+// list (after its last file pattern), which learn their next file pattern
+// when one is appended; and the patterns marked last.
+static au_pattern_rec *au_tail_locals[AU_EVENT_COUNT];
+static au_pattern_rec *au_marked[AU_EVENT_COUNT];
+static uint64_t au_next_seq = 1;
 static au_pattern_rec *au_tail_command_owner;
 static au_cmd_rec *au_tail_command;
 
-void au_purge_deleted(void)
+// Frees the removed records now, however few.
+static void au_purge_all_deleted(void)
 {
     if (autocmd_state.au_busy || !autocmd_state.au_need_cleanup)
         return;
     for (int event = 0; event < AU_EVENT_COUNT; ++event) {
         au_pattern_rec **prev_ap = &autocmd_state.au_first_patterns[event];
         au_pattern_rec *last_ap = nullptr;
+        au_tail_locals[event] = nullptr;
+        au_marked[event] = nullptr;
         for (au_pattern_rec *ap = *prev_ap; ap != nullptr; ap = *prev_ap) {
             au_cmd_rec **prev_ac = &ap->commands;
             for (au_cmd_rec *ac = *prev_ac; ac != nullptr; ac = *prev_ac) {
@@ -260,6 +293,21 @@ void au_purge_deleted(void)
                 mem_free(ap->regprog);
                 mem_free(ap);
             } else {
+                // the kept patterns link their next file pattern again
+                if (ap->regprog != nullptr) {
+                    for (au_pattern_rec *l = au_tail_locals[event]; l != nullptr && l != ap; l = l->next)
+                        l->next_file_pattern = ap;
+                    au_tail_locals[event] = nullptr;
+                } else {
+                    ap->next_file_pattern = nullptr;
+                    if (au_tail_locals[event] == nullptr)
+                        au_tail_locals[event] = ap;
+                }
+                ap->marked_next = nullptr;
+                if (ap->last) {
+                    ap->marked_next = au_marked[event];
+                    au_marked[event] = ap;
+                }
                 last_ap = ap;
                 prev_ap = &ap->next;
             }
@@ -269,6 +317,55 @@ void au_purge_deleted(void)
     au_tail_command_owner = nullptr;
     au_tail_command = nullptr;
     autocmd_state.au_need_cleanup = 0;
+    au_removed_records = 0;
+}
+
+void au_purge_deleted(void)
+{
+    if (au_removed_records * 4 >= au_live_patterns)
+        au_purge_all_deleted();
+}
+
+au_pattern_rec *au_next_for_buffer(int event, au_pattern_rec *ap, int buffer_number)
+{
+    if (ap == nullptr || ap->regprog != nullptr)
+        return ap;
+    au_pattern_rec *best = ap->next_file_pattern;
+    buffer_rec *buf = buffer_number > 0 ? buf_find_by_number(buffer_number) : nullptr;
+    if (buf != nullptr)
+        for (au_pattern_rec *l = buf->au_first_local; l != nullptr; l = l->local_next)
+            if (l->event == event && l->seq >= ap->seq && (best == nullptr || l->seq < best->seq))
+                best = l;
+    return best;
+}
+
+void au_mark_last_from(int event, au_pattern_rec *first)
+{
+    // the marks from first on go (those before it stay)
+    for (au_pattern_rec **pp = &au_marked[event]; *pp != nullptr;) {
+        au_pattern_rec *p = *pp;
+        if (p->seq >= first->seq) {
+            p->last = 0;
+            *pp = p->marked_next;
+            p->marked_next = nullptr;
+        } else {
+            pp = &p->marked_next;
+        }
+    }
+    au_pattern_rec *tail = au_last_patterns[event];
+    JUB_ASSERT(tail != nullptr && tail->next == nullptr && tail->seq >= first->seq);
+    tail->last = 1;
+    tail->marked_next = au_marked[event];
+    au_marked[event] = tail;
+}
+
+au_pattern_rec *au_first_marked_from(int event, const au_pattern_rec *from)
+{
+    au_pattern_rec *first = nullptr;
+    for (au_pattern_rec *p = au_marked[event]; p != nullptr; p = p->marked_next)
+        if (p->seq >= from->seq && (first == nullptr || p->seq < first->seq))
+            first = p;
+    return first;
 }
 
 void autocmd_state_reset(void)
@@ -279,10 +376,12 @@ void autocmd_state_reset(void)
             au_remove_commands(ap);
             au_remove_pattern(ap);
         }
-    au_purge_deleted();
+    au_purge_all_deleted();
     JUB_ASSERT(autocmd_state.au_need_cleanup == 0);
     for (auto &last : au_last_patterns)
         last = nullptr;
+    JUB_ASSERT(au_live_patterns == 0);
+    au_removed_records = 0;
     grow_array_clear_strings(&autocmd_state.au_group_names);
     mem_free(autocmd_state.au_afile_name);
     mem_free(autocmd_state.au_amatch_name);
@@ -376,8 +475,14 @@ static au_pattern_rec *pattern_new(int event, const char_u *pat, size_t len, int
         return nullptr;
     }
     ap->pattern_length = static_cast<int32_t>(len);
+    ap->event = static_cast<int16_t>(event);
     if (buflocal) {
         ap->buffer_number = static_cast<int32_t>(bufnr);
+        buffer_rec *buf = buf_find_by_number(bufnr);
+        ap->local_next = buf->au_first_local;
+        if (ap->local_next != nullptr)
+            ap->local_next->local_prev = ap;
+        buf->au_first_local = ap;
     } else {
         int allow_dirs = 0;
         char_u *re = pat_file_glob_to_regex(1, pat, pat + len, &allow_dirs);
@@ -392,6 +497,16 @@ static au_pattern_rec *pattern_new(int event, const char_u *pat, size_t len, int
         ap->allow_dirs = static_cast<int8_t>(allow_dirs);
     }
     ap->group = static_cast<int32_t>(group);
+    ++au_live_patterns;
+    ap->seq = au_next_seq++;
+    if (buflocal) {
+        if (au_tail_locals[event] == nullptr)
+            au_tail_locals[event] = ap;
+    } else {
+        for (au_pattern_rec *l = au_tail_locals[event]; l != nullptr; l = l->next)
+            l->next_file_pattern = ap;
+        au_tail_locals[event] = nullptr;
+    }
     au_pattern_rec **tail = &autocmd_state.au_first_patterns[event];
     if (au_last_patterns[event] != nullptr)
         tail = &au_last_patterns[event]->next;

@@ -114,6 +114,16 @@ struct au_pattern_rec {
     au_cmd_rec *commands;
     au_pattern_rec *next;
     int32_t buffer_number;     // "<buffer=N>"; 0 file pattern; -1 removed
+    // A buffer-local pattern's place among the patterns of its buffer
+    // (buffer_rec.au_first_local), and its event.
+    au_pattern_rec *local_next, *local_prev;
+    int16_t event;
+    // The place in its event's list, growing along it; for a buffer-local
+    // pattern the next file pattern after it (NULL: none yet), so that a
+    // walk for one buffer passes the other buffers' patterns at once.
+    uint64_t seq;
+    au_pattern_rec *next_file_pattern;
+    au_pattern_rec *marked_next;   // the next pattern of its event marked last
 };
 
 // One command of a pattern.
@@ -181,6 +191,15 @@ void au_show_pattern(int event, au_pattern_rec *ap);
 void au_remove_pattern(au_pattern_rec *ap);
 void au_remove_commands(au_pattern_rec *ap);
 void au_purge_deleted(void);
+// The first pattern of the event's list from ap on (ap included) that can
+// match for the buffer numbered buffer_number: a file pattern (removed or
+// not) or one of that buffer's own; NULL when none is left.
+au_pattern_rec *au_next_for_buffer(int event, au_pattern_rec *ap, int buffer_number);
+// Marks, from `first` to the end of the event's list, every pattern not
+// last and the final one last (a walk of the event starts at first).
+void au_mark_last_from(int event, au_pattern_rec *first);
+// The first pattern of the event's list from `from` on that is marked last.
+au_pattern_rec *au_first_marked_from(int event, const au_pattern_rec *from);
 
 // 'eventignore': whether the event is ignored; whether every item is valid;
 // appending an item, after a comma when the value is not empty (the old

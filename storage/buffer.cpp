@@ -221,6 +221,8 @@ void buf_list_unlink(buffer_rec *buf)
 // patterns, typed lines) may hold its text and is kept out of the info file.
 int buf_any_encrypted_loaded(void)
 {
+    if (!buffer_state.key_ever_set)
+        return 0;
     for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
         if (b->line_store.block_file != nullptr && b->p_key != nullptr && *b->p_key != 0)
             return 1;
@@ -812,7 +814,10 @@ void buf_wipe_out(buffer_rec *buf, int keep_autocmds)
 void buf_wininfo_store(buffer_rec *buf, window_rec *win, linenr_t lnum, colnr_t col,
                        int copy_options)
 {
-    buf_wininfo_rec *wi = buf->window_memory;
+    // a window that no buffer remembers (one just split off) is not
+    // looked for along the buffer's memory: a buffer shown in one window
+    // after another keeps an entry for each of them
+    buf_wininfo_rec *wi = win != nullptr && win->first_wininfo == nullptr ? nullptr : buf->window_memory;
     while (wi != nullptr && wi->window != win)
         wi = wi->next;
     if (wi != nullptr) {

@@ -34,6 +34,9 @@ struct buffer_state_rec {
     int16_t fileinfo_pending = 0;       // the main loop shows the file info when it comes round
     int16_t filetype_already_set = 0;   // a file type was chosen in this run of autocommands: ":setfiletype" keeps it
     int16_t buffer_switch_lock = 0;     // above 0: switching buffers is not allowed
+    // 'key' was set in this run (any value): until then no buffer can be
+    // encrypted, and the question needs no walk over the buffers
+    int16_t key_ever_set = 0;
 };
 extern buffer_state_rec buffer_state;
 
@@ -62,15 +65,35 @@ void buf_list_append(buffer_rec *buf);
 void buf_list_unlink(buffer_rec *buf);
 
 // The table of buffers by full name. Whoever gives a buffer in the list
-// another full_name files it again; a buffer leaves the table before its
-// record is freed.
-// Files `buf` under its current full name (out of the table without one).
+// another full or short name files it again; a buffer leaves the table
+// before its record is freed.
+// Files `buf` under its current names (out of the table without one).
 void buf_index_refile(buffer_rec *buf);
 // Takes `buf` out of the table.
 void buf_index_remove(buffer_rec *buf);
 // The first non-dummy buffer in list order whose full name is `full`, or
 // NULL.
 buffer_rec *buf_index_find(const char_u *full);
+// The buffers by the pieces of their names (every three bytes in a row of
+// the short and the full name, case folded, "\" as "/"): filed and taken
+// out with the table by full name.
+void buf_names_file(buffer_rec *buf);
+void buf_names_remove(buffer_rec *buf);
+// Whether buf has no short name or one that ends its full name (the
+// short name then adds no pieces: a name relative to the current
+// directory).
+int buf_names_short_in_full(const buffer_rec *buf);
+// A byte as the pieces are folded: ASCII letters in lower case, "\" as "/".
+int buf_names_fold(int c);
+// Calls visit(buf, arg) for every buffer whose short or full name may hold
+// the first len bytes of text (more buffers than do, never fewer), until a
+// call returns 1; visit must not rename, file or free buffers. 0 when the
+// pieces cannot tell (text shorter than three bytes, or a buffer could not
+// be filed): the caller then looks at every buffer.
+int buf_names_walk(const char_u *text, size_t len, int (*visit)(buffer_rec *, void *), void *arg);
+// TRUE while there are few enough buffers (a thousand) for the test build
+// to check what the pieces found against a walk over every buffer.
+int buf_names_checked(void);
 // TRUE while a loaded buffer has a 'key' (its text must stay out of the info file).
 int buf_any_encrypted_loaded(void);
 // The buffer numbered n (0: the current window's alternate buffer) or NULL.

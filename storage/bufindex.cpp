@@ -61,6 +61,7 @@ static void index_grow(void)
 
 void buf_index_remove(buffer_rec *buf)
 {
+    buf_names_remove(buf);
     if (!buf->name_filed)
         return;
     assert(index_slots != nullptr);
@@ -77,6 +78,7 @@ void buf_index_remove(buffer_rec *buf)
 void buf_index_refile(buffer_rec *buf)
 {
     buf_index_remove(buf);
+    buf_names_file(buf);
     if (buf->full_name == nullptr || *buf->full_name == '\0')
         return;
     if (index_filed_count >= index_slot_count)

@@ -103,9 +103,13 @@ void buf_names_relative_to_cwd(int force)
         char_u *copy = rel != nullptr && *rel != 0 ? str_dup(rel) : nullptr;
         if (rel != nullptr && *rel != 0 && copy == nullptr)
             continue;
+        int pieces_kept = buf_names_short_in_full(buf);
         mem_free(buf->short_name);
         buf->short_name = copy;
         buf->display_name = copy != nullptr ? copy : buf->full_name;
+        // (the pieces of a name relative to the directory are those of the full name)
+        if (!pieces_kept || !buf_names_short_in_full(buf))
+            buf_index_refile(buf);
     }
     // the names shown change in every status line and in the tab labels
     screen_request_status_all();

@@ -585,6 +585,7 @@ const char *opt_hook_storage(int row, int opt_flags)
         u_sync_point(1);
         break;
     case OPT_IDX_KEY:
+        buffer_state.key_ever_set = 1;
         if (buf != nullptr)
             ml_swap_follow_key(buf);
         break;
