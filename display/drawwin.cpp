@@ -695,6 +695,7 @@ void screen_draw_window(window_rec *wp)
     buffer_rec *buf = wp->buffer;
     draw_plan_rec plan = {wp->redraw_level, 0, 999, 0, 999, 0, 0, 0};
     linenr_t old_botline = wp->bottom_line;
+    screen_forget_redraw_floor();   // its level goes back to 0 below
 
     // rows of another width than the window scrolled with: all redrawn
     if (view_fit_skipcol(wp) && plan.type < 40)

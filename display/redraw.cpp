@@ -31,10 +31,28 @@ void screen_request_redraw(int level)
     screen_request_redraw_win(current_window, level);
 }
 
+// The level every window of the current list has at least since the last
+// walk of screen_request_redraw_all(): a request no higher changes nothing
+// and needs no walk while no window was drawn (which lowers its level), no
+// window list changed and the same tab page is current.
+static int redraw_all_floor;
+static uint32_t redraw_all_drawn, redraw_all_list;
+static const tabpage_rec *redraw_all_tab;
+static uint32_t windows_drawn;
+
+void screen_forget_redraw_floor(void) { ++windows_drawn; }
+
 void screen_request_redraw_all(int level)
 {
+    if (level <= redraw_all_floor && redraw_all_drawn == windows_drawn && redraw_all_list == win_list_change_count()
+        && redraw_all_tab == window_state.current_tabpage)
+        return;
     for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next)
         screen_request_redraw_win(wp, level);
+    redraw_all_floor = level;
+    redraw_all_drawn = windows_drawn;
+    redraw_all_list = win_list_change_count();
+    redraw_all_tab = window_state.current_tabpage;
 }
 
 void screen_request_redraw_curbuf(int level)

@@ -17,6 +17,9 @@ extern int16_t layout_change_lock;
 extern int16_t pending_redraw_level;   // highest level asked for
 
 void screen_request_redraw_all(int level);
+// Called where a window's level is lowered (it was drawn, or set by hand):
+// the next request for every window walks them all again.
+void screen_forget_redraw_floor(void);
 struct buffer_rec;
 // Raises the level of the current window / of every window on buf.
 void screen_request_redraw(int level);

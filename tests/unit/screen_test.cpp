@@ -324,6 +324,7 @@ TEST_F(ScreenTest, RedrawRequestsOnlyRaiseLevels)
 {
     window_rec *wp = current_window;
     wp->redraw_level = 0;
+    screen_forget_redraw_floor();
     pending_redraw_level = 0;
     wp->rows_valid = 3;
     screen_request_redraw(40);
@@ -342,6 +343,7 @@ TEST_F(ScreenTest, RedrawRequestsOnlyRaiseLevels)
     EXPECT_EQ(wp->redraw_level, 50);
     EXPECT_EQ(pending_redraw_level, 50);
     wp->redraw_level = 0;
+    screen_forget_redraw_floor();
     pending_redraw_level = 0;
 }
 

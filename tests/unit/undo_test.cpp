@@ -656,6 +656,7 @@ TEST(UndoRecovery, RecoveredTextThenUndo)
     EXPECT_STREQ(reinterpret_cast<char *>(ml_get(&rb, 2, 0)), "text 1");
 
     for (buffer_rec *x : {&b, &rb}) {
+        buf_index_remove(x);  // recovery filed the buffer under its new name
         u_free_all(x);
         ml_close_buffer(x, 1);
         mem_free(x->change_list);
