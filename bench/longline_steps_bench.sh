@@ -3,7 +3,9 @@
 # of 4 MB of words (and the same in short lines for the joins): formatting
 # with "gqq" ('textwidth' 20) and "gww" (79), a character typed at the end
 # with 'textwidth' 79, a counted insert at the start of the line (one
-# character a time, N times; text with a line break, N/10 times), a put of a
+# character a time, N times; text with a line break, N/10 times, also with
+# 'autoindent'; words N/10 times with 'textwidth' 79), a replace of N/10
+# characters in the middle (R with a count of 10), a put of a
 # two-line register into the middle with a count of N/10, ":s/ /\r/g",
 # "r<CR>" with a count of N/2, J and gJ with a count over lines of 100
 # bytes, and a counted insert of Backspaces joining N/100 short lines to
@@ -74,5 +76,8 @@ row ":s/ /\\r/g" long 's/ /\r/g'
 row "N/2 r<CR>" long 'exe "normal! 0" . (NN / 2) . "r\<CR>"'
 row "N/100 J" short 'exe "normal! gg" . (NN / 100) . "J"'
 row "N/100 gJ" short 'exe "normal! gg" . (NN / 100) . "gJ"'
+row "N/10 chars R in the middle" long 'exe "normal! " . (NN / 2) . "|10R" . repeat("y", NN / 100) . "\<Esc>"'
+row "N/10 iab<CR>cd, autoindent" long 'set ai' 'exe "normal! 0" . (NN / 10) . "iab\<CR>cd\<Esc>"'
+row "N/10 iab cd, textwidth 79" long 'set tw=79' 'exe "normal! 0" . (NN / 10) . "iab cd \<Esc>"'
 row "N/100 i<BS> (joins)" long 'set bs=2' 'call append(0, repeat(["ab"], NN / 100))' \
   'exe "normal! G0" . (NN / 100) . "i\<BS>\<Esc>"'

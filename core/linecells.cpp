@@ -320,7 +320,8 @@ static int lc_apply_splice(lc_line_rec *e, const char_u *line)
         mem_free(mid);
         return 0;
     }
-    memmove(&e->pts[k0 + n], &e->pts[j], sizeof(lc_point_rec) * (size_t)(e->count - j));
+    if (k0 + n != j)
+        memmove(&e->pts[k0 + n], &e->pts[j], sizeof(lc_point_rec) * (size_t)(e->count - j));
     memcpy(&e->pts[k0], mid, sizeof(lc_point_rec) * (size_t)n);
     mem_free(mid);
     e->count = new_count;
@@ -328,7 +329,9 @@ static int lc_apply_splice(lc_line_rec *e, const char_u *line)
     // number of tab stops.
     int k = k0 + n;
     int diff = vcol - e->pts[k].vcol;
-    for (; k < e->count; k++) {
+    // (a replacement of the same length and width leaves the rest as it
+    // is: a long line overwritten byte by byte costs what it changes)
+    for (; k < e->count && (shift != 0 || diff != 0); k++) {
         lc_point_rec *pt = &e->pts[k];
         pt->byte += shift;
         int64_t moved = (int64_t)pt->vcol + diff;

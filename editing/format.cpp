@@ -332,6 +332,10 @@ void format_line_while_typing(int tw, int second_indent, int flags, int format_o
 {
     assert(tw > 0);
     window_rec *wp = current_window;
+    // a character that stays within the width breaks nothing: the line,
+    // long as it may be, is not looked at
+    if (c != 0 && cursor_vcol_nolist() + char_cells(c) <= tw)
+        return;
     int save_char = 0;
     if (!current_buffer->p_autoindent && !(typeahead_state.editor_mode & MODE_VREPLACE_FLAG) && is_blank(char_under_cursor())) {
         save_char = char_under_cursor();

@@ -1367,10 +1367,21 @@ static int insert_park_allowed(int pasted)
         return 0;
     if (pasted)
         return opt_global.p_paste;
-    if (format_text_width(0) > 0 || opt_formatoptions_has('a') || reindent_keys_active())
+    if (opt_formatoptions_has('a') || reindent_keys_active())
         return 0;
-    int plain_enter = !buf->p_autoindent && !buf->p_smartindent && !buf->p_cindent && !buf->p_lisp
-                      && (buf->p_indentexpr == nullptr || *buf->p_indentexpr == 0) && !opt_formatoptions_has('r');
+    // A line broken at the text width, or opened with the indent of the
+    // cursor line, is the same with the rest below or after the cursor,
+    // unless the rest starts with a blank (dropped at the break, or looked
+    // at when the break is searched) or a comment leader or an expression
+    // does the breaking.
+    const char_u *rest = ml_get_cursor_line() + current_window->cursor.col;
+    if (format_text_width(0) > 0
+        && (is_blank(*rest) || (buf->p_formatexpr != nullptr && *buf->p_formatexpr != 0)
+            || (opt_formatoptions_has('c') && comment_leader_length(ml_get_cursor_line(), nullptr, 0) > 0)))
+        return 0;
+    int plain_enter = (!buf->p_autoindent || !is_blank(*rest)) && !buf->p_smartindent && !buf->p_cindent
+                      && !buf->p_lisp && (buf->p_indentexpr == nullptr || *buf->p_indentexpr == 0)
+                      && !opt_formatoptions_has('r');
     return redo_insert_only_types(plain_enter);
 }
 
@@ -1417,6 +1428,8 @@ void insert_park_for_paste(size_t len)
 }
 
 int insert_rest_parked(void) { return insert_parked_buf != nullptr; }
+
+int insert_rest_parked_below(void) { return insert_parked_buf != nullptr && insert_parked_buf == current_buffer; }
 
 void insert_unpark_rest(void)
 {

@@ -121,4 +121,9 @@ void insert_hscrollbar_moved(void);
 // deadly signal that came meanwhile ends the editor then.
 void insert_park_for_paste(size_t len);
 int insert_rest_parked(void);
+// TRUE when the rest of the cursor line of the current buffer waits on the
+// line below it: a line opened now gets it in the end, as if it had moved
+// along at once (with 'autoindent' or 'textwidth' it is set aside only
+// when it does not start with a blank).
+int insert_rest_parked_below(void);
 void insert_unpark_rest(void);

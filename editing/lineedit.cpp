@@ -312,6 +312,38 @@ static int insert_char_in_place(linenr_t lnum, colnr_t col, int c)
     return 1;
 }
 
+// Replace mode: byte c takes the place of the byte at col of line lnum
+// (the cursor line), or goes after its end, in the room the changed line
+// keeps, with what it replaced pushed for Backspace; 0 when it cannot be
+// done that way (nothing changed): the caller makes a new line.
+static int replace_char_in_place(linenr_t lnum, colnr_t col, int c)
+{
+    int old = char_under_cursor();
+    // a replacement that Backspace could not undo is refused (done)
+    if (!replace_stack_room(2))
+        return 1;
+    if (old == 0) {
+        if (!insert_char_in_place(lnum, col, c))
+            return 0;
+    } else {
+        linecells_expect_splice(current_buffer, lnum, col, 1, 1);
+        size_t len;
+        char_u *line = ml_room_line(lnum, 0, &len);
+        if (line == nullptr) {
+            linecells_expect_splice(nullptr, 0, 0, 0, 0);
+            return 0;
+        }
+        assert((size_t)col < len);
+        line[col] = (char_u)c;
+        ml_room_line_done(len);
+        chg_line_bytes(lnum, col);
+    }
+    replace_stack_push(0);
+    if (old != 0)
+        replace_stack_push(old);
+    return 1;
+}
+
 void line_insert_char_at_cursor(int c)
 {
     virtual_gap_to_spaces();
@@ -319,6 +351,12 @@ void line_insert_char_at_cursor(int c)
     linenr_t lnum = wp->cursor.lnum;
     colnr_t col = wp->cursor.col;
     if (!(typeahead_state.editor_mode & MODE_REPLACE_FLAG) && insert_char_in_place(lnum, col, c)) {
+        if (!insert_revins_active())
+            ++wp->cursor.col;
+        return;
+    }
+    if ((typeahead_state.editor_mode & (MODE_REPLACE_FLAG | MODE_VREPLACE_FLAG)) == MODE_REPLACE_FLAG
+        && replace_char_in_place(lnum, col, c)) {
         if (!insert_revins_active())
             ++wp->cursor.col;
         return;

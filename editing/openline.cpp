@@ -529,7 +529,9 @@ static char_u *open_new_text(open_line_rec *st)
             ++moved;
         }
     }
-    if (*moved != 0)
+    // (a rest of the line set aside below comes after it: no autoindent
+    // of an empty line then)
+    if (*moved != 0 || (st->dir == 1 && insert_rest_parked_below()))
         lineedit_state.ai_indent_pending = 0;
     st->leader_len = st->leader != nullptr ? ulen(st->leader) : 0;
     auto *text = static_cast<char_u *>(mem_alloc_line((size_t)(st->leader_len + ulen(moved) + 1)));

@@ -13,7 +13,9 @@
 #include "storage/change.h"
 #include "storage/linestore.h"
 
-// Bytes the stack grows by when it is full.
+// Bytes the stack grows by at least when it is full; it grows by half its
+// size when that is more, so that a long replacement copies it a few times
+// only.
 constexpr uint32_t REPLACE_STACK_GROW = 50;
 
 static char_u *replace_stack_bytes;
@@ -25,7 +27,10 @@ int replace_stack_room(uint32_t n)
 {
     if (replace_stack_used + n <= replace_stack_size)
         return 1;
-    uint32_t want = replace_stack_used + n + REPLACE_STACK_GROW;
+    uint32_t more = replace_stack_size / 2 > REPLACE_STACK_GROW ? replace_stack_size / 2 : REPLACE_STACK_GROW;
+    if (n > UINT32_MAX - more || replace_stack_used > UINT32_MAX - more - n)
+        return 0;
+    uint32_t want = replace_stack_used + n + more;
     auto *grown = static_cast<char_u *>(mem_alloc(want));
     if (grown == nullptr)
         return 0;

@@ -1,13 +1,15 @@
 # Work that breaks a long line step by step runs in batch mode:
 # formatting it with "gqq", a character typed past 'textwidth', an insert
-# with a line break repeated for a count in the middle of it and a put of
-# two lines with a count there. While it runs, the editor's swap file and memory are
+# with a line break repeated for a count in the middle of it (also with
+# 'autoindent', and words with 'textwidth') and a put of two lines with a
+# count there. While it runs, the editor's swap file and memory are
 # watched: neither may grow past a small multiple of the text (the work is
 # ended, and fails, when one does). Then the same work on a line of 4 MB
 # gets SIGINT or SIGTERM once it has run a while (a third of a second of
 # processor time): the editor answers within a second of processor time;
-# after SIGINT the text is whole (the same words, or the typed copies
-# between the two halves of the line), undo gives the file back exactly;
+# after SIGINT the text is whole (the same words, the typed copies
+# between the two halves of the line, or the line overwritten in place by
+# a replace repeated for a count), undo gives the file back exactly;
 # after SIGTERM the editor ends with the fatal exit's message and
 # recovering its swap file gives the text whole. Run by the check of
 # long-line-steps in the case's scratch directory ($JUB the editor);
@@ -97,6 +99,8 @@ watch 'gqq' mid.txt 'set tw=20' 'normal! gqq'
 watch 'typed past textwidth' mid.txt 'set tw=20' 'normal! Ax'
 watch 'repeated insert with a break' mid.txt 'exe "normal! 250000|20000iab\<CR>cd\<Esc>"'
 watch 'put of two lines with a count' mid.txt 'let @a = "x1\nx2"' 'exe "normal! 250000|20000\"ap"'
+watch 'repeated insert with a break, autoindent' mid.txt 'set ai' 'exe "normal! 250000|w20000iab\<CR>cd\<Esc>"'
+watch 'repeated insert of words, textwidth' mid.txt 'set tw=20' 'exe "normal! 250000|w20000iab cd \<Esc>"'
 
 size=$(stat -c %s long.txt)
 limit=$((size * 8 + 4 * 1024 * 1024))
@@ -161,6 +165,15 @@ check_text() {
   local name=$1 file=$2; shift 2
   [ -f "$file" ] || { echo "$name: no text written"; fail=1; return; }
   case "$*" in
+  *400R*)
+    # the line as long as before, overwritten with "y" from the cursor on
+    awk 'NR == FNR { o[FNR] = $0; next }
+      { if (FNR == 2) { n = match(substr($0, 2000000), /^y+/) ? RLENGTH : 0
+          if (n == 0 || length($0) != length(o[2]) || substr($0, 1, 1999999) != substr(o[2], 1, 1999999) \
+              || substr($0, 2000000 + n) != substr(o[2], 2000000 + n)) bad = 1 }
+        else if ($0 != o[FNR]) bad = 1 }
+      END { exit bad || FNR != 3 }' long.txt "$file" \
+      || { echo "$name: the line is not the file's overwritten in place"; fail=1; } ;;
   *iab*)
     # lines 2 to the one before the last: the first half of the line, the
     # typed copies of "ab<CR>cd" (the last one cut short where the signal
@@ -194,4 +207,6 @@ signal TERM 'gqq' 'set tw=20' 'normal! gqq'
 signal INT 'typed past textwidth' 'set tw=20' 'normal! Ax'
 signal INT 'repeated insert with a break' 'exe "normal! 2000000|1000000iab\<CR>cd\<Esc>"'
 signal TERM 'repeated insert with a break' 'exe "normal! 2000000|1000000iab\<CR>cd\<Esc>"'
+signal INT 'repeated replace' 'exe "normal! 2000000|400R" . repeat("y", 4000) . "\<Esc>"'
+signal TERM 'repeated replace' 'exe "normal! 2000000|400R" . repeat("y", 4000) . "\<Esc>"'
 exit $fail
