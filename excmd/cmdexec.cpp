@@ -743,6 +743,17 @@ static int blocks_take_line(const cond_stack_rec *cs, const char_u *line)
     }
 }
 
+// Ends the stretch where errors are not given, with the error marks as
+// they were before it. Returns 0 (no longer quiet).
+static int quiet_end(int16_t was_called, int16_t exit_value)
+{
+    JUB_ASSERT(msg_state.emsg_eval_skip_count > 0);
+    --msg_state.emsg_eval_skip_count;
+    msg_state.emsg_was_called = was_called;
+    msg_state.exmode_exit_value = exit_value;
+    return 0;
+}
+
 // The run stopped early with blocks open. Their lines still to come are
 // this run's, not those of whoever reads on after it, when:
 // - ":return" returned from the function and the lines are not the
@@ -790,8 +801,20 @@ static void pass_over_open_blocks(run_state_rec *rs)
     uint8_t skip_all = cs->skip_all;
     cs->skip_all = 1;
     int retval = rs->retval;
+    // The rest of the line the run stopped in was never reached: passing it
+    // over gives none of its errors (an ":endif" there failing again as the
+    // one that stopped the run did, now with the caller's ":try" set aside,
+    // would be shown besides being caught), nor does it change the exit
+    // status. The lines after it that the blocks take are passed over as
+    // any inactive block is.
+    int quiet = rs->text != nullptr;
+    int16_t was_called = msg_state.emsg_was_called, exit_value = msg_state.exmode_exit_value;
+    if (quiet)
+        ++msg_state.emsg_eval_skip_count;
     while (cs->top >= 0 && !interrupt_flag) {
         if (rs->text == nullptr) {
+            if (quiet)
+                quiet = quiet_end(was_called, exit_value);
             if (ll->next >= ll->lines.count) {
                 // a line from the getter
                 if (!rs->getter_read)
@@ -808,6 +831,8 @@ static void pass_over_open_blocks(run_state_rec *rs)
         if (!run_one_command(rs))
             break;
     }
+    if (quiet)
+        quiet_end(was_called, exit_value);
     rs->retval = retval;
     cs->skip_all = skip_all;
     if (call != nullptr) {
