@@ -398,27 +398,6 @@ static u_entry_rec *find_saved_line(buffer_rec *buf, linenr_t top)
     return nullptr;
 }
 
-// TRUE when the lines between top and bot lie inside the range of the
-// newest entry of the newest step, when that range is still open: its
-// bottom is to be computed, or it runs to the end of the buffer. Undoing
-// that entry puts back the whole range, lines that came or went inside it
-// included, and no newer entry's place can shift, so a further change
-// there needs nothing saved. (Each Enter typed in a long line would
-// otherwise save a copy of the rest of it.)
-static int within_open_entry(const buffer_rec *buf, linenr_t top, linenr_t bot)
-{
-    const u_header_rec *uhp = buf->undo_newest;
-    const u_entry_rec *uep = uhp != nullptr ? uhp->entries : nullptr;
-    if (uep == nullptr || top < uep->top)
-        return 0;
-    linenr_t count = buf->line_store.line_count;
-    if (uhp->getbot_entry == uep) {
-        linenr_t open_bot = uep->top + uep->size + 1 + (count - uep->lcount);
-        return bot <= open_bot && open_bot <= count;
-    }
-    return uep->bot == 0;
-}
-
 int u_save_common(linenr_t top, linenr_t bot, linenr_t newbot)
 {
     buffer_rec *buf = current_buffer;
@@ -437,8 +416,6 @@ int u_save_common(linenr_t top, linenr_t bot, linenr_t newbot)
             return 1;
     } else {
         if (opt_global.p_ul < 0)
-            return 1;
-        if (within_open_entry(buf, top, bot))
             return 1;
         if (size == 1) {
             u_entry_rec *uep = find_saved_line(buf, top);
