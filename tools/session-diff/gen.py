@@ -96,7 +96,7 @@ def normal_key(r):
     if k < 0.62:
         return count(r, 40) + r.choice(SIMPLE)
     if k < 0.74:
-        v = r.choice(["v", "V", "\x16", "gv", "vip", "v3l", "\x16j$", "V" "j", "viw", "vi(", "va\"", "vat"])
+        v = r.choice(["v", "V", "\x16", "gv", "vip", "v3l", "\x16j$", "V" "j", "viw", "v" "i(", "va\"", "vat"])
         mv = count(r, 3) + r.choice(["j", "l", "w", "$", "k", "e", "ip", "o", "O", "h", "G", "gg", "iw"])
         return v + mv + r.choice(VISUAL_OPS)
     if k < 0.82:
