@@ -292,22 +292,24 @@ static void virtual_gap_to_spaces(void)
         cursor_to_vcol_padded((int)cursor_vcol());
 }
 
-// Puts byte c before byte col of line lnum (the cursor line) in the room
-// the changed line keeps, so that a long line is not copied for every
-// typed byte; 0 when it has no room to give (nothing changed).
-static int insert_char_in_place(linenr_t lnum, colnr_t col, int c)
+// Puts byte c at byte col of line lnum (the cursor line) in the room the
+// changed line keeps, so that a long line is not copied for every typed
+// byte: before the byte there, or over it when `over` is set (a byte must
+// be there then); 0 when it has no room to give (nothing changed).
+static int put_byte_in_place(linenr_t lnum, colnr_t col, int c, int over)
 {
-    linecells_expect_splice(current_buffer, lnum, col, 0, 1);
+    linecells_expect_splice(current_buffer, lnum, col, over, 1);
     size_t len;
-    char_u *line = ml_room_line(lnum, 1, &len);
+    char_u *line = ml_room_line(lnum, over ? 0 : 1, &len);
     if (line == nullptr) {
         linecells_expect_splice(nullptr, 0, 0, 0, 0);
         return 0;
     }
-    assert((size_t)col <= len);
-    std::memmove(line + col + 1, line + col, len - (size_t)col + 1);
+    assert(over ? (size_t)col < len : (size_t)col <= len);
+    if (!over)
+        std::memmove(line + col + 1, line + col, len - (size_t)col + 1);
     line[col] = (char_u)c;
-    ml_room_line_done(len + 1);
+    ml_room_line_done(over ? len : len + 1);
     chg_line_bytes(lnum, col);
     return 1;
 }
@@ -322,22 +324,8 @@ static int replace_char_in_place(linenr_t lnum, colnr_t col, int c)
     // a replacement that Backspace could not undo is refused (done)
     if (!replace_stack_room(2))
         return 1;
-    if (old == 0) {
-        if (!insert_char_in_place(lnum, col, c))
-            return 0;
-    } else {
-        linecells_expect_splice(current_buffer, lnum, col, 1, 1);
-        size_t len;
-        char_u *line = ml_room_line(lnum, 0, &len);
-        if (line == nullptr) {
-            linecells_expect_splice(nullptr, 0, 0, 0, 0);
-            return 0;
-        }
-        assert((size_t)col < len);
-        line[col] = (char_u)c;
-        ml_room_line_done(len);
-        chg_line_bytes(lnum, col);
-    }
+    if (!put_byte_in_place(lnum, col, c, old != 0))
+        return 0;
     replace_stack_push(0);
     if (old != 0)
         replace_stack_push(old);
@@ -350,7 +338,7 @@ void line_insert_char_at_cursor(int c)
     window_rec *wp = wp_cur();
     linenr_t lnum = wp->cursor.lnum;
     colnr_t col = wp->cursor.col;
-    if (!(typeahead_state.editor_mode & MODE_REPLACE_FLAG) && insert_char_in_place(lnum, col, c)) {
+    if (!(typeahead_state.editor_mode & MODE_REPLACE_FLAG) && put_byte_in_place(lnum, col, c, 0)) {
         if (!insert_revins_active())
             ++wp->cursor.col;
         return;
