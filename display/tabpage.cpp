@@ -33,21 +33,43 @@ window_rec *tabpage_first_window(tabpage_rec *tp)
 }
 
 // The tab pages in their order, beside the list: tab page n is
-// tab_order[n - 1]. Each one's order_index is its index in tab_order as it
-// was when last numbered: still right while tab_order has the tab page
-// there (the indexes behind a place where one came or went are set again
-// when next asked for). The records by address answer whether a tab page
-// is still there. So no check or lookup by number walks the list; when
-// memory was short for either, the list is walked instead. A filed index
-// is off by no more than the tab pages that came or went since all were
-// set: while those are few, a tab page is looked for that near its filed
-// index, and the rest wait.
+// tab_order[order_slot(n - 1)]. The array keeps its free room as a gap at
+// the place of the last change, so tab pages that come or go one after
+// another at about the same place (a run of ":tabnew", ":bwipe" of tab
+// page after tab page) move nothing but the gap. Each one's order_index is
+// its index in the order as it was when last numbered: still right while
+// the order has the tab page there (the indexes behind a place where one
+// came or went are set again when next asked for). The records by address
+// answer whether a tab page is still there. So no check or lookup by
+// number walks the list; when memory was short for either, the list is
+// walked instead. A filed index is off by no more than the tab pages that
+// came or went since all were set: while those are few, a tab page is
+// looked for that near its filed index, and the rest wait.
 static tabpage_rec **tab_order;
 static int32_t tab_count, tab_capacity;
-static int32_t tab_numbered;        // tab_order[0 .. tab_numbered) have their index filed
+static int32_t tab_gap;             // the free room is tab_order[tab_gap .. tab_gap + capacity - count)
+static int32_t tab_numbered;        // indexes [0 .. tab_numbered) are filed in their tab pages
 static int32_t tab_changes;         // tab pages that came or went since every index was filed
 static int tab_order_incomplete;
 static ptr_map_rec tabs_by_address;
+
+// The slot of tab_order holding the tab page of index i (0 <= i < tab_count).
+static inline int32_t order_slot(int32_t i)
+{
+    return i < tab_gap ? i : i + (tab_capacity - tab_count);
+}
+
+// Moves the gap to index at (0 <= at <= tab_count): the tab pages between
+// its old and new place cross it.
+static void order_move_gap(int32_t at)
+{
+    int32_t room = tab_capacity - tab_count;
+    if (at < tab_gap)
+        std::memmove(tab_order + at + room, tab_order + at, static_cast<size_t>(tab_gap - at) * sizeof(tabpage_rec *));
+    else if (at > tab_gap)
+        std::memmove(tab_order + tab_gap, tab_order + tab_gap + room, static_cast<size_t>(at - tab_gap) * sizeof(tabpage_rec *));
+    tab_gap = at;
+}
 
 // Gives tab_order room for one more; 0 when memory is short.
 static int tab_order_room(void)
@@ -60,11 +82,13 @@ static int tab_order_room(void)
     auto *grown = static_cast<tabpage_rec **>(mem_alloc(static_cast<size_t>(capacity) * sizeof(tabpage_rec *)));
     if (grown == nullptr)
         return 0;
+    // (full: there is no gap, the order is whole from the start)
     if (tab_count > 0)
         std::memcpy(grown, tab_order, static_cast<size_t>(tab_count) * sizeof(tabpage_rec *));
     mem_free(tab_order);
     tab_order = grown;
     tab_capacity = capacity;
+    tab_gap = tab_count;
     return 1;
 }
 
@@ -72,7 +96,7 @@ void tabpage_order_clear(void)
 {
     mem_free(tab_order);
     tab_order = nullptr;
-    tab_count = tab_capacity = tab_numbered = tab_changes = 0;
+    tab_count = tab_capacity = tab_gap = tab_numbered = tab_changes = 0;
     tab_order_incomplete = 0;
     ptr_map_clear(&tabs_by_address);
 }
@@ -93,8 +117,8 @@ void tabpage_list_insert(tabpage_rec *tp, tabpage_rec *after)
         tab_order_incomplete = 1;
         return;
     }
-    std::memmove(tab_order + at + 1, tab_order + at, static_cast<size_t>(tab_count - at) * sizeof(tabpage_rec *));
-    tab_order[at] = tp;
+    order_move_gap(at);
+    tab_order[tab_gap++] = tp;
     ++tab_count;
     if (tab_changes < INT32_MAX)
         ++tab_changes;
@@ -110,7 +134,7 @@ void tabpage_list_remove(tabpage_rec *tp)
     // when that is incomplete)
     tabpage_rec **link = &window_state.first_tabpage;
     if (!tab_order_incomplete && at > 0)
-        link = &tab_order[at - 1]->next;
+        link = &tab_order[order_slot(at - 1)]->next;
     while (*link != tp)
         link = &(*link)->next;
     *link = tp->next;
@@ -118,11 +142,13 @@ void tabpage_list_remove(tabpage_rec *tp)
     ptr_map_remove(&tabs_by_address, ptr_map_key(tp));
     if (tab_order_incomplete)
         return;
-    assert(at < tab_count && tab_order[at] == tp);
+    assert(at < tab_count && tab_order[order_slot(at)] == tp);
+    // the gap is moved to just behind it and takes its slot
+    order_move_gap(at + 1);
+    --tab_gap;
     --tab_count;
     if (tab_changes < INT32_MAX)
         ++tab_changes;
-    std::memmove(tab_order + at, tab_order + at + 1, static_cast<size_t>(tab_count - at) * sizeof(tabpage_rec *));
     if (tab_numbered > at)
         tab_numbered = at;
 }
@@ -144,7 +170,7 @@ tabpage_rec *tabpage_by_number(int n)
     if (n < 1)
         return NULL;
     if (!tab_order_incomplete)
-        return n <= tab_count ? tab_order[n - 1] : NULL;
+        return n <= tab_count ? tab_order[order_slot(n - 1)] : NULL;
     tabpage_rec *tp = window_state.first_tabpage;
     for (int i = 1; tp != NULL && i < n; ++i)
         tp = tp->next;
@@ -160,7 +186,7 @@ int tabpage_number_of(tabpage_rec *tp)
             return tab_count + 1;
         int32_t i = tp->order_index;
         // (a tab page is in tab_order once: where it is found it is)
-        if (i < tab_count && tab_order[i] == tp)
+        if (i < tab_count && tab_order[order_slot(i)] == tp)
             return i + 1;
         // near its filed index while few came or went (up to about the
         // square root of their number: the searches then cost about what
@@ -172,15 +198,15 @@ int tabpage_number_of(tabpage_rec *tp)
             int32_t lo = i - tab_changes < 0 ? 0 : i - tab_changes;
             int32_t hi = i + tab_changes >= tab_count ? tab_count - 1 : i + tab_changes;
             for (int32_t j = lo; j <= hi; j++)
-                if (tab_order[j] == tp) {
+                if (tab_order[order_slot(j)] == tp) {
                     tp->order_index = j;
                     return j + 1;
                 }
         }
         for (; tab_numbered < tab_count; ++tab_numbered)
-            tab_order[tab_numbered]->order_index = tab_numbered;
+            tab_order[order_slot(tab_numbered)]->order_index = tab_numbered;
         tab_changes = 0;
-        JUB_ASSERT(tab_order[tp->order_index] == tp);
+        JUB_ASSERT(tab_order[order_slot(tp->order_index)] == tp);
         return tp->order_index + 1;
     }
     int n = 1;
