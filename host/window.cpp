@@ -576,7 +576,7 @@ static void post_scroll(host_win *bar, int code, int pos)
 {
     unsigned msg = bar->vert ? HOST_WM_VSCROLL : HOST_WM_HSCROLL;
     host_post(bar->parent, msg, (uintptr_t)code,
-              (intptr_t)((pos & 0xFFFF) | ((uint32_t)(bar->id & 0xFFFF) << 16)), host_s.cur_mods, -1);
+              (intptr_t)((pos & 0xFFFF) | ((uint64_t)(uint32_t)bar->id << 16)), host_s.cur_mods, -1);
 }
 
 // The thumb value for a cell along the bar.

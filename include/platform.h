@@ -17,7 +17,7 @@ struct scrollbar_rec {
     int32_t height;
     int32_t width;
     int32_t status_height;
-    int16_t handle;
+    int32_t handle;         // its window (the window system's handle)
     int16_t range_shift;
 };
 

@@ -52,9 +52,9 @@ static int go_has(int c)
 
 static void wingui_scrollbar_open(scrollbar_rec *sb, int vertical)
 {
-    sb->handle = (int16_t)host_create_window("SCROLLBAR", "Scrollbar",
-                                             HOST_WS_CHILD | (vertical ? HOST_SBS_VERT : HOST_SBS_HORZ), 0,
-                                             0, 10, 10, wingui_state.wingui_main_window, 0);
+    sb->handle = host_create_window("SCROLLBAR", "Scrollbar",
+                                    HOST_WS_CHILD | (vertical ? HOST_SBS_VERT : HOST_SBS_HORZ), 0,
+                                    0, 10, 10, wingui_state.wingui_main_window, 0);
 }
 
 void gui_scrollbar_create(int kind, window_rec *win, scrollbar_rec *sb)

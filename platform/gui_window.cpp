@@ -168,7 +168,7 @@ host_lresult wingui_main_proc(host_hwnd hwnd, unsigned msg, uintptr_t wp, intptr
         return 0;
     case HOST_WM_HSCROLL:
     case HOST_WM_VSCROLL:
-        wingui_on_scroll((int)((lp >> 16) & 0xFFFF), (int)wp, (int)(int16_t)(lp & 0xFFFF));
+        wingui_on_scroll((int)((uint64_t)lp >> 16), (int)wp, (int)(int16_t)(lp & 0xFFFF));
         return 0;
     case HOST_WM_MENUSELECT:
         return 1;
