@@ -199,7 +199,7 @@ struct window_rec {
     int32_t number_width_cached;
     qf_stack_rec *location_list;
     qf_stack_rec *location_list_ref;
-    int16_t hold_count;            // above 0: a running command holds it, it is not closed
+    int32_t hold_count;            // above 0: a running command holds it, it is not closed
     // the other windows showing the same buffer (win_set_buffer keeps
     // the list; showing_linked: wp is in its buffer's list)
     window_rec *showing_prev, *showing_next;

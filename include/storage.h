@@ -292,7 +292,7 @@ struct buffer_rec {
     // The pieces of its names it is filed under (storage/bufnames.cpp).
     name_gram_rec *name_grams;
     int32_t name_gram_count;
-    int16_t hold_count;            // above 0: a running command holds it, it is not unloaded
+    int32_t hold_count;            // above 0: a running command holds it, it is not unloaded
     window_rec *first_showing;     // the windows showing it, in every tab page (win_set_buffer)
     int8_t jumps_name_it;          // every window's jump list may name it: its number was used before,
                                    // or jump_windows could not grow (changes then visit every window)

@@ -90,7 +90,7 @@ struct syn_block_rec {
     int16_t linecont_nocase;
     int16_t include_cluster;        // while ":syntax include" runs
     int16_t conceal_on;
-    int16_t fold_item_count;
+    int32_t fold_item_count;
     syn_state_cache_rec *cache;     // array of cache_size entries, or NULL
     int32_t cache_size;
     syn_state_cache_rec *cache_first;
