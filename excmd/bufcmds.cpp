@@ -348,8 +348,11 @@ static int plain_in_name(const char_u *name, const plain_attempt_rec *pa)
         return folded_equal(name, pa->text, pa->len);
     if (pa->at_end)
         return folded_equal(name + n - pa->len, pa->text, pa->len);
+    // (the first byte is looked at before the rest)
+    assert(pa->len > 0);
+    int first = buf_names_fold(pa->text[0]);
     for (size_t i = 0; i + pa->len <= n; ++i)
-        if (folded_equal(name + i, pa->text, pa->len))
+        if (buf_names_fold(name[i]) == first && folded_equal(name + i + 1, pa->text + 1, pa->len - 1))
             return 1;
     return 0;
 }

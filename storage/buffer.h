@@ -84,7 +84,12 @@ void buf_names_remove(buffer_rec *buf);
 // directory).
 int buf_names_short_in_full(const buffer_rec *buf);
 // A byte as the pieces are folded: ASCII letters in lower case, "\" as "/".
-int buf_names_fold(int c);
+static inline int buf_names_fold(int c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 'a';
+    return c == '\\' ? '/' : c;
+}
 // Calls visit(buf, arg) for every buffer whose short or full name may hold
 // the first len bytes of text (more buffers than do, never fewer), until a
 // call returns 1; visit must not rename, file or free buffers. 0 when the

@@ -36,13 +36,6 @@ static ptr_map_rec grams_by_key;
 // missing from the lists, which then cannot tell which buffers hold a text.
 static int names_incomplete;
 
-int buf_names_fold(int c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 'a';
-    return c == '\\' ? '/' : c;
-}
-
 // The key of the three bytes at p.
 static uint32_t gram_key(const char_u *p)
 {
