@@ -5,9 +5,12 @@
 # the window system (headless back end with the default menus: each
 # buffer has an item in the Buffers menu, each window its scroll bars).
 # Each figure is the processor time of the loop alone (best of three), as
-# the editor reads it from /proc/self/schedstat before and after it. The
-# goal is linear growth: 8,000 within five times the time of 2,000 (four
-# times the steps). Then SIGTERM and SIGINT are sent to loops that run as
+# the editor reads it from /proc/self/schedstat before and after it; a
+# loop that takes a few hundredths of a second is run several times in one
+# editor (its set-up made again between them, untimed) and the figure is
+# their mean, since the kernel may count processor time in steps of 4 ms.
+# The goal is linear growth: 8,000 within five times the time of 2,000
+# (four times the steps). Then SIGTERM and SIGINT are sent to loops that run as
 # one command (a range of buffers wiped out, the buffers listed, a command
 # in each buffer); the time until the editor is gone is shown in
 # milliseconds (the goal: within a second).
@@ -23,38 +26,51 @@ export HOME="$work/home" TMPDIR="$work/tmp" JUBRUNTIME="$here/runtime"
 
 sizes=(2000 8000)
 badd='for i in range(N) | exe "badd f".i | endfor'
-# name@set-up@loop@check[@batch] (N is the size, W a quarter of it); the
-# check is an expression that is true when the loop did its work; "batch"
-# marks a loop the window system cannot run (its screen is at most 398
-# columns wide, too narrow for thousands of windows side by side)
+# name@set-up@loop@check[@batch[@runs[@between]]] (N is the size, W a
+# quarter of it); the check is an expression that is true when the loop
+# did its work; "batch" marks a loop the window system cannot run (its
+# screen is at most 398 columns wide, too narrow for thousands of windows
+# side by side); runs is how many times the set-up and the loop are run
+# (1 when not given), between what undoes the loop's work between runs
 cases=(
   "tabnew NAME@@for i in range(N) | exe 'tabnew f'.i | endfor@tabpagenr('\$') == N + 1"
-  "bwipe NAME@$badd@for i in range(N) | exe 'bwipe f'.i | endfor@bufnr('\$') == 1"
-  "bwipe! NAME in tab pages@for i in range(N) | exe 'tabnew f'.i | endfor@for i in range(N) | exe 'bwipe! f'.i | endfor@tabpagenr('\$') == 1 && bufnr('\$') == 1"
+  "bwipe NAME@$badd@for i in range(N) | exe 'bwipe f'.i | endfor@bufnr('\$') == 1@@10"
+  "bwipe! NAME in tab pages@for i in range(N) | exe 'tabnew f'.i | endfor@for i in range(N) | exe 'bwipe! f'.i | endfor@tabpagenr('\$') == 1 && bufnr('\$') == 1@@5"
   "buffer NAME@set hidden | $badd@for i in range(N) | exe 'buffer f'.i | endfor@bufname('%') == 'f'.(N - 1)"
   "sbuffer NAME, close@set hidden | $badd@for i in range(N) | exe 'sbuffer f'.i | close | endfor@winnr('\$') == 1"
-  "bufnr() bufexists() buflisted()@$badd@for i in range(N) | let x = bufnr('f'.i) + bufexists('f'.i) + buflisted('g'.i) | endfor@x == i + 3"
-  "edit NAME, loaded@set hidden | for i in range(N) | exe 'edit f'.i | endfor@for i in range(N) | exe 'edit f'.i | endfor@bufnr('\$') == N"
-  "badd NAME, there@$badd@for i in range(N) | exe 'badd f'.i | endfor@bufnr('\$') == N + 1"
+  "bufnr() bufexists() buflisted()@$badd@for i in range(N) | let x = bufnr('f'.i) + bufexists('f'.i) + buflisted('g'.i) | endfor@x == i + 3@@10"
+  "edit NAME, loaded@set hidden | for i in range(N) | exe 'edit f'.i | endfor@for i in range(N) | exe 'edit f'.i | endfor@bufnr('\$') == N@@10"
+  "badd NAME, there@$badd@for i in range(N) | exe 'badd f'.i | endfor@bufnr('\$') == N + 1@@25"
   "file NAME (rename)@set hidden | $badd@for i in range(N) | exe 'buffer f'.i | exe 'silent file g'.i | endfor@bufname(2) ==# 'g0'"
-  "2,\$bwipe (one command)@$badd@exe '2,' . bufnr('\$') . 'bwipe'@bufnr('\$') == 1"
-  "vnew (W windows)@set wmw=0 columns=2002@for i in range(W) | vnew | endfor@winnr('\$') == W + 1@batch"
-  "close (W windows)@set wmw=0 columns=2002 | for i in range(W) | vnew | endfor@for i in range(W) | close | endfor@winnr('\$') == 1@batch"
+  "2,\$bwipe (one command)@$badd@exe '2,' . bufnr('\$') . 'bwipe'@bufnr('\$') == 1@@25"
+  "vnew (W windows)@set wmw=0 columns=2002@for i in range(W) | vnew | endfor@winnr('\$') == W + 1@batch@4@only"
+  "close (W windows)@set wmw=0 columns=2002 | for i in range(W) | vnew | endfor@for i in range(W) | close | endfor@winnr('\$') == 1@batch@25"
 )
 # script FILE CASE N: the set-up, the loop between two readings of the
-# processor time (its microseconds are written to the file "cpu"), the
-# check (a file "wrong" names a case that failed) and the exit
+# processor time, as many times as the case says (the mean of the loop's
+# microseconds is written to the file "cpu"), the check (a file "wrong"
+# names a case that failed) and the exit
 script() {
-  local name setup loop check only
-  IFS='@' read -r name setup loop check only <<< "$2"
+  local name setup loop check only runs between
+  IFS='@' read -r name setup loop check only runs between <<< "$2"
+  runs=${runs:-1}
   {
+    # (the runs' messages are not to stop them at a more-prompt)
+    echo "set nomore"
     echo "function! Cpu()"
     echo "  return str2nr(matchstr(readfile('/proc/self/schedstat')[0], '^\\d*\\ze\\d\\d\\d '))"
     echo "endfunction"
+    echo "let g:spent = 0"
+    echo "for g:run in range($runs)"
     echo "${setup//N/$3}"
     echo "let g:cpu = Cpu()"
     echo "${loop//N/$3}"
-    echo "call writefile([Cpu() - g:cpu], 'cpu')"
+    echo "let g:spent += Cpu() - g:cpu"
+    echo "if g:run < $runs - 1"
+    echo "$between"
+    echo "endif"
+    echo "endfor"
+    echo "call writefile([g:spent / $runs], 'cpu')"
     echo "if !(${check//N/$3}) | call writefile(['$name ($3)'], 'wrong') | endif"
     echo 'qa!'
   } | sed "s/\bW\b/$(($3 / 4))/g" > "$1"
@@ -74,6 +90,13 @@ loop_seconds() {
   echo "$best / 1000000" | bc -l
 }
 
+# batch_only CASE: "batch" when the case runs in batch only
+batch_only() {
+  local name setup loop check only
+  IFS='@' read -r name setup loop check only _ <<< "$1"
+  echo "$only"
+}
+
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-30s %9s %9s %6s %9s %9s %6s\n' "loop (batch | window system)" 2000 8000 ratio 2000 8000 ratio
 c=0
@@ -83,11 +106,11 @@ for case in "${cases[@]}"; do
   for n in "${sizes[@]}"; do
     script "loop$c.$n.jub" "$case" "$n"
     t[b$n]=$(loop_seconds run "loop$c.$n.jub")
-    [ "${case##*@}" = batch ] || t[g$n]=$(loop_seconds run_gui "loop$c.$n.jub")
+    [ "$(batch_only "$case")" = batch ] || t[g$n]=$(loop_seconds run_gui "loop$c.$n.jub")
   done
   printf '%-30s %9.3f %9.3f %5.1fx' "${case%%@*}" "${t[b2000]}" "${t[b8000]}" \
     "$(echo "${t[b8000]} / (${t[b2000]} + 0.0001)" | bc -l)"
-  if [ "${case##*@}" = batch ]; then
+  if [ "$(batch_only "$case")" = batch ]; then
     printf ' %9s %9s %6s\n' - - -
   else
     printf ' %9.3f %9.3f %5.1fx\n' "${t[g2000]}" "${t[g8000]}" \
@@ -112,7 +135,8 @@ signal_when() {
   local pid
   rm -f begun
   printf '%s\ncall writefile([1], "begun")\n%s\nqa!\n' "$3" "$4" > sig.jub
-  run sig.jub > /dev/null 2>&1 &
+  # (the editor itself, not a shell waiting for it, gets the signal)
+  (exec "$jub" -N -u NONE -i NONE -n -e -s -S sig.jub < /dev/null > /dev/null 2>&1) &
   pid=$!
   while [ ! -e begun ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done
   sleep 0.05

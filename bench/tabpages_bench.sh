@@ -99,7 +99,8 @@ ms_until_gone() {
 term_when() {
   local pid
   rm -f "$1"
-  run "$2" > /dev/null 2>&1 &
+  # (the editor itself, not a shell waiting for it, gets the signal)
+  (exec "$jub" -N -u NONE -i NONE -n -e -s -S "$2" < /dev/null > /dev/null 2>&1) &
   pid=$!
   while [ ! -e "$1" ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done
   printf '%s: gone after %s ms\n' "$3" "$(ms_until_gone $pid)"
