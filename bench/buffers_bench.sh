@@ -10,7 +10,10 @@
 # editor (its set-up made again between them, untimed) and the figure is
 # their mean, since the kernel may count processor time in steps of 4 ms.
 # The goal is linear growth: 8,000 within five times the time of 2,000
-# (four times the steps). Then SIGTERM and SIGINT are sent to loops that run as
+# (four times the steps). With JUB_BENCH_INSTRUCTIONS=1 each figure is
+# instead the instructions the loop runs, in millions, as valgrind counts
+# them (one run; exact, so the ratio shows the growth without the swing
+# of a shared machine's caches). Then SIGTERM and SIGINT are sent to loops that run as
 # one command (a range of buffers wiped out, the buffers listed, a command
 # in each buffer); the time until the editor is gone is shown in
 # milliseconds (the goal: within a second).
@@ -54,6 +57,19 @@ script() {
   local name setup loop check only runs between
   IFS='@' read -r name setup loop check only runs between <<< "$2"
   runs=${runs:-1}
+  if [ -n "${JUB_BENCH_INSTRUCTIONS:-}" ]; then
+    # the loop alone in a function, counted from its call to its end
+    {
+      echo "set nomore"
+      echo "${setup//N/$3}"
+      echo "function! Loop()"
+      echo "${loop//N/$3}"
+      echo "endfunction"
+      echo "call Loop()"
+      echo 'qa!'
+    } | sed "s/\bW\b/$(($3 / 4))/g" > "$1"
+    return
+  fi
   {
     # (the runs' messages are not to stop them at a more-prompt)
     echo "set nomore"
@@ -75,8 +91,22 @@ script() {
     echo 'qa!'
   } | sed "s/\bW\b/$(($3 / 4))/g" > "$1"
 }
-run() { "$jub" -N -u NONE -i NONE -n -e -s -S "$1" < /dev/null; }
-run_gui() { JUB_BACKEND=headless "$jub" -N -u NONE -i NONE -n -S "$1" < /dev/null > /dev/null; }
+# (wrap: what the editor is run under, nothing but for the instructions)
+wrap=()
+run() { "${wrap[@]}" "$jub" -N -u NONE -i NONE -n -e -s -S "$1" < /dev/null; }
+run_gui() { JUB_BACKEND=headless "${wrap[@]}" "$jub" -N -u NONE -i NONE -n -S "$1" < /dev/null > /dev/null; }
+# loop_instructions RUNNER SCRIPT: the instructions from the call of the
+# function Loop to its end, in millions
+loop_instructions() {
+  local n
+  rm -f vg.log
+  wrap=(valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file=vg.log
+    '--toggle-collect=ex_call(excmd_arg_rec*)')
+  "$1" "$2" > /dev/null 2>&1 || true
+  wrap=()
+  n=$(sed -n 's/.*I *refs: *//p' vg.log | tr -d ,)
+  echo "${n:-999999999999} / 1000000" | bc -l
+}
 # loop_seconds RUNNER SCRIPT: the least processor time of the loop over
 # three runs, in seconds
 loop_seconds() {
@@ -97,6 +127,12 @@ batch_only() {
   echo "$only"
 }
 
+measure=loop_seconds
+if [ -n "${JUB_BENCH_INSTRUCTIONS:-}" ]; then
+  command -v valgrind > /dev/null || { echo "JUB_BENCH_INSTRUCTIONS needs valgrind"; exit 1; }
+  measure=loop_instructions
+  echo "millions of instructions of each loop"
+fi
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-30s %9s %9s %6s %9s %9s %6s\n' "loop (batch | window system)" 2000 8000 ratio 2000 8000 ratio
 c=0
@@ -105,8 +141,8 @@ for case in "${cases[@]}"; do
   declare -A t=()
   for n in "${sizes[@]}"; do
     script "loop$c.$n.jub" "$case" "$n"
-    t[b$n]=$(loop_seconds run "loop$c.$n.jub")
-    [ "$(batch_only "$case")" = batch ] || t[g$n]=$(loop_seconds run_gui "loop$c.$n.jub")
+    t[b$n]=$($measure run "loop$c.$n.jub")
+    [ "$(batch_only "$case")" = batch ] || t[g$n]=$($measure run_gui "loop$c.$n.jub")
   done
   printf '%-30s %9.3f %9.3f %5.1fx' "${case%%@*}" "${t[b2000]}" "${t[b8000]}" \
     "$(echo "${t[b8000]} / (${t[b2000]} + 0.0001)" | bc -l)"
