@@ -134,6 +134,10 @@ static int piece_add_line(join_piece_rec *pc, int shift)
 // line where it lies (in its room, which grows by half again as it fills),
 // and the lines they came from are deleted. Between two pieces the text
 // holds every line once, so that CTRL-C or a deadly signal stops it there.
+// Deleting a piece's lines cannot stop half-way and may take many times
+// as long as gathering them: a piece is also held to a number of lines,
+// which starts small, doubles while their deletion is quick and halves
+// when it is slow.
 int op_join_lines(int32_t count, int add_spaces, int save_undo)
 {
     window_rec *wp = current_window;
@@ -154,6 +158,8 @@ int op_join_lines(int32_t count, int add_spaces, int save_undo)
     join_piece_rec pc = {nullptr, 0, 0, nullptr, 0, 0};
     linenr_t done = first;   // lines first + 1 .. done are joined
     int stop = 0;
+    linenr_t piece_max = 1024;   // the most lines a piece may take
+    uint64_t gathering = 0;      // when the piece's gathering began
     // (a look before the first piece: a join shorter than the time between
     // two looks is one piece)
     break_check_every200();
@@ -164,7 +170,7 @@ int op_join_lines(int32_t count, int add_spaces, int save_undo)
         colnr_t piece_join_col = join_col, piece_first_col = first_join_col;
         // Gather: line done + 1 + i of the first numbering is line
         // first + 1 + i of the text.
-        while (done + pc.lines < last) {
+        while (done + pc.lines < last && pc.lines < piece_max) {
             linenr_t l = done + pc.lines + 1;
             const char_u *start = ml_get_in_curbuf(first + 1 + pc.lines);
             const char_u *next = join_text_of(first + 1 + pc.lines, add_spaces);
@@ -191,10 +197,12 @@ int op_join_lines(int32_t count, int add_spaces, int save_undo)
             join_tail_append(&piece_tail, next, n);
             // the first line read may have put the joined line back into
             // its block: the time for the piece is counted after it
-            if (pc.lines == 1)
+            if (pc.lines == 1) {
                 break_check_every200();
-            else if (break_check_elapsed() >= BREAK_CHECK_MS / 5)
-                break;   // deleting the lines takes four times as long
+                gathering = break_check_clock();
+            } else if (break_check_clock() - gathering >= BREAK_CHECK_MS / 5) {
+                break;   // deleting the lines takes about four times as long
+            }
         }
         if (pc.lines <= 0)
             break;
@@ -207,11 +215,17 @@ int op_join_lines(int32_t count, int add_spaces, int save_undo)
         std::memcpy(room + len, pc.text, pc.len);
         room[len + pc.len] = '\0';
         ml_room_line_done(len + pc.len);
+        uint64_t deleting = break_check_clock();
         for (linenr_t i = 0; i < pc.lines; ++i) {
             // the marks of the line move with its text onto the joined line
             mark_shift_columns(done + 1 + i, 0, first - (done + 1 + i), pc.shift[i]);
             ml_remove_line(first + 1, 0);
         }
+        uint64_t deleted_ms = break_check_clock() - deleting;
+        if (deleted_ms > BREAK_CHECK_MS / 2)
+            piece_max = piece_max / 2 > 0 ? piece_max / 2 : 1;
+        else if (deleted_ms < BREAK_CHECK_MS / 4 && pc.lines == piece_max && piece_max < MAXLNUM / 2)
+            piece_max *= 2;
         done += pc.lines;
         tail = piece_tail;
         join_col = piece_join_col;
