@@ -119,7 +119,7 @@ run_side() {
   for f in "$w"/*; do
     case ${f##*/} in
       s.jub) ;;
-      *.sw[a-p]) echo "file ${f##*/} (swap)" ;;
+      *.s[a-w][a-z]) echo "file ${f##*/} (swap)" ;;
       *) [ -f "$f" ] && { echo "file ${f##*/}"; while IFS= read -r l || [ -n "$l" ]; do echo "file ${f##*/} |$l"; done < "$f"; } ;;
     esac
   done > "$w/.dump"
