@@ -88,6 +88,11 @@ void break_check_every2000(void);
 // is polled): work done in pieces that must not be cut ends a piece when
 // the piece's share of BREAK_CHECK_MS is used, then polls.
 uint64_t break_check_elapsed(void);
+// The steps the next piece of such work may take, from this piece's: twice
+// as many when all `piece` were taken in under a quarter of BREAK_CHECK_MS
+// (up to 2^24), half as many (one at least) when they took over half of it,
+// else as many. A piece that cannot stop half-way stays within a look.
+int32_t break_check_next_piece(int32_t piece, int32_t taken, uint64_t took_ms);
 // Counts the bytes of text a loop made; after every BREAK_CHECK_BYTES of
 // them polls for CTRL-C (and the deadly signals). 1 when an interrupt is
 // pending: a text a count made gigabytes long is built in pieces that poll.

@@ -369,6 +369,15 @@ uint64_t break_check_elapsed(void)
     return break_check_clock() - main_state.interrupt_poll_ms;
 }
 
+int32_t break_check_next_piece(int32_t piece, int32_t taken, uint64_t took_ms)
+{
+    if (took_ms > BREAK_CHECK_MS / 2)
+        return piece > 1 ? piece / 2 : 1;
+    if (took_ms < BREAK_CHECK_MS / 4 && taken >= piece && piece < (1 << 24))
+        return piece * 2;
+    return piece;
+}
+
 int break_check_bytes(size_t made)
 {
     main_state.interrupt_poll_bytes += made;

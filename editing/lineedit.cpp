@@ -489,14 +489,14 @@ void lines_delete_at_cursor(int32_t count, int flags)
     linenr_t first = wp->cursor.lnum;
     if (count > current_buffer->line_store.line_count - first + 1)
         count = current_buffer->line_store.line_count - first + 1;
-    // The pieces: each saved for undo, then deleted; a piece grows while
-    // pieces take less than a quarter of the time between two looks for
-    // CTRL-C and shrinks when one took longer than that time.
+    // The pieces: each saved for undo, then deleted, held to a number of
+    // lines that follows the time they take (break_check_next_piece).
     int32_t n = 0, piece = 256;
     if (flags & LINES_SAVE_UNDO)
         break_check_every200();
     while (n < count && !(current_buffer->line_store.flags & ML_EMPTY)) {
         int32_t c = flags & LINES_SAVE_UNDO ? (piece < count - n ? piece : count - n) : count - n;
+        uint64_t started = break_check_clock();
         if ((flags & LINES_SAVE_UNDO)
             && !(flags & LINES_STOPPABLE ? u_save_lines_delete(first, c) : u_save_lines_delete_whole(first, c)))
             break;
@@ -508,11 +508,7 @@ void lines_delete_at_cursor(int32_t count, int flags)
         }
         if (first > current_buffer->line_store.line_count || !(flags & LINES_SAVE_UNDO))
             break;
-        uint64_t took = break_check_elapsed();
-        if (took < BREAK_CHECK_MS / 4 && piece < (1 << 24))
-            piece *= 2;
-        else if (took > BREAK_CHECK_MS && piece > 1)
-            piece /= 2;
+        piece = break_check_next_piece(piece, c, break_check_clock() - started);
         break_check_every200();
         if (interrupt_flag && (flags & LINES_STOPPABLE))
             break;

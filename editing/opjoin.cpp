@@ -135,9 +135,8 @@ static int piece_add_line(join_piece_rec *pc, int shift)
 // and the lines they came from are deleted. Between two pieces the text
 // holds every line once, so that CTRL-C or a deadly signal stops it there.
 // Deleting a piece's lines cannot stop half-way and may take many times
-// as long as gathering them: a piece is also held to a number of lines,
-// which starts small, doubles while their deletion is quick and halves
-// when it is slow.
+// as long as gathering them: a piece is also held to a number of lines
+// that follows the time their deletion takes (break_check_next_piece).
 int op_join_lines(int32_t count, int add_spaces, int save_undo)
 {
     window_rec *wp = current_window;
@@ -158,7 +157,7 @@ int op_join_lines(int32_t count, int add_spaces, int save_undo)
     join_piece_rec pc = {nullptr, 0, 0, nullptr, 0, 0};
     linenr_t done = first;   // lines first + 1 .. done are joined
     int stop = 0;
-    linenr_t piece_max = 1024;   // the most lines a piece may take
+    int32_t piece_max = 1024;    // the most lines a piece may take
     uint64_t gathering = 0;      // when the piece's gathering began
     // (a look before the first piece: a join shorter than the time between
     // two looks is one piece)
@@ -221,11 +220,7 @@ int op_join_lines(int32_t count, int add_spaces, int save_undo)
             mark_shift_columns(done + 1 + i, 0, first - (done + 1 + i), pc.shift[i]);
             ml_remove_line(first + 1, 0);
         }
-        uint64_t deleted_ms = break_check_clock() - deleting;
-        if (deleted_ms > BREAK_CHECK_MS / 2)
-            piece_max = piece_max / 2 > 0 ? piece_max / 2 : 1;
-        else if (deleted_ms < BREAK_CHECK_MS / 4 && pc.lines == piece_max && piece_max < MAXLNUM / 2)
-            piece_max *= 2;
+        piece_max = break_check_next_piece(piece_max, pc.lines, break_check_clock() - deleting);
         done += pc.lines;
         tail = piece_tail;
         join_col = piece_join_col;
